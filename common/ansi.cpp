@@ -1,0 +1,127 @@
+#include "ansi.h"
+
+#include <array>
+#include <cstdint>
+
+namespace talora {
+namespace {
+
+// Unicode code points of bytes 0x80 to 0x9F.
+constexpr std::array<char32_t, 32> high = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t codePointOf(std::uint8_t byte) {
+    if (byte >= 0x80 && byte <= 0x9F) {
+        return high[byte - 0x80];
+    }
+    return byte;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::optional<char> byteOf(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        return static_cast<char>(cp);
+    }
+    for (std::size_t i = 0; i < high.size(); ++i) {
+        if (high[i] == cp) {
+            return static_cast<char>(0x80 + i);
+        }
+    }
+    return std::nullopt;
+}
+
+// Decodes one UTF-8 sequence at text[i]; advances i. nullopt when malformed.
+std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size()) {
+        return std::nullopt;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const auto b = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
+        if ((b & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+} // namespace
+
+std::string ansiToUtf8(std::string_view ansiText) {
+    std::string out;
+    out.reserve(ansiText.size() * 2);
+    for (char c : ansiText) {
+        appendUtf8(out, codePointOf(static_cast<std::uint8_t>(c)));
+    }
+    return out;
+}
+
+std::optional<std::string> utf8ToAnsi(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto cp = nextCodePoint(utf8, i);
+        if (!cp) {
+            return std::nullopt;
+        }
+        const auto byte = byteOf(*cp);
+        if (!byte) {
+            return std::nullopt;
+        }
+        out += *byte;
+    }
+    return out;
+}
+
+std::string ansi(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto cp = nextCodePoint(utf8, i);
+        if (!cp) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        out += byteOf(*cp).value_or('?');
+    }
+    return out;
+}
+
+} // namespace talora

@@ -1,0 +1,25 @@
+#pragma once
+// The Windows ANSI code page (Windows-1252) both ways. Every text the files
+// hold is in this code page; conversion happens only at the edges (widgets,
+// paper, terminal, host file names).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talora {
+
+// Each byte becomes its character as UTF-8. 0x80-0x9F are not Latin-1
+// ("€" is 0x80); the five bytes the code page leaves undefined map to the C1
+// control of the same value, as Windows itself does.
+std::string ansiToUtf8(std::string_view ansi);
+
+// UTF-8 to the code page; nullopt when the text is not valid UTF-8 or holds a
+// character the code page cannot represent.
+std::optional<std::string> utf8ToAnsi(std::string_view utf8);
+
+// For the program's own texts, written as UTF-8 in the source: every character
+// is representable; one that is not becomes "?".
+std::string ansi(std::string_view utf8);
+
+} // namespace talora

@@ -1,0 +1,48 @@
+#pragma once
+// Line-by-line reading of an 8-bit text file, with the rules of the old
+// run-time library that every stored text file relies on:
+// - a line ends at CR (13); an LF (10) directly after that CR belongs to the
+//   line end, an LF anywhere else is an ordinary byte;
+// - Ctrl-Z (26) ends the readable text: its line ends there and every later
+//   line reads empty;
+// - a line longer than 255 bytes keeps its first 255, the rest up to its end
+//   is skipped;
+// - lines missing at the end read empty.
+
+#include "byte_stream.h"
+#include "short_string.h"
+
+#include <array>
+#include <cstdint>
+
+namespace talora {
+
+struct LineResult {
+    ShortString text; // as far as it was read
+    bool ok = true;   // false when a read failed on the way
+};
+
+class DosTextReader {
+public:
+    explicit DosTextReader(ReadableFile& file) : file_(file) {}
+
+    // The next line without its end. After a failed read the reader stays failed.
+    LineResult readLine();
+    // True at the end of the file or at a Ctrl-Z (also when a read failed).
+    bool atEnd();
+    [[nodiscard]] bool failed() const { return failed_; }
+
+private:
+    // The next byte without taking it; -1 at the end of the readable text.
+    int peek();
+    void take() { ++pos_; }
+
+    ReadableFile& file_;
+    std::array<std::uint8_t, 4096> buffer_{};
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool ended_ = false; // end of file or Ctrl-Z seen
+    bool failed_ = false;
+};
+
+} // namespace talora

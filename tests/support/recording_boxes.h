@@ -1,0 +1,24 @@
+#pragma once
+// Message boxes that a test answers: each box is recorded, none blocks.
+
+#include "message_boxes.h"
+
+#include <functional>
+#include <vector>
+
+namespace talora::testing {
+
+class RecordingBoxes final : public MessageBoxes {
+public:
+    void show(const MessageBoxRequest& box) override;
+
+    std::vector<MessageBoxRequest> boxes;
+    // Called for every box after it is recorded (a test may change the world
+    // while "the user" reads it, e.g. insert the next diskette).
+    std::function<void(const MessageBoxRequest&)> onShow;
+
+    // The texts of the boxes, in order.
+    [[nodiscard]] std::vector<std::string> texts() const;
+};
+
+} // namespace talora::testing

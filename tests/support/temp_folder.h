@@ -1,0 +1,32 @@
+#pragma once
+// A fresh folder for one test, removed with everything in it afterwards.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talora::testing {
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    // The folder's path as text, ending in "/".
+    [[nodiscard]] std::string prefix() const { return path_.string() + "/"; }
+    // Writes bytes to a file below the folder (parents made) and returns its path.
+    std::string write(const std::string& name, std::string_view bytes) const;
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
+
+} // namespace talora::testing
