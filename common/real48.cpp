@@ -159,8 +159,8 @@ std::string fixedTwoDecimals(long double value, std::size_t width) {
         std::string kept;
         if (!zero && last >= 0) {
             for (int i = 0; i <= last; ++i) {
-                kept += i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)]
-                                                            : '0';
+                kept +=
+                    i < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
             }
         }
         const int third = x + 3;

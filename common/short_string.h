@@ -20,6 +20,7 @@ public:
     BasicShortString() = default;
     BasicShortString(std::string_view text) { assign(text); } // NOLINT: implicit on purpose
     BasicShortString(const char* text) : BasicShortString(std::string_view(text)) {}
+    BasicShortString(const std::string& text) : BasicShortString(std::string_view(text)) {}
     template <std::size_t M>
     BasicShortString(const BasicShortString<M>& other) : BasicShortString(other.view()) {}
 
@@ -44,9 +45,7 @@ public:
     operator std::string_view() const { return bytes_; } // NOLINT
 
     friend bool operator==(const BasicShortString& a, const BasicShortString& b) = default;
-    friend bool operator==(const BasicShortString& a, std::string_view b) {
-        return a.view() == b;
-    }
+    friend bool operator==(const BasicShortString& a, std::string_view b) { return a.view() == b; }
 
 private:
     std::string bytes_;

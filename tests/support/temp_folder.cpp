@@ -37,7 +37,8 @@ std::string TempFolder::write(const std::string& name, std::string_view bytes) c
     return file.string();
 }
 
-std::string TempFolder::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+std::string TempFolder::write(const std::string& name,
+                              const std::vector<std::uint8_t>& bytes) const {
     return write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

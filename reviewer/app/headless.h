@@ -1,0 +1,7 @@
+#pragma once
+#include "command_line.h"
+
+namespace talora {
+// Runs a headless command; returns the exit status.
+int runHeadless(const TalovueOptions& options);
+} // namespace talora

@@ -1,0 +1,99 @@
+#include "command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace talora {
+
+TalovueOptions parseTalovueOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("TALOVUE, la visualisation des réponses aux questionnaires à choix "
+                       "multiples. Sans option, la fenêtre s'ouvre."));
+    const QCommandLineOption help(QStringList{"h", "help"}, QStringLiteral("Affiche cette aide."));
+    const QCommandLineOption version(QStringList{"v", "version"},
+                                     QStringLiteral("Affiche la version."));
+    const QCommandLineOption results(
+        "results", QStringLiteral("Affiche les résultats d'un élève : FICHIER.QCM REPONSE.REP."));
+    const QCommandLineOption show(
+        "show",
+        QStringLiteral("Affiche la feuille d'un élève en texte : FICHIER.QCM REPONSE.REP."));
+    const QCommandLineOption print(
+        "print", QStringLiteral("Imprime la correction d'un élève : FICHIER.QCM REPONSE.REP."));
+    const QCommandLineOption printAll(
+        "print-all", QStringLiteral("Imprime la correction de tous les élèves : FICHIER.QCM."));
+    const QCommandLineOption summary("summary",
+                                     QStringLiteral("Liste les notes de la classe : FICHIER.QCM."));
+    const QCommandLineOption stats(
+        "stats", QStringLiteral("Analyse les questions pour la classe : FICHIER.QCM."));
+    const QCommandLineOption printer(
+        "printer",
+        QStringLiteral("Imprimante : default, pdf:DOSSIER ou trace:FICHIER[:LxH] (default par "
+                       "défaut)."),
+        QStringLiteral("SPEC"), QStringLiteral("default"));
+    const QCommandLineOption format("format", QStringLiteral("Format : text ou csv."),
+                                    QStringLiteral("FORMAT"), QStringLiteral("text"));
+    parser.addOptions(
+        {help, version, results, show, print, printAll, summary, stats, printer, format});
+    parser.addPositionalArgument(QStringLiteral("fichiers"),
+                                 QStringLiteral("Le questionnaire, puis le fichier de réponses."));
+
+    TalovueOptions options;
+    if (!parser.parse(arguments)) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = parser.errorText().toStdString();
+        return options;
+    }
+    if (parser.isSet(help)) {
+        options.mode = TalovueOptions::Mode::Help;
+        options.message = parser.helpText().toStdString();
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.mode = TalovueOptions::Mode::Version;
+        options.message = "TALOVUE 1.4";
+        return options;
+    }
+    struct Command {
+        const QCommandLineOption* option;
+        TalovueOptions::Mode mode;
+        int files;
+    };
+    const Command commands[] = {{&results, TalovueOptions::Mode::Results, 2},
+                                {&show, TalovueOptions::Mode::Show, 2},
+                                {&print, TalovueOptions::Mode::Print, 2},
+                                {&printAll, TalovueOptions::Mode::PrintAll, 1},
+                                {&summary, TalovueOptions::Mode::Summary, 1},
+                                {&stats, TalovueOptions::Mode::Stats, 1}};
+    int chosen = 0;
+    int wanted = 0;
+    for (const auto& c : commands) {
+        if (parser.isSet(*c.option)) {
+            ++chosen;
+            options.mode = c.mode;
+            wanted = c.files;
+        }
+    }
+    for (const auto& f : parser.positionalArguments()) {
+        options.files.push_back(f.toStdString());
+    }
+    options.printer = parser.value(printer).toStdString();
+    options.format = parser.value(format).toStdString();
+    if (chosen > 1) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "une seule commande à la fois.";
+    } else if (chosen == 1 && static_cast<int>(options.files.size()) != wanted) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = wanted == 2 ? "il faut un questionnaire et un fichier de réponses."
+                                      : "il faut un questionnaire.";
+    } else if (chosen == 0 && !options.files.empty()) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "argument inattendu : " + options.files.front();
+    } else if (options.format != "text" && options.format != "csv") {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "format inconnu : " + options.format;
+    }
+    return options;
+}
+
+} // namespace talora

@@ -1,0 +1,95 @@
+#include "review_commands.h"
+
+#include "ansi.h"
+#include "answer_file.h"
+#include "messages.h"
+#include "paths.h"
+#include "questionnaire_file.h"
+#include "results.h"
+#include "tally.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace talora {
+namespace {
+
+bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec1, ec2;
+    const auto ca = std::filesystem::weakly_canonical(a, ec1);
+    const auto cb = std::filesystem::weakly_canonical(b, ec2);
+    return !ec1 && !ec2 && ca == cb;
+}
+
+} // namespace
+
+int openSheet(const SheetArguments& args, ReviewState& state, const ReviewContext& context,
+              std::ostream& err) {
+    if (args.questionnaire.empty() || args.answerFile.empty()) {
+        err << "talovue : il faut un questionnaire et un fichier de réponses.\n";
+        return exitcode::BadArguments;
+    }
+    std::error_code ec;
+    const auto qcm = std::filesystem::absolute(args.questionnaire, ec).string();
+    const std::string answerFolder(folderPart(args.answerFile));
+    if (!answerFolder.empty() && !sameFolder(answerFolder, std::string(folderPart(qcm)))) {
+        err << "talovue : le fichier de réponses doit se trouver dans le dossier du "
+               "questionnaire.\n";
+        return exitcode::BadArguments;
+    }
+    // A name that does not fit is refused as the loader refuses it, never cut.
+    state.questionnaire.path = fitsShortString(qcm) ? ShortString(qcm) : ShortString();
+    if (!LoadQuestionnaire(state, context)) {
+        ShowErrorBox(context, text::LoadFailed);
+        return exitcode::Failed;
+    }
+    state.answerFileName = std::string(fileNamePart(args.answerFile));
+    if (!ReadAnswerSheet(state, context)) {
+        return exitcode::Failed;
+    }
+    return exitcode::Done;
+}
+
+int runResults(const SheetArguments& args, const ReviewContext& context, std::ostream& out,
+               std::ostream& err) {
+    auto state = std::make_unique<ReviewState>();
+    if (const int status = openSheet(args, *state, context, err); status != exitcode::Done) {
+        return status;
+    }
+    BuildSheetView(*state); // counts the tally as the view does
+    const ResultsView view = BuildResultsView(*state, context);
+    out << "B\t" << view.good << '\n'
+        << "M\t" << view.bad << '\n'
+        << "O\t" << view.forgotten << '\n'
+        << "A\t" << view.helpCalls << '\n'
+        << "L_Note\t" << view.mark << '\n';
+    return exitcode::Done;
+}
+
+int runShow(const SheetArguments& args, const ReviewContext& context, std::ostream& out,
+            std::ostream& err) {
+    auto state = std::make_unique<ReviewState>();
+    if (const int status = openSheet(args, *state, context, err); status != exitcode::Done) {
+        return status;
+    }
+    const SheetView view = BuildSheetView(*state);
+    out << "Nom_Qcm\t" << view.nomQcm.view() << '\n'
+        << "Nom_Rpp\t" << view.nomRpp.view() << '\n'
+        << "Nom\t" << ansiToUtf8(view.nom.view()) << '\n'
+        << "Debut\t" << ansiToUtf8(view.debut.view()) << '\n'
+        << "Fin\t" << ansiToUtf8(view.fin.view()) << '\n';
+    for (std::size_t row = 0; row < view.grid.size(); ++row) {
+        const auto& cells = view.grid[row];
+        if (cells[0].empty() && cells[1].empty() && cells[2].empty()) {
+            continue;
+        }
+        out << row;
+        for (const auto& cell : cells) {
+            out << '\t' << ansiToUtf8(cell.view());
+        }
+        out << '\n';
+    }
+    return exitcode::Done;
+}
+
+} // namespace talora

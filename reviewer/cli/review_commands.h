@@ -1,0 +1,35 @@
+#pragma once
+// The reviewer's headless commands over one answer sheet. Each returns the
+// exit status: 0 done, 1 a failure was reported, 2 bad arguments.
+
+#include "review_state.h"
+
+#include <ostream>
+#include <string>
+
+namespace talora {
+
+namespace exitcode {
+inline constexpr int Done = 0;
+inline constexpr int Failed = 1;
+inline constexpr int BadArguments = 2;
+} // namespace exitcode
+
+struct SheetArguments {
+    std::string questionnaire; // FILE.QCM, a host path
+    std::string answerFile;    // ANSWER.REP: a name in the questionnaire's folder, or a path there
+};
+
+// Loads the questionnaire and reads the sheet as the view command does; the
+// messages go to the context's boxes. Returns an exit status.
+int openSheet(const SheetArguments& args, ReviewState& state, const ReviewContext& context,
+              std::ostream& err);
+
+// --results: the results dialog's value labels, "name<TAB>value" lines.
+int runResults(const SheetArguments& args, const ReviewContext& context, std::ostream& out,
+               std::ostream& err);
+// --show: the view's labels, then every grid row with a non-empty cell.
+int runShow(const SheetArguments& args, const ReviewContext& context, std::ostream& out,
+            std::ostream& err);
+
+} // namespace talora

@@ -1,0 +1,14 @@
+#include "stream_boxes.h"
+
+#include <algorithm>
+
+namespace talora {
+
+void StreamBoxes::show(const MessageBoxRequest& box) {
+    std::string text = box.text;
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    out_ << box.caption << ": " << text << '\n' << std::flush;
+    ++shown_;
+}
+
+} // namespace talora

@@ -1,0 +1,22 @@
+#pragma once
+// Message boxes of the headless front ends: one "Caption: text" line each on
+// an output stream (standard error); a CR inside a text becomes a blank.
+
+#include "message_boxes.h"
+
+#include <ostream>
+
+namespace talora {
+
+class StreamBoxes final : public MessageBoxes {
+public:
+    explicit StreamBoxes(std::ostream& out) : out_(out) {}
+    void show(const MessageBoxRequest& box) override;
+    [[nodiscard]] int shown() const { return shown_; }
+
+private:
+    std::ostream& out_;
+    int shown_ = 0;
+};
+
+} // namespace talora

@@ -1,0 +1,117 @@
+#include "grading_scale.h"
+
+#include "dos_text_reader.h"
+#include "messages.h"
+
+namespace talora {
+
+ShortString gradingScalePath(std::string_view questionnairePath) {
+    const std::size_t keep = questionnairePath.size() >= 3 ? questionnairePath.size() - 3 : 0;
+    return ShortString(questionnairePath.substr(0, keep)) + "BAR";
+}
+
+namespace {
+
+// Copy(line, start, count) of the old library: positions count from 1.
+std::string copyOf(std::string_view line, long start, long count) {
+    const long n = static_cast<long>(line.size());
+    if (start < 1) {
+        start = 1;
+    }
+    if (start > n || count < 1) {
+        return {};
+    }
+    count = std::min(count, n - start + 1);
+    return std::string(
+        line.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
+}
+
+long positionOf(std::string_view line, char c) {
+    const auto pos = line.find(c);
+    return pos == std::string_view::npos ? 0 : static_cast<long>(pos) + 1;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Skips a run of digits from i; returns how many.
+std::size_t skipDigits(std::string_view s, std::size_t& i) {
+    const std::size_t start = i;
+    while (i < s.size() && isDigit(s[i])) {
+        ++i;
+    }
+    return i - start;
+}
+
+} // namespace
+
+std::array<std::string, 4> scaleFields(std::string_view line) {
+    const long n = static_cast<long>(line.size());
+    const long a = positionOf(line, '&');
+    const long t = positionOf(line, '~');
+    const long h = positionOf(line, '#');
+    return {copyOf(line, 1, a - 1), copyOf(line, a + 1, t - a - 1), copyOf(line, t + 1, h - t - 1),
+            copyOf(line, h + 1, n - h)};
+}
+
+std::optional<Real48> parseCoefficient(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') {
+        ++i;
+    }
+    const std::size_t start = i;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+        ++i;
+    }
+    const std::size_t whole = skipDigits(field, i);
+    std::size_t fraction = 0;
+    if (i < field.size() && field[i] == '.') {
+        ++i;
+        fraction = skipDigits(field, i);
+        if (fraction == 0) {
+            return std::nullopt; // the point must be followed by fraction digits
+        }
+    }
+    if (whole == 0 && fraction == 0) {
+        return std::nullopt;
+    }
+    if (i < field.size() && (field[i] == 'E' || field[i] == 'e')) {
+        ++i;
+        if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+            ++i;
+        }
+        if (skipDigits(field, i) == 0) {
+            return std::nullopt;
+        }
+    }
+    if (i != field.size()) {
+        return std::nullopt;
+    }
+    return Real48::fromDecimal(field.substr(start));
+}
+
+GradingScale ReadGradingScale(const ShortString& path, const ReviewContext& context) {
+    GradingScale scale;
+    auto file = context.files.openForReading(path.str());
+    if (!file) {
+        ShowApplicationError(context, text::ScaleUnreadable);
+        return scale;
+    }
+    DosTextReader reader(*file);
+    const ShortString line = reader.readLine().text; // a failed read keeps what was read
+    file->close();
+
+    const auto fields = scaleFields(line.view());
+    Real48* targets[4] = {&scale.coefGood, &scale.coefForgotten, &scale.coefBad, &scale.coefHelp};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (const auto value = parseCoefficient(fields[i])) {
+            *targets[i] = *value;
+        } else {
+            ShowNoticeBox(context, text::ScaleFieldBad);
+        }
+    }
+    return scale;
+}
+
+} // namespace talora

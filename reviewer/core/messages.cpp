@@ -1,0 +1,19 @@
+#include "messages.h"
+
+#include "review_state.h"
+
+namespace talora {
+
+void ShowErrorBox(const ReviewContext& context, std::string_view message) {
+    context.boxes.show({BoxIcon::Error, "Erreur", std::string(message)});
+}
+
+void ShowNoticeBox(const ReviewContext& context, std::string_view message) {
+    context.boxes.show({BoxIcon::None, context.programName, std::string(message)});
+}
+
+void ShowApplicationError(const ReviewContext& context, std::string_view message) {
+    context.boxes.show({BoxIcon::Stop, std::string(ApplicationTitle), std::string(message) + "."});
+}
+
+} // namespace talora

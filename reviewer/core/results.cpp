@@ -1,0 +1,21 @@
+#include "results.h"
+
+#include "ansi.h"
+#include "grading_scale.h"
+#include "marks.h"
+
+namespace talora {
+
+ResultsView BuildResultsView(const ReviewState& state, const ReviewContext& context) {
+    const GradingScale scale =
+        ReadGradingScale(gradingScalePath(state.questionnaire.path.view()), context);
+    ResultsView view;
+    view.good = std::to_string(state.tally.good);
+    view.bad = std::to_string(state.tally.bad);
+    view.forgotten = std::to_string(state.tally.forgotten);
+    view.helpCalls = ansiToUtf8(state.sheet.helpCallsText.view());
+    view.mark = markText(ComputeProposedMark(state.tally, scale));
+    return view;
+}
+
+} // namespace talora

@@ -1,0 +1,80 @@
+#pragma once
+// The state of a review: one current questionnaire, one current answer file
+// and one current tally for the whole run. One instance per program, passed by
+// reference to the routines, so that tests make fresh ones.
+//
+// Encodings: texts read from the files (question and proposal texts, the six
+// lines of an answer file) are Windows-1252 bytes; `path` and
+// `answerFileName` are host file names (UTF-8 on Linux).
+
+#include "byte_stream.h"
+#include "message_boxes.h"
+#include "short_string.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace talora {
+
+inline constexpr std::size_t QuestionRecordSize = 1380;
+inline constexpr std::size_t MaxQuestions = 20;
+inline constexpr int ProposalCount = 8;
+
+// One 1380-byte record of a questionnaire file, kept as its bytes.
+//   0     questionText  ShortString of capacity 255 (256 bytes)
+//   256   opaqueA       218 bytes, not interpreted
+//   474   proposals     8 entries of 110 bytes: proposalText, ShortString of
+//                       capacity 108 (109 bytes), then isCorrect (1 byte, 0 = no)
+//   1354  opaqueB       26 bytes, not interpreted
+struct QuestionRecord {
+    std::array<std::uint8_t, QuestionRecordSize> bytes{};
+
+    [[nodiscard]] ShortString questionText() const;
+    // Proposal k counts from 1 to 8.
+    [[nodiscard]] BasicShortString<108> proposalText(int k) const;
+    [[nodiscard]] bool isCorrect(int k) const;
+};
+
+struct Questionnaire {
+    ShortString path; // full name of the questionnaire file
+    // The record buffer: room for MaxQuestions records, never more. Only
+    // records 0 to count - 1 are meaningful.
+    std::array<QuestionRecord, MaxQuestions> records{};
+    std::uint8_t count = 0; // 0 = no questionnaire
+};
+
+// The six lines of the current answer file, as read, without their line ends.
+struct AnswerSheet {
+    ShortString pupilName;
+    ShortString questionnaireName;
+    ShortString startText;
+    ShortString endText;
+    ShortString helpCallsText;
+    ShortString answers; // byte q - 1 holds the ticks of question q (bit k - 1: proposal k)
+};
+
+struct Tally {
+    std::int16_t good = 0;      // ticked and correct
+    std::int16_t forgotten = 0; // correct, not ticked
+    std::int16_t bad = 0;       // ticked, not correct
+    std::int16_t helpCalls = 0; // taken from the sheet's help-call line
+    friend bool operator==(const Tally&, const Tally&) = default;
+};
+
+struct ReviewState {
+    Questionnaire questionnaire;
+    ShortString answerFileName; // name of the current answer file, no folder
+    AnswerSheet sheet;
+    Tally tally;
+};
+
+// What the routines report through and read with.
+struct ReviewContext {
+    MessageBoxes& boxes;
+    FileSystem& files;
+    std::string programName = "TALOVUE"; // caption of the plain notice box
+};
+
+} // namespace talora
