@@ -44,7 +44,7 @@ public:
     }
     operator std::string_view() const { return bytes_; } // NOLINT
 
-    friend bool operator==(const BasicShortString& a, const BasicShortString& b) = default;
+    // One comparison for every right-hand side that views as bytes.
     friend bool operator==(const BasicShortString& a, std::string_view b) { return a.view() == b; }
 
 private:
