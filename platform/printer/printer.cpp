@@ -1,0 +1,86 @@
+#include "printer.h"
+
+#include "default_printer.h"
+#include "pdf_printer.h"
+#include "trace_printer.h"
+
+#include <charconv>
+#include <optional>
+#include <utility>
+
+namespace talora {
+namespace {
+
+constexpr int traceWidth = 2480;
+constexpr int traceHeight = 3508;
+constexpr int maxDots = 1000000;
+
+std::optional<int> dots(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() ||
+        text.front() == '+' || value <= 0 || value > maxDots) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "WxH" with two positive numbers of dots.
+std::optional<std::pair<int, int>> pageSize(std::string_view text) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto w = dots(text.substr(0, x));
+    const auto h = dots(text.substr(x + 1));
+    if (!w || !h) {
+        return std::nullopt;
+    }
+    return std::pair(*w, *h);
+}
+
+std::unique_ptr<Printer> refuse(std::string* error, std::string message) {
+    if (error != nullptr) {
+        *error = std::move(message);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Printer> tracePrinter(std::string_view rest, std::string* error) {
+    std::string_view file = rest;
+    int width = traceWidth;
+    int height = traceHeight;
+    // A last ":WxH" is the page size; any other colon belongs to the file name.
+    if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
+        if (const auto size = pageSize(rest.substr(colon + 1))) {
+            file = rest.substr(0, colon);
+            std::tie(width, height) = *size;
+        }
+    }
+    if (file.empty()) {
+        return refuse(error, "Fichier de trace manquant après « trace: ».");
+    }
+    return std::make_unique<TracePrinter>(std::string(file), width, height);
+}
+
+} // namespace
+
+std::unique_ptr<Printer> makePrinter(std::string_view spec, std::string* error) {
+    if (spec == "default") {
+        return std::make_unique<DefaultPrinter>();
+    }
+    if (spec.starts_with("pdf:")) {
+        const std::string_view folder = spec.substr(4);
+        if (folder.empty()) {
+            return refuse(error, "Dossier manquant après « pdf: ».");
+        }
+        return std::make_unique<PdfPrinter>(std::filesystem::path(std::string(folder)));
+    }
+    if (spec.starts_with("trace:")) {
+        return tracePrinter(spec.substr(6), error);
+    }
+    return refuse(error, "Imprimante inconnue : « " + std::string(spec) +
+                             " » (default, pdf:DOSSIER ou trace:FICHIER[:LxH] attendu).");
+}
+
+} // namespace talora

@@ -1,0 +1,127 @@
+#include "trace_printer.h"
+
+#include "ansi.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace talora {
+namespace {
+
+// A text of the trace stays on its line: CR and LF become blanks.
+std::string traceText(std::string_view ansiText) {
+    std::string text = ansiToUtf8(ansiText);
+    for (char& c : text) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+std::string numbers(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) {
+        out += ' ';
+        out += std::to_string(v);
+    }
+    return out;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+TracePrinter::TracePrinter(std::string file, int width, int height)
+    : file_(std::move(file)), width_(width), height_(height) {}
+
+// Every line is written through and closed at once, so the trace holds what was
+// drawn even when the program stops in the middle of a job.
+bool TracePrinter::append(const std::string& line) {
+    const std::string bytes = line + '\n';
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file_.c_str(), "ab"));
+    if (!out) {
+        error_ = "Impossible d'ouvrir le fichier de trace « " + file_ + " ».";
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+    const bool closed = std::fclose(out.release()) == 0;
+    if (!written || !closed) {
+        error_ = "Impossible d'écrire dans le fichier de trace « " + file_ + " ».";
+        return false;
+    }
+    error_.clear();
+    return true;
+}
+
+bool TracePrinter::drawing(const std::string& line) {
+    if (!printing_) {
+        error_ = "Aucune impression en cours.";
+        return false;
+    }
+    return append(line);
+}
+
+void TracePrinter::setTitle(std::string_view ansiTitle) {
+    // A title that cannot be written makes the job that follows fail to begin.
+    titleLost_ = !append("title " + traceText(ansiTitle));
+}
+
+bool TracePrinter::beginDoc() {
+    if (printing_) {
+        error_ = "Une impression est déjà en cours.";
+        return false;
+    }
+    if (titleLost_) {
+        // The trace would show the job under the previous job's title.
+        error_ = "Impossible d'écrire dans le fichier de trace « " + file_ + " ».";
+        return false;
+    }
+    if (!append("begin")) {
+        return false;
+    }
+    printing_ = true;
+    return true;
+}
+
+bool TracePrinter::setFontName(std::string_view name) {
+    return append("fontname " + traceText(name));
+}
+
+bool TracePrinter::setFontSize(int points) {
+    return append("fontsize" + numbers({points}));
+}
+
+bool TracePrinter::rectangle(int left, int top, int right, int bottom) {
+    return drawing("rect" + numbers({left, top, right, bottom}));
+}
+
+bool TracePrinter::textOut(int x, int y, std::string_view ansiText) {
+    return drawing("text" + numbers({x, y}) + ' ' + traceText(ansiText));
+}
+
+bool TracePrinter::newPage() {
+    return drawing("newpage");
+}
+
+bool TracePrinter::moveTo(int x, int y) {
+    return drawing("moveto" + numbers({x, y}));
+}
+
+bool TracePrinter::lineTo(int x, int y) {
+    return drawing("lineto" + numbers({x, y}));
+}
+
+bool TracePrinter::endDoc() {
+    if (!printing_) {
+        error_ = "Aucune impression en cours.";
+        return false;
+    }
+    // The job is over whatever becomes of its last line.
+    printing_ = false;
+    return append("end");
+}
+
+} // namespace talora
