@@ -1,0 +1,157 @@
+#include "review_commands.h"
+#include "review_fixture.h"
+#include "stream_boxes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+using namespace talora;
+using namespace talora::testing;
+
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+struct SampleClass {
+    TempFolder folder;
+    SampleClass() { samples::writeSampleClass(folder.path()); }
+    std::string qcm() const { return folder.prefix() + "GEO.QCM"; }
+};
+
+template <typename Command> CommandRun run(Command command, const SheetArguments& args) {
+    std::ostringstream out, err;
+    StreamBoxes boxes(err);
+    HostFileSystem files;
+    ReviewContext context{boxes, files, "talovue"};
+    const int status = command(args, context, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string results(const char* b, const char* m, const char* o, const char* a, const char* note) {
+    return std::string("B\t") + b + "\nM\t" + m + "\nO\t" + o + "\nA\t" + a + "\nL_Note\t" + note +
+           "\n";
+}
+
+} // namespace
+
+// The sample class against a hand calculation with its scale 1&-0.5~-1#-0.5:
+// mark = good - bad - 0.5 x forgotten - 0.5 x help calls.
+TEST(ResultsCommand, SampleClassAgainstHandCalculation) {
+    const SampleClass sample;
+    struct Case {
+        const char* file;
+        std::string expected;
+    } cases[] = {
+        {"ALICE.REP", results("18", "0", "0", "0", "18.00")},
+        {"BRUNO.REP", results("17", "4", "1", "0", "12.50")},
+        {"CHLOE.REP", results("11", "0", "7", "0", " 7.50")},
+        {"DAVID.REP", results("17", "1", "1", "3", "14.00")},
+        {"FELIX.REP", results("17", "0", "1", "1", "16.00")},
+        {"GAELLE.REP", results("8", "0", "10", "aucun", " 3.00")},
+        {"HUGO.REP", results("17", "1", "1", "2", "14.50")},
+        {"INES.REP", results("5", "0", "13", "0", " 0.00")},
+    };
+    for (const auto& c : cases) {
+        const CommandRun r = run(runResults, {sample.qcm(), c.file});
+        EXPECT_EQ(r.status, 0) << c.file;
+        EXPECT_EQ(r.out, c.expected) << c.file;
+        EXPECT_EQ(r.err, "") << c.file;
+    }
+}
+
+TEST(ResultsCommand, FailuresAndTheirExitStatus) {
+    const SampleClass sample;
+    struct Case {
+        const char* what;
+        SheetArguments args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"another questionnaire's sheet",
+         {sample.qcm(), "EMMA.REP"},
+         1,
+         "Erreur: Correspondance des fichiers QCM et REP incorrecte\n"},
+        {"missing answer file",
+         {sample.qcm(), "NOBODY.REP"},
+         1,
+         "Erreur: Impossible d'ouvrir le fichier\n"},
+        {"missing questionnaire",
+         {sample.folder.prefix() + "NONE.QCM", "ALICE.REP"},
+         1,
+         "Erreur: Erreur à l'ouverture du fichier\nErreur: Erreur au chargement du fichier\n"},
+        {"a name too long to hold",
+         {sample.folder.prefix() + std::string(250, 'q') + ".QCM", "ALICE.REP"},
+         1,
+         "Erreur: Erreur à l'ouverture du fichier\nErreur: Erreur au chargement du fichier\n"},
+        {"answer file in another folder",
+         {sample.qcm(), "/tmp/ALICE.REP"},
+         2,
+         "talovue : le fichier de réponses doit se trouver dans le dossier du questionnaire.\n"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun r = run(runResults, c.args);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+    }
+}
+
+TEST(ResultsCommand, NoScaleFileGivesOneBoxAndTheDefaultScale) {
+    const SampleClass sample;
+    std::filesystem::remove(sample.folder.path() / "GEO.BAR");
+    const CommandRun r = run(runResults, {sample.qcm(), sample.folder.prefix() + "BRUNO.REP"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "TALOVUE pour Windows: Erreur en lecture du fichier barème... Application du "
+                     "bareme par défaut.\n");
+    EXPECT_EQ(r.out, results("17", "4", "1", "0", "13.00")); // 17 - 4 + 0 x 1
+}
+
+TEST(ShowCommand, LabelsAndNonEmptyRows) {
+    const SampleClass sample;
+    const CommandRun r = run(runShow, {sample.qcm(), "HUGO.REP"});
+    ASSERT_EQ(r.status, 0);
+    std::istringstream lines(r.out);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) {
+        all.push_back(line);
+    }
+    ASSERT_GE(all.size(), 5u + 1 + 80);
+    EXPECT_EQ(all[0], "Nom_Qcm\tGEO.QCM");
+    EXPECT_EQ(all[1], "Nom_Rpp\tHUGO.REP");
+    EXPECT_EQ(all[2], "Nom\tHugo Lefèvre");
+    EXPECT_EQ(all[3], "Debut\t22/12/2026 09:00:00");
+    EXPECT_EQ(all[4], "Fin\t22/12/2026 09:25:00");
+    EXPECT_EQ(all[5], "0\tQuestions posées\t® = Réponse proposée\tSolutions");
+    // Question 1: Paris and Lille ticked (an answers byte of 10).
+    EXPECT_EQ(all[6], "1\t1-Quelle est la capitale de la France ?\tLyon\t ");
+    EXPECT_EQ(all[7], "2\t\t® Paris\t«");
+    EXPECT_EQ(all[9], "4\t\t® Lille\t ");
+    EXPECT_EQ(all[10], "5\t\t  \t "); // an empty slot
+    EXPECT_EQ(all.back(), "80\t\t  \t ");
+    EXPECT_EQ(all.size(), 5u + 1 + 80);
+}
+
+TEST(TalovueBinary, ResultsAndExitStatus) {
+    const SampleClass sample;
+    const std::string command = std::string(TALOVUE_BINARY) + " --results '" + sample.qcm() +
+                                "' DAVID.REP 2>&1; echo \"status $?\"";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    ::pclose(pipe);
+    EXPECT_EQ(output, results("17", "1", "1", "3", "14.00") + "status 0\n");
+
+    const std::string bad = std::string(TALOVUE_BINARY) + " --results only-one 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
+}
