@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
         std::cerr << "beginDoc : " << printer->lastError() << '\n';
         return 1;
     }
+    // The page of the job, in dots: about 2400 x 3400 for A4 at 300 dpi.
+    std::cout << "page " << printer->pageWidth() << ' ' << printer->pageHeight() << '\n';
     bool ok = printer->setFontName("Arial") && printer->setFontSize(14);
     for (int p = 1; ok && p <= pages; ++p) {
         ok = (p == 1 || printer->newPage()) &&
@@ -45,6 +47,5 @@ int main(int argc, char** argv) {
         std::cerr << "endDoc : " << printer->lastError() << '\n';
         return 1;
     }
-    std::cout << "width " << printer->pageWidth() << '\n';
     return ok ? 0 : 1;
 }
