@@ -2,6 +2,8 @@
 
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
 namespace talora {
 namespace {
 
@@ -34,11 +36,19 @@ QPagedPaintDevice* DefaultPrinter::openDevice() {
     return printer_.get();
 }
 
-bool DefaultPrinter::closeDevice() {
+bool DefaultPrinter::closeDevice(bool jobBegan) {
+    const std::string name = printer_ ? printer_->printerName().toStdString() : std::string();
     const bool failed = printer_ && printer_->printerState() == QPrinter::Error;
     printer_.reset();
     if (failed) {
-        fail("L'imprimante n'a pas accepté le travail.");
+        fail("L'imprimante « " + name + " » n'a pas accepté le travail.");
+        return false;
+    }
+    // Qt hands the job to CUPS when the painter ends and does not look at the
+    // answer: a queue that refuses jobs would lose the report without a word.
+    // The answer is libcups' last status on this thread.
+    if (jobBegan && cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST) {
+        fail("L'imprimante « " + name + " » a refusé le travail : " + cupsLastErrorString());
         return false;
     }
     return true;

@@ -16,7 +16,7 @@ public:
 
 protected:
     QPagedPaintDevice* openDevice() override;
-    bool closeDevice() override;
+    bool closeDevice(bool jobBegan) override;
 
 private:
     std::unique_ptr<QPrinter> printer_;

@@ -42,7 +42,7 @@ bool PaintedPrinter::beginDoc() {
     }
     if (!painter_.begin(device)) {
         fail("L'impression n'a pas pu commencer.");
-        closeDevice();
+        closeDevice(false);
         return false;
     }
     device_ = device;
@@ -163,7 +163,7 @@ bool PaintedPrinter::endDoc() {
     }
     const bool painted = painter_.end();
     device_ = nullptr;
-    const bool closed = closeDevice();
+    const bool closed = closeDevice(true);
     if (!painted && closed) {
         fail("L'impression n'a pas pu être terminée.");
     }

@@ -37,9 +37,9 @@ protected:
     // The device of a new job, ready to be painted on; nullptr with error set
     // when the job cannot begin.
     virtual QPagedPaintDevice* openDevice() = 0;
-    // Called once the painter has ended; false with error set when the pages
-    // could not be delivered in full.
-    virtual bool closeDevice() = 0;
+    // Called once the painter has ended (jobBegan: it had begun on the device);
+    // false with error set when the pages could not be delivered in full.
+    virtual bool closeDevice(bool jobBegan) = 0;
 
     [[nodiscard]] const QString& title() const { return title_; }
     [[nodiscard]] const std::string& ansiTitle() const { return ansiTitle_; }

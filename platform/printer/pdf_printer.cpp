@@ -122,7 +122,7 @@ QPagedPaintDevice* PdfPrinter::openDevice() {
     return writer_.get();
 }
 
-bool PdfPrinter::closeDevice() {
+bool PdfPrinter::closeDevice(bool /*jobBegan*/) {
     writer_.reset();
     if (!out_) {
         return true;

@@ -34,7 +34,7 @@ public:
 
 protected:
     QPagedPaintDevice* openDevice() override;
-    bool closeDevice() override;
+    bool closeDevice(bool jobBegan) override;
 
 private:
     std::filesystem::path folder_;

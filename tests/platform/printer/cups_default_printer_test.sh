@@ -158,6 +158,14 @@ done
 lpstat -r >/dev/null 2>&1 || { show_logs; fail "cupsd does not answer on $socket"; }
 
 lpadmin -p talora-pdf -E -v "$uri" -P "$ppd" 2>&1 | grep -v "deprecated" >&2
+cd "$work/home" || fail "no home folder"
+
+# A queue but no default printer: no usable printer, and no file made instead.
+if "$probe" default 1 "Sans imprimante"; then
+    fail "printer_probe printed with no default printer"
+fi
+[ -z "$(ls -A "$work/home")" ] || fail "files left with no default printer: $(ls -A "$work/home")"
+
 lpadmin -d talora-pdf || { show_logs; fail "lpadmin -d failed"; }
 lpstat -d | grep -q talora-pdf || { show_logs; fail "talora-pdf is not the default printer"; }
 
@@ -194,4 +202,12 @@ pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
 if command -v pdftotext >/dev/null; then
     pdftotext "$pdf" - | grep -q "Page 2" || echo "note: no text layer with \"Page 2\" in the PDF"
 fi
+
+# A queue that refuses jobs: the job is reported as not printed.
+cupsreject talora-pdf || fail "cupsreject failed"
+if "$probe" default 1 "Refus"; then
+    fail "printer_probe reported a refused job as printed"
+fi
+cupsaccept talora-pdf
+
 echo "PASSED: two pages on the default printer"
