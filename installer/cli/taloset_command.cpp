@@ -1,0 +1,201 @@
+#include "taloset_command.h"
+
+#include "ansi.h"
+#include "installer.h"
+#include "xdg_program_manager.h"
+
+#include <QCommandLineParser>
+
+#include <chrono>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace talora {
+namespace {
+
+class StreamBoxes final : public MessageBoxes {
+public:
+    explicit StreamBoxes(std::ostream& err) : err_(err) {}
+    void show(const MessageBoxRequest& box) override {
+        err_ << box.caption << ": " << box.text << '\n' << std::flush;
+    }
+
+private:
+    std::ostream& err_;
+};
+
+class NoCursor final : public ScreenCursor {
+public:
+    void set(CursorShape) override {}
+};
+
+class StreamProgress final : public ProgressBar {
+public:
+    StreamProgress(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
+    void show(int percent) override {
+        if (terminal_) {
+            err_ << "Progression : " << percent << " %\n" << std::flush;
+        }
+    }
+
+private:
+    std::ostream& err_;
+    bool terminal_;
+};
+
+class TerminalDisketteClock final : public DisketteClock {
+public:
+    TerminalDisketteClock(std::istream& in, bool answerByItself, std::function<void()> sleep)
+        : in_(in), byItself_(answerByItself), sleep_(std::move(sleep)) {}
+
+    void afterPrompt() override {
+        if (byItself_) {
+            return;
+        }
+        std::string line;
+        if (!std::getline(in_, line)) {
+            byItself_ = true; // nobody left to press Enter
+        }
+    }
+    void beforeRepeat() override {
+        if (byItself_) {
+            sleep_();
+        }
+    }
+
+private:
+    std::istream& in_;
+    bool byItself_;
+    std::function<void()> sleep_;
+};
+
+std::string utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+} // namespace
+
+TalosetCommand::TalosetCommand(Streams streams, std::string programFile)
+    : sleepOneSecond([] { std::this_thread::sleep_for(std::chrono::seconds(1)); }),
+      streams_(streams), programFile_(std::move(programFile)) {}
+
+bool TalosetCommand::wantsHeadless(const QStringList& arguments) {
+    for (const QString& a : arguments.mid(1)) {
+        if (a == "--install" || a.startsWith("--install=") || a == "--help" || a == "-h" ||
+            a == "--version" || a == "-v" || a == "--drive" || a.startsWith("--drive=") ||
+            a == "--yes") {
+            return true;
+        }
+    }
+    return false;
+}
+
+int TalosetCommand::run(const QStringList& arguments) {
+    std::ostream& err = streams_.err;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Installe TALORA dans le dossier TALORA du lecteur choisi, sans fenêtre.");
+    const QCommandLineOption help({"h", "help"}, "Affiche cette aide.");
+    const QCommandLineOption version({"v", "version"}, "Affiche la version du programme.");
+    const QCommandLineOption drive("drive",
+                                   "Lecteur de destination (C, ou D à G s'il s'agit d'un "
+                                   "disque fixe).",
+                                   "X");
+    const QCommandLineOption install("install",
+                                     "Ce qu'il faut installer : « full » (tous les modules, "
+                                     "d'après TALOSET.INF) ou « runtime » (le module "
+                                     "d'exécution seul).",
+                                     "full|runtime");
+    const QCommandLineOption yes("yes", "Répond seul « OK » à la demande de disquette, puis "
+                                        "regarde chaque seconde si la disquette est là.");
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(drive);
+    parser.addOption(install);
+    parser.addOption(yes);
+    parser.addPositionalArgument("SOURCE", "Dossier des disquettes d'installation (par exemple "
+                                           "A:\\ ou /media/disquette/).");
+    const auto usage = [&](const std::string& message) {
+        err << "taloset : " << message << "\n"
+            << "Usage : taloset SOURCE --drive X --install full|runtime [--yes]\n"
+            << "Voir « taloset --help ».\n";
+        return 2;
+    };
+    if (!parser.parse(arguments)) {
+        return usage(utf8(parser.errorText()));
+    }
+    if (parser.isSet(help)) {
+        streams_.out << utf8(parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        streams_.out << "taloset " << TALORA_VERSION << "\n";
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1) {
+        return usage(positional.isEmpty() ? "il faut indiquer le dossier source."
+                                          : "un seul dossier source est attendu.");
+    }
+    const auto source = utf8ToAnsi(utf8(positional.front()));
+    if (!source) {
+        return usage("le dossier source contient des caractères que l'installation ne peut pas "
+                     "représenter.");
+    }
+    if (!fitsShortString(*source)) {
+        return usage("le dossier source est trop long (255 octets au plus).");
+    }
+    const QString kind = parser.value(install);
+    if (!parser.isSet(install) || (kind != "full" && kind != "runtime")) {
+        return usage("--install attend « full » ou « runtime ».");
+    }
+    const QString letterText = parser.value(drive).toUpper();
+    if (!parser.isSet(drive) || letterText.size() != 1 || letterText[0] < 'A' ||
+        letterText[0] > 'Z') {
+        return usage("--drive attend une lettre de lecteur, par exemple C.");
+    }
+
+    auto parsedMap = DriveMap::fromProcessEnvironment();
+    if (!parsedMap.map) {
+        err << parsedMap.error << "\n";
+        return 2;
+    }
+    HostDrives drives(std::move(*parsedMap.map));
+    const char letter = static_cast<char>(letterText[0].unicode());
+    const auto offered = offeredDrives(drives);
+    if (std::find(offered.begin(), offered.end(), letter) == offered.end()) {
+        std::string list;
+        for (const char c : offered) {
+            list += list.empty() ? "" : ", ";
+            list += c;
+        }
+        return usage(std::string("le lecteur ") + letter +
+                     ": n'est pas proposé (lecteurs proposés : " + list + ").");
+    }
+    auto progman =
+        progmanServiceFor(std::getenv("TALORA_PROGMAN"),
+                          [&drives](std::string_view dosPath) { return drives.hostPath(dosPath); });
+    if (!progman.error.empty()) {
+        err << progman.error << "\n";
+        return 2;
+    }
+
+    StreamBoxes boxes(err);
+    NoCursor cursor;
+    StreamProgress progress(err, streams_.errIsTerminal);
+    TerminalDisketteClock clock(streams_.in, parser.isSet(yes), sleepOneSecond);
+    MspackLz lz;
+    ProgmanConversation conversation(std::move(progman.service));
+    HostInstallerFiles files;
+    InstallerServices services{boxes, cursor,       progress, clock,        drives,
+                               lz,    conversation, files,    programFile_, {}};
+    openProgramManagerConversation(conversation);
+    Installer installer(services, ShortString(*source));
+    const auto outcome = installer.Button1Click(letter, kind == "full" ? 0 : 1);
+    return outcome == InstallOutcome::Completed ? 0 : 1;
+}
+
+} // namespace talora

@@ -1,0 +1,48 @@
+#pragma once
+// taloset SOURCE --drive X --install full|runtime [--yes]
+//
+// Runs the installer's start button without its window. Message boxes go to
+// standard error as "Caption: text". The diskette prompt waits for Enter; with
+// --yes (or once standard input has ended) it answers by itself and comes back
+// once a second until the label file appears. The drive map, the program menu
+// and its folders come from TALORA_DRIVES, TALORA_PROGMAN and the XDG
+// variables. Exit status: 0 "Installation terminée", 1 "Erreur à
+// l'installation", 2 bad arguments or settings.
+
+#include <QStringList>
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace talora {
+
+class TalosetCommand {
+public:
+    struct Streams {
+        std::istream& in;
+        std::ostream& out;
+        std::ostream& err;
+        bool errIsTerminal = false; // progress is shown on a terminal only
+    };
+
+    // programFile: the running installer's program file (host path). The
+    // script is looked for beside it, and it is deleted after a run.
+    TalosetCommand(Streams streams, std::string programFile);
+
+    // True when the arguments ask for the headless installer (or its help or
+    // version) rather than the window.
+    static bool wantsHeadless(const QStringList& arguments);
+
+    // arguments[0] is the program's name, as QCoreApplication::arguments().
+    int run(const QStringList& arguments);
+
+    // The pause between two prompts when answering by itself (a test seam).
+    std::function<void()> sleepOneSecond;
+
+private:
+    Streams streams_;
+    std::string programFile_;
+};
+
+} // namespace talora

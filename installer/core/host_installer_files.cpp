@@ -1,0 +1,184 @@
+#include "installer_ports.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talora {
+namespace {
+
+// The system sees large page-aligned transfers whatever the callers' block
+// size; small blocks then cost a memory copy, not a system call.
+constexpr std::size_t TransferSize = std::size_t{1} << 20;
+
+struct FreeDeleter {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<std::uint8_t, FreeDeleter>;
+
+Buffer makeBuffer() {
+    return Buffer(static_cast<std::uint8_t*>(std::aligned_alloc(4096, TransferSize)));
+}
+
+int openRegular(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    return fd;
+}
+
+class BufferedReader final : public ReadableFile {
+public:
+    BufferedReader(int fd, Buffer buffer) : fd_(fd), buffer_(std::move(buffer)) {}
+    ~BufferedReader() override { close(); }
+    BufferedReader(const BufferedReader&) = delete;
+    BufferedReader& operator=(const BufferedReader&) = delete;
+
+    std::optional<std::size_t> read(std::span<std::uint8_t> out) override {
+        if (fd_ < 0) {
+            return std::nullopt;
+        }
+        if (pos_ == len_) {
+            ssize_t n;
+            do {
+                n = ::read(fd_, buffer_.get(), TransferSize);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                return std::nullopt;
+            }
+            pos_ = 0;
+            len_ = static_cast<std::size_t>(n);
+        }
+        const std::size_t take = std::min(out.size(), len_ - pos_);
+        std::memcpy(out.data(), buffer_.get() + pos_, take);
+        pos_ += take;
+        return take;
+    }
+
+    bool close() override {
+        if (fd_ < 0) {
+            return true;
+        }
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0;
+    }
+
+private:
+    int fd_;
+    Buffer buffer_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+};
+
+class BufferedWriter final : public WritableFile {
+public:
+    BufferedWriter(int fd, Buffer buffer) : fd_(fd), buffer_(std::move(buffer)) {}
+    ~BufferedWriter() override { close(); }
+    BufferedWriter(const BufferedWriter&) = delete;
+    BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+    std::optional<std::size_t> write(std::span<const std::uint8_t> bytes) override {
+        if (fd_ < 0 || failed_) {
+            return std::nullopt;
+        }
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const std::size_t take = std::min(bytes.size() - done, TransferSize - used_);
+            std::memcpy(buffer_.get() + used_, bytes.data() + done, take);
+            used_ += take;
+            done += take;
+            if (used_ == TransferSize && !flush()) {
+                return std::nullopt;
+            }
+        }
+        return done;
+    }
+
+    bool close() override {
+        if (fd_ < 0) {
+            return !failed_;
+        }
+        const bool flushed = flush();
+        const int result = ::close(fd_);
+        fd_ = -1;
+        failed_ = failed_ || !flushed || result != 0;
+        return !failed_;
+    }
+
+private:
+    bool flush() {
+        std::size_t done = 0;
+        while (done < used_ && !failed_) {
+            const ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                failed_ = true; // failed, or nothing taken: the disk is full
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        used_ = 0;
+        return !failed_;
+    }
+
+    int fd_;
+    Buffer buffer_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<ReadableFile> HostInstallerFiles::openForReading(const std::string& path) {
+    const int fd = openRegular(path);
+    if (fd < 0) {
+        return nullptr;
+    }
+    auto buffer = makeBuffer();
+    if (!buffer) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<BufferedReader>(fd, std::move(buffer));
+}
+
+std::unique_ptr<WritableFile> HostInstallerFiles::createForWriting(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        return nullptr;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    auto buffer = makeBuffer();
+    if (!buffer) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<BufferedWriter>(fd, std::move(buffer));
+}
+
+bool HostInstallerFiles::sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace talora

@@ -1,0 +1,29 @@
+#pragma once
+// The errors by which an installation step gives up the run. One trap, in
+// the start handler, catches them all.
+
+#include <stdexcept>
+#include <string>
+
+namespace talora {
+
+// The installer's abort: a step cannot go on. Carries no data.
+class EInstallAbort : public std::exception {
+public:
+    [[nodiscard]] const char* what() const noexcept override { return "EInstallAbort"; }
+};
+
+// The file system reported a failure (open, read, write, close, or a write
+// that took fewer bytes than it was given).
+class EInOutError : public std::runtime_error {
+public:
+    explicit EInOutError(std::string what) : std::runtime_error(std::move(what)) {}
+};
+
+// A text that should be a signed 32-bit integer is not one.
+class EConvertError : public std::runtime_error {
+public:
+    explicit EConvertError(std::string what) : std::runtime_error(std::move(what)) {}
+};
+
+} // namespace talora

@@ -1,0 +1,164 @@
+#include "installer.h"
+
+#include <limits>
+#include <unistd.h>
+
+namespace talora {
+namespace {
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+void openProgramManagerConversation(DdeConversation& conversation) {
+    conversation.setLink("PROGMAN", "PROGMAN");
+}
+
+std::vector<char> offeredDrives(const DriveSystem& drives) {
+    std::vector<char> list{'C'};
+    for (const char letter : {'D', 'E', 'F', 'G'}) {
+        if (drives.isFixedDisk(letter)) {
+            list.push_back(letter);
+        }
+    }
+    return list;
+}
+
+std::int32_t StrToInt(std::string_view text) {
+    std::string_view digits = text;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty()) {
+        throw EConvertError("« " + std::string(text) + " » n'est pas un nombre entier");
+    }
+    std::int64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            throw EConvertError("« " + std::string(text) + " » n'est pas un nombre entier");
+        }
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
+            throw EConvertError("« " + std::string(text) + " » est hors des limites");
+        }
+    }
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<std::int32_t>::max()) {
+        throw EConvertError("« " + std::string(text) + " » est hors des limites");
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::string AnsiUpperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) {
+            c = static_cast<char>(b - 0x20);
+        } else if (b == 0x9A || b == 0x9C || b == 0x9E) { // š œ ž
+            c = static_cast<char>(b - 0x10);
+        } else if (b == 0xFF) { // ÿ
+            c = static_cast<char>(0x9F);
+        }
+    }
+    return out;
+}
+
+Installer::Installer(InstallerServices& services, ShortString sourceFolder)
+    : services_(services), SourceFolder_(std::move(sourceFolder)) {}
+
+void Installer::SetProgress(std::int32_t value) {
+    if (value >= 0 && value <= 100) {
+        services_.progressBar.show(static_cast<int>(value));
+    }
+}
+
+InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
+    targetDrive_ = upper(driveLetter);
+    const ShortString folder = ShortString(std::string(1, targetDrive_)) + ":\\" + InstallFolder_;
+    const int code = services_.drives.createFolder(folder);
+    InstallOutcome outcome = InstallOutcome::Failed;
+    try {
+        if (code != folder_code::Created && code != folder_code::AlreadyExists) {
+            throw EInstallAbort();
+        }
+        if (moduleChoice == 0) {
+            RunInstallScript(SourceFolder_, targetDrive_);
+        } else {
+            InstallRuntimeOnly(SourceFolder_, targetDrive_);
+        }
+        services_.boxes.show(
+            {BoxIcon::Information, "Information", std::string(installer_text::Completed)});
+        outcome = InstallOutcome::Completed;
+    } catch (...) {
+        try {
+            services_.boxes.show({BoxIcon::Error, "Erreur", std::string(installer_text::Failed)});
+        } catch (...) {
+            // Nothing is left to tell the user with.
+        }
+    }
+    if (services_.closeWindow) {
+        try {
+            services_.closeWindow();
+        } catch (...) {
+        }
+    }
+    // The installer removes itself from the installation medium's copy it
+    // ran from; whether the system allows it is not examined.
+    if (!services_.programFile.empty()) {
+        ::unlink(services_.programFile.c_str());
+    }
+    return outcome;
+}
+
+ShortString Installer::Joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const auto part : parts) {
+        text += part;
+    }
+    if (!fitsShortString(text)) {
+        throw EInstallAbort();
+    }
+    return ShortString(text);
+}
+
+std::string Installer::hostPathOrAbort(std::string_view dosPath) const {
+    auto path = services_.drives.hostPath(dosPath);
+    if (!path) {
+        throw EInstallAbort();
+    }
+    return std::move(*path);
+}
+
+void Installer::CreateProgramGroup(const ShortString& name) {
+    const ShortString command = ShortString("[CreateGroup(") + name + ")]";
+    try {
+        services_.DDECV.executeMacro(command, false);
+    } catch (...) {
+        // The program menu's fate never touches the installation.
+    }
+}
+
+void Installer::AddProgramItem(const ShortString& commandLine) {
+    const ShortString command = ShortString("[AddItem(") + commandLine + ")]";
+    try {
+        services_.DDECV.executeMacro(command, false);
+    } catch (...) {
+    }
+}
+
+void Installer::InstallRuntimeOnly(const ShortString& sourceFolder, char driveLetter) {
+    const std::string drive(1, upper(driveLetter));
+    const ShortString folder = Joined({drive, ":\\", InstallFolder_});
+    CopyCompressedFile(Joined({sourceFolder, "TALOXE.EX_"}), Joined({folder, "\\TALOXE.EXE"}));
+    SetProgress(60);
+    CopyCompressedFile(Joined({sourceFolder, "TALOXE.BM_"}), Joined({folder, "\\TALOXE.BMP"}));
+    SetProgress(100);
+    CreateProgramGroup(ShortString(installer_text::RuntimeGroup));
+    AddProgramItem(folder + "\\TALOXE.EXE");
+}
+
+} // namespace talora

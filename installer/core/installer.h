@@ -1,0 +1,117 @@
+#pragma once
+// The installer's engine: the run-wide values, the start handler with its
+// one error trap, the installation script, the two copies, the program menu
+// commands and the installation of the test-taking program alone. No
+// windows: a window or the headless front end gives the services.
+
+#include "dde_conversation.h"
+#include "host_drives.h"
+#include "install_errors.h"
+#include "installer_ports.h"
+#include "lz_library.h"
+#include "message_boxes.h"
+#include "short_string.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talora {
+
+namespace installer_text {
+inline constexpr std::string_view ApplicationTitle = "INSTALLE";
+inline constexpr std::string_view InstallFolder = "TALORA";
+inline constexpr std::string_view ScriptName = "TALOSET.INF";
+inline constexpr std::string_view Completed = "Installation terminée";
+inline constexpr std::string_view Failed = "Erreur à l'installation";
+inline constexpr std::string_view InsertNextDiskette = "Insérez la disquette suivante";
+inline constexpr std::string_view CopyFailed = "Erreur en copie de fichier.";
+inline constexpr std::string_view RuntimeGroup = "Brevia pour Windows";
+} // namespace installer_text
+
+// Everything the engine uses from outside. References must outlive the
+// Installer.
+struct InstallerServices {
+    MessageBoxes& boxes;
+    ScreenCursor& cursor;
+    ProgressBar& progressBar;
+    DisketteClock& disketteClock;
+    DriveSystem& drives;
+    LzLibrary& lz;
+    // The conversation with the program menu, opened by the window's maker
+    // (see openProgramManagerConversation).
+    DdeConversation& DDECV;
+    InstallerFiles& files;
+    // The installer's own program file, a host path: the script lies beside
+    // it, the copy error box is captioned with its name, and it is deleted
+    // at the end of a run.
+    std::string programFile;
+    // Closes the window at the end of a run; may be empty.
+    std::function<void()> closeWindow;
+};
+
+enum class InstallOutcome { Completed, Failed };
+
+// Opens the conversation with the program menu: service and topic "PROGMAN".
+// Done when the window is made; nothing is shown when nobody answers.
+void openProgramManagerConversation(DdeConversation& conversation);
+
+// The drive list: "C" always first and never tested, then D, E, F and G when
+// they are fixed disks.
+std::vector<char> offeredDrives(const DriveSystem& drives);
+
+// A signed 32-bit decimal integer: an optional "+" or "-", then digits, and
+// nothing else. EConvertError for anything else, the empty text included.
+std::int32_t StrToInt(std::string_view text);
+
+// The Windows ANSI upper case: a to z, and the accented small letters of
+// the code page, become their capitals.
+std::string AnsiUpperCase(std::string_view text);
+
+class Installer {
+public:
+    // sourceFolder: the first command-line argument (ANSI), unchanged.
+    Installer(InstallerServices& services, ShortString sourceFolder);
+
+    // Run-wide values.
+    [[nodiscard]] const ShortString& SourceFolder() const { return SourceFolder_; }
+    [[nodiscard]] const ShortString& InstallFolder() const { return InstallFolder_; }
+    [[nodiscard]] char targetDrive() const { return targetDrive_; }
+
+    // The start button: creates X:\TALORA, runs the chosen installation
+    // (module 0: the script; any other: the test-taking program alone) in the
+    // one error trap, reports the outcome, closes the window, then deletes the
+    // program file whatever the outcome.
+    InstallOutcome Button1Click(char driveLetter, int moduleChoice);
+
+    // The progress operation: 0 to 100 are shown at once, other values leave
+    // the bar as it was.
+    void SetProgress(std::int32_t value);
+
+    // The installation steps; each raises to give up the run.
+    void RunInstallScript(const ShortString& sourceFolder, char driveLetter);
+    void InstallRuntimeOnly(const ShortString& sourceFolder, char driveLetter);
+    void CopyCompressedFile(const ShortString& source, const ShortString& target);
+    void CopyPlainFile(const ShortString& source, const ShortString& target);
+    // Never raise, never wait.
+    void CreateProgramGroup(const ShortString& name);
+    void AddProgramItem(const ShortString& commandLine);
+
+    // The parts one after the other; EInstallAbort when the result would not
+    // fit in 255 characters (a cut name would name another file).
+    static ShortString Joined(std::initializer_list<std::string_view> parts);
+
+private:
+    void askForDiskette(const ShortString& sourceFolder, char number);
+    [[nodiscard]] std::string hostPathOrAbort(std::string_view dosPath) const;
+
+    InstallerServices& services_;
+    ShortString SourceFolder_;
+    ShortString InstallFolder_{installer_text::InstallFolder};
+    char targetDrive_ = 'C';
+};
+
+} // namespace talora

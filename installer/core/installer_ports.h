@@ -1,0 +1,76 @@
+#pragma once
+// What the installer's engine asks of its surroundings. The window, the
+// headless front end and the tests each give their own.
+
+#include "byte_stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace talora {
+
+enum class CursorShape { Default, Hourglass };
+
+// The mouse cursor of the whole screen.
+class ScreenCursor {
+public:
+    virtual ~ScreenCursor() = default;
+    virtual void set(CursorShape shape) = 0;
+};
+
+// The progress bar `Jauge`: 0 to 100, shown (repainted) before show returns.
+class ProgressBar {
+public:
+    virtual ~ProgressBar() = default;
+    virtual void show(int percent) = 0;
+};
+
+// Paces the diskette prompt. In a window the prompt's box is modal and
+// neither call needs to do anything; a headless front end waits for Enter
+// after the prompt, or, answering by itself, lets a second pass before the
+// prompt comes back.
+class DisketteClock {
+public:
+    virtual ~DisketteClock() = default;
+    // The prompt has been shown; returns when its OK is given.
+    virtual void afterPrompt() {}
+    // The label file is still missing; returns when the prompt may come back.
+    virtual void beforeRepeat() {}
+};
+
+class WritableFile {
+public:
+    virtual ~WritableFile() = default;
+    // Writes the bytes; the number written (fewer on a full disk), nullopt
+    // when the write failed.
+    virtual std::optional<std::size_t> write(std::span<const std::uint8_t> bytes) = 0;
+    // False when the close failed (including data that could not be written).
+    virtual bool close() = 0;
+};
+
+// The files of the plain copy and the script. Paths are host paths (UTF-8).
+class InstallerFiles {
+public:
+    virtual ~InstallerFiles() = default;
+    virtual std::unique_ptr<ReadableFile> openForReading(const std::string& path) = 0;
+    // Created, or emptied when it exists; nullptr when that fails.
+    virtual std::unique_ptr<WritableFile> createForWriting(const std::string& path) = 0;
+    // True when both paths exist and name one and the same file.
+    virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+};
+
+// The host's files. Reads and writes go to the system in large aligned
+// transfers, whatever the size of the calls: a failure shows at the latest
+// by the close.
+class HostInstallerFiles final : public InstallerFiles {
+public:
+    std::unique_ptr<ReadableFile> openForReading(const std::string& path) override;
+    std::unique_ptr<WritableFile> createForWriting(const std::string& path) override;
+    bool sameFile(const std::string& a, const std::string& b) override;
+};
+
+} // namespace talora

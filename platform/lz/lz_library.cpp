@@ -1,0 +1,374 @@
+#include "lz_library.h"
+
+#include <mspack.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talora {
+namespace {
+
+// Large, page-aligned transfers: the expansion itself is fast, the cost is
+// in the system calls around it.
+constexpr std::size_t TransferSize = std::size_t{1} << 20;
+
+struct FreeDeleter {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<std::uint8_t, FreeDeleter>;
+
+Buffer makeBuffer() {
+    return Buffer(static_cast<std::uint8_t*>(std::aligned_alloc(4096, TransferSize)));
+}
+
+// Reads up to size bytes; -1 when the read failed.
+ssize_t readSome(int fd, void* data, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n >= 0 || errno != EINTR) {
+            return n;
+        }
+    }
+}
+
+// Writes everything; false on a failure or a write that takes nothing (a
+// full disk).
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+mode_t creationMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+// libmspack reads and writes through "files" of our own making: each handle
+// carries one, and the library hands it back to the callbacks below.
+struct MspackFile {
+    mspack_file base; // first: libmspack sees a pointer to it
+    MspackLz::Handle* owner;
+};
+
+struct MspackLz::Handle {
+    explicit Handle(bool writing) : forWriting(writing) {}
+    ~Handle() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!tempPath.empty()) {
+            ::unlink(tempPath.c_str());
+        }
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    MspackFile file{{}, this};
+    bool forWriting;
+    int fd = -1;
+    // Reading: the SZDD header when the file is compressed.
+    msszddd_header* header = nullptr;
+    // Writing.
+    std::string finalPath;
+    std::string tempPath;
+    Buffer buffer;
+    std::size_t buffered = 0;
+    std::int64_t limit = -1; // bytes still taken; -1 for no limit
+    std::int64_t written = 0;
+    bool failed = false;
+
+    bool flush() {
+        if (buffered > 0 && !failed) {
+            failed = !writeAll(fd, buffer.get(), buffered);
+        }
+        buffered = 0;
+        return !failed;
+    }
+
+    // Takes bytes of output; the part beyond the limit is dropped (the
+    // expansion does not stop at the header's length by itself).
+    bool accept(const std::uint8_t* data, std::size_t size) {
+        if (limit >= 0 && static_cast<std::int64_t>(size) > limit) {
+            size = static_cast<std::size_t>(limit);
+        }
+        if (limit >= 0) {
+            limit -= static_cast<std::int64_t>(size);
+        }
+        written += static_cast<std::int64_t>(size);
+        while (size > 0 && !failed) {
+            const std::size_t room = TransferSize - buffered;
+            const std::size_t take = size < room ? size : room;
+            std::memcpy(buffer.get() + buffered, data, take);
+            buffered += take;
+            data += take;
+            size -= take;
+            if (buffered == TransferSize) {
+                flush();
+            }
+        }
+        return !failed;
+    }
+};
+
+namespace {
+
+MspackLz::Handle& ownerOf(mspack_file* file) {
+    return *reinterpret_cast<MspackFile*>(file)->owner;
+}
+
+mspack_file* sysOpen(mspack_system*, const char* name, int) {
+    // The "name" is the MspackFile of a handle (see MspackLz::copyFile).
+    auto* file = reinterpret_cast<MspackFile*>(const_cast<char*>(name));
+    if (!file->owner->forWriting && ::lseek(file->owner->fd, 0, SEEK_SET) != 0) {
+        return nullptr;
+    }
+    return &file->base;
+}
+
+void sysClose(mspack_file*) {
+    // The handle owns its descriptor; LZ close releases it.
+}
+
+int sysRead(mspack_file* file, void* buffer, int bytes) {
+    const ssize_t n = readSome(ownerOf(file).fd, buffer, static_cast<std::size_t>(bytes));
+    return static_cast<int>(n);
+}
+
+int sysWrite(mspack_file* file, void* buffer, int bytes) {
+    auto& handle = ownerOf(file);
+    if (!handle.accept(static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(bytes))) {
+        return -1;
+    }
+    return bytes;
+}
+
+int sysSeek(mspack_file* file, off_t offset, int mode) {
+    const int whence = mode == MSPACK_SYS_SEEK_START ? SEEK_SET
+                       : mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR
+                                                     : SEEK_END;
+    return ::lseek(ownerOf(file).fd, offset, whence) < 0 ? -1 : 0;
+}
+
+off_t sysTell(mspack_file* file) {
+    return ::lseek(ownerOf(file).fd, 0, SEEK_CUR);
+}
+
+void sysMessage(mspack_file*, const char*, ...) {}
+
+void* sysAlloc(mspack_system*, size_t bytes) {
+    return std::malloc(bytes);
+}
+
+void sysFree(void* p) {
+    std::free(p);
+}
+
+void sysCopy(void* source, void* target, size_t bytes) {
+    std::memmove(target, source, bytes);
+}
+
+} // namespace
+
+struct MspackLz::Engine {
+    Engine() {
+        system.open = sysOpen;
+        system.close = sysClose;
+        system.read = sysRead;
+        system.write = sysWrite;
+        system.seek = sysSeek;
+        system.tell = sysTell;
+        system.message = sysMessage;
+        system.alloc = sysAlloc;
+        system.free = sysFree;
+        system.copy = sysCopy;
+        system.null_ptr = nullptr;
+        szdd = mspack_create_szdd_decompressor(&system);
+    }
+    ~Engine() {
+        if (szdd != nullptr) {
+            mspack_destroy_szdd_decompressor(szdd);
+        }
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    mspack_system system{};
+    msszdd_decompressor* szdd = nullptr;
+};
+
+MspackLz::MspackLz() = default;
+
+MspackLz::~MspackLz() {
+    done();
+}
+
+int MspackLz::start() {
+    if (!engine_) {
+        engine_ = std::make_unique<Engine>();
+    }
+    return engine_->szdd != nullptr ? 1 : lz_error::GlobalAlloc;
+}
+
+int MspackLz::openFile(const std::string& hostPath, LzOpenStyle style) {
+    if (hostPath.empty() || hostPath.find('\0') != std::string::npos) {
+        return style == LzOpenStyle::Read ? lz_error::BadInHandle : lz_error::BadOutHandle;
+    }
+    if (style == LzOpenStyle::Read) {
+        if (start() < 0) {
+            return lz_error::GlobalAlloc;
+        }
+        auto handle = std::make_unique<Handle>(false);
+        handle->fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat info {};
+        if (handle->fd < 0 || ::fstat(handle->fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            return lz_error::BadInHandle;
+        }
+        ::fcntl(handle->fd, F_SETFL, ::fcntl(handle->fd, F_GETFL) & ~O_NONBLOCK);
+        ::posix_fadvise(handle->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        handle->header =
+            engine_->szdd->open(engine_->szdd, reinterpret_cast<const char*>(&handle->file));
+        if (handle->header == nullptr) {
+            const int error = engine_->szdd->last_error(engine_->szdd);
+            // No SZDD header (or too short for one): read unchanged.
+            if (error != MSPACK_ERR_SIGNATURE && error != MSPACK_ERR_READ) {
+                return lz_error::BadInHandle;
+            }
+            if (::lseek(handle->fd, 0, SEEK_SET) != 0) {
+                return lz_error::BadInHandle;
+            }
+        }
+        const int id = nextHandle_++;
+        handles_.emplace(id, std::move(handle));
+        return id;
+    }
+    if (style != LzOpenStyle::Create) {
+        return lz_error::BadValue;
+    }
+    struct stat info {};
+    if (hostPath.back() == '/' || (::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+        return lz_error::BadOutHandle;
+    }
+    const auto slash = hostPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    auto handle = std::make_unique<Handle>(true);
+    std::string pattern = folder + "/.talora-XXXXXX";
+    handle->fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (handle->fd < 0) {
+        return lz_error::BadOutHandle;
+    }
+    handle->tempPath = pattern;
+    handle->finalPath = hostPath;
+    handle->buffer = makeBuffer();
+    if (!handle->buffer || ::fchmod(handle->fd, creationMode()) != 0) {
+        return lz_error::BadOutHandle;
+    }
+    const int id = nextHandle_++;
+    handles_.emplace(id, std::move(handle));
+    return id;
+}
+
+std::int64_t MspackLz::copyFile(int source, int target) {
+    const auto in = handles_.find(source);
+    if (in == handles_.end() || in->second->forWriting) {
+        return lz_error::BadInHandle;
+    }
+    const auto out = handles_.find(target);
+    if (out == handles_.end() || !out->second->forWriting || out->second->failed) {
+        return lz_error::BadOutHandle;
+    }
+    Handle& from = *in->second;
+    Handle& to = *out->second;
+    if (from.header != nullptr) {
+        const std::int64_t expected = from.header->length;
+        to.limit = expected;
+        const std::int64_t before = to.written;
+        const int error = engine_->szdd->extract(engine_->szdd, from.header,
+                                                 reinterpret_cast<const char*>(&to.file));
+        const bool flushed = to.flush();
+        if (error == MSPACK_ERR_WRITE || !flushed) {
+            to.failed = true;
+            return lz_error::Write;
+        }
+        // A compressed file that ends before its announced length is damaged.
+        if (error != MSPACK_ERR_OK || to.written - before != expected) {
+            to.failed = true;
+            return lz_error::Read;
+        }
+        return to.written - before;
+    }
+    // Not compressed: the bytes as they are.
+    if (!to.flush()) {
+        return lz_error::Write;
+    }
+    std::int64_t copied = 0;
+    for (;;) {
+        const ssize_t n = readSome(from.fd, to.buffer.get(), TransferSize);
+        if (n < 0) {
+            to.failed = true;
+            return lz_error::Read;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (!writeAll(to.fd, to.buffer.get(), static_cast<std::size_t>(n))) {
+            to.failed = true;
+            return lz_error::Write;
+        }
+        copied += n;
+    }
+    to.written += copied;
+    return copied;
+}
+
+bool MspackLz::close(int handle) {
+    const auto it = handles_.find(handle);
+    if (it == handles_.end()) {
+        return false;
+    }
+    std::unique_ptr<Handle> h = std::move(it->second);
+    handles_.erase(it);
+    if (!h->forWriting) {
+        if (h->header != nullptr && engine_) {
+            engine_->szdd->close(engine_->szdd, h->header);
+            h->header = nullptr;
+        }
+        return true;
+    }
+    bool ok = h->flush();
+    const int fd = h->fd;
+    h->fd = -1;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(h->tempPath.c_str(), h->finalPath.c_str()) != 0) {
+        return false; // the handle's end removes the temporary file
+    }
+    h->tempPath.clear();
+    return true;
+}
+
+void MspackLz::done() {
+    while (!handles_.empty()) {
+        const int id = handles_.begin()->first;
+        handles_.begin()->second->failed = true;
+        close(id);
+    }
+    engine_.reset();
+}
+
+} // namespace talora
