@@ -26,8 +26,8 @@ public:
 
     // A4 at 300 dpi: 210 x 297 mm. (Qt's A4 is 595 x 842 points, a third of a
     // dot narrower; the report never draws that close to the edge.)
-    int pageHeight() override { return printing() ? 3508 : 0; }
-    int pageWidth() override { return printing() ? 2480 : 0; }
+    int pageHeight() override { return 3508; }
+    int pageWidth() override { return 2480; }
 
     // The file of the job in progress or of the last job.
     [[nodiscard]] const std::filesystem::path& lastFile() const { return file_; }

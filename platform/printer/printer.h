@@ -26,7 +26,8 @@ public:
     // The text's top-left corner at (x, y); one line, never wrapped, cut only by
     // the paper's edge.
     virtual bool textOut(int x, int y, std::string_view ansiText) = 0;
-    // The printable page, in dots.
+    // The printable page, in dots; for the default printer, known only while a
+    // job is in progress (0 otherwise).
     virtual int pageHeight() = 0;
     virtual int pageWidth() = 0;
     virtual bool newPage() = 0;

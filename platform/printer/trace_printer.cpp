@@ -91,6 +91,11 @@ bool TracePrinter::setFontName(std::string_view name) {
 }
 
 bool TracePrinter::setFontSize(int points) {
+    // Refused as a real printer refuses it.
+    if (points <= 0) {
+        error_ = "Taille de police incorrecte : " + std::to_string(points) + ".";
+        return false;
+    }
     return append("fontsize" + numbers({points}));
 }
 

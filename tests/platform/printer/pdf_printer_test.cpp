@@ -352,6 +352,8 @@ TEST(PdfPrinter, SecondBeginFailsAndTheFirstJobGoesOn) {
     EXPECT_FALSE(printer->lastError().empty());
     EXPECT_TRUE(printer->printing());
     EXPECT_TRUE(printer->textOut(70, 100, "still drawing"));
+    EXPECT_FALSE(printer->setFontSize(0));
+    EXPECT_TRUE(printer->textOut(70, 150, "the font is still there"));
     EXPECT_TRUE(printer->endDoc());
     EXPECT_FALSE(printer->printing());
     EXPECT_EQ(filesIn(out), (std::set<std::string>{"0001-one.pdf"}));

@@ -150,6 +150,8 @@ TEST(TracePrinter, RefusesDrawingOutsideAJobAndASecondBegin) {
     ASSERT_TRUE(printer->beginDoc());
     EXPECT_FALSE(printer->beginDoc());
     EXPECT_TRUE(printer->printing());
+    EXPECT_FALSE(printer->setFontSize(0));
+    EXPECT_FALSE(printer->setFontSize(-10));
     EXPECT_TRUE(printer->endDoc());
     EXPECT_EQ(lines(file), (std::vector<std::string>{"begin", "end"}));
 }
