@@ -4,6 +4,7 @@
 #include "stream_boxes.h"
 
 #include <iostream>
+#include <unistd.h>
 
 namespace talora {
 
@@ -24,6 +25,19 @@ int runHeadless(const TalovueOptions& options) {
         return runResults({options.files[0], options.files[1]}, context, std::cout, std::cerr);
     case Mode::Show:
         return runShow({options.files[0], options.files[1]}, context, std::cout, std::cerr);
+    case Mode::Print:
+    case Mode::PrintAll: {
+        std::string error;
+        const auto printer = makePrinter(options.printer, &error);
+        if (!printer) {
+            std::cerr << "talovue : " << error << '\n';
+            return exitcode::BadArguments;
+        }
+        if (options.mode == Mode::Print) {
+            return runPrint({options.files[0], options.files[1]}, context, *printer, std::cerr);
+        }
+        return runPrintAll(options.files[0], context, *printer, std::cerr, ::isatty(2) != 0);
+    }
     default:
         std::cerr << "talovue : cette commande n'est pas encore disponible.\n";
         return exitcode::BadArguments;

@@ -3,6 +3,7 @@
 #include "headless.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 int main(int argc, char** argv) {
@@ -11,7 +12,19 @@ int main(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     const auto options = talora::parseTalovueOptions(arguments);
-    if (options.mode != talora::TalovueOptions::Mode::Window) {
+    using Mode = talora::TalovueOptions::Mode;
+    if (options.mode == Mode::Print || options.mode == Mode::PrintAll) {
+        // Printing draws with fonts: a GUI application, without a screen when
+        // there is none.
+        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QGuiApplication app(argc, argv);
+        return talora::runHeadless(options);
+    }
+    if (options.mode != Mode::Window) {
         QCoreApplication app(argc, argv);
         return talora::runHeadless(options);
     }

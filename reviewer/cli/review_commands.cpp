@@ -2,6 +2,7 @@
 
 #include "ansi.h"
 #include "answer_file.h"
+#include "correction_runs.h"
 #include "messages.h"
 #include "paths.h"
 #include "questionnaire_file.h"
@@ -21,6 +22,27 @@ bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
     return !ec1 && !ec2 && ca == cb;
 }
 
+} // namespace
+
+namespace {
+// The answer file must lie in the questionnaire's folder; nullopt otherwise
+// (the message is written).
+bool answerInQuestionnaireFolder(const std::string& qcm, const std::string& answer,
+                                 std::ostream& err) {
+    const std::string answerFolder(folderPart(answer));
+    if (!answerFolder.empty() && !sameFolder(answerFolder, std::string(folderPart(qcm)))) {
+        err << "talovue : le fichier de réponses doit se trouver dans le dossier du "
+               "questionnaire.\n";
+        return false;
+    }
+    return true;
+}
+
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
+}
 } // namespace
 
 int openSheet(const SheetArguments& args, ReviewState& state, const ReviewContext& context,
@@ -90,6 +112,37 @@ int runShow(const SheetArguments& args, const ReviewContext& context, std::ostre
         out << '\n';
     }
     return exitcode::Done;
+}
+
+int runPrint(const SheetArguments& args, const ReviewContext& context, Printer& printer,
+             std::ostream& err) {
+    const std::string qcm = absolutePath(args.questionnaire);
+    if (!answerInQuestionnaireFolder(qcm, args.answerFile, err)) {
+        return exitcode::BadArguments;
+    }
+    auto state = std::make_unique<ReviewState>();
+    CorrectionSeams seams;
+    seams.chooseQuestionnaire = [&qcm](bool) { return qcm; };
+    const std::string answer(fileNamePart(args.answerFile));
+    seams.chooseAnswerFile = [&answer] { return answer; };
+    return CorrectOneAnswerFile(*state, context, printer, seams) ? exitcode::Done
+                                                                 : exitcode::Failed;
+}
+
+int runPrintAll(const std::string& questionnaire, const ReviewContext& context, Printer& printer,
+                std::ostream& err, bool showProgress) {
+    const std::string qcm = absolutePath(questionnaire);
+    auto state = std::make_unique<ReviewState>();
+    CorrectionSeams seams;
+    seams.chooseQuestionnaire = [&qcm](bool) { return qcm; };
+    if (showProgress) {
+        seams.progress = [&err](int done, int found) {
+            err << "\r" << done << " / " << found << " fichiers" << (done == found ? "\n" : "")
+                << std::flush;
+        };
+    }
+    return CorrectAllAnswerFiles(*state, context, printer, seams) ? exitcode::Done
+                                                                  : exitcode::Failed;
 }
 
 } // namespace talora

@@ -2,6 +2,7 @@
 // The reviewer's headless commands over one answer sheet. Each returns the
 // exit status: 0 done, 1 a failure was reported, 2 bad arguments.
 
+#include "printer.h"
 #include "review_state.h"
 
 #include <ostream>
@@ -31,5 +32,13 @@ int runResults(const SheetArguments& args, const ReviewContext& context, std::os
 // --show: the view's labels, then every grid row with a non-empty cell.
 int runShow(const SheetArguments& args, const ReviewContext& context, std::ostream& out,
             std::ostream& err);
+
+// --print: the one-file correction run without its dialogs.
+int runPrint(const SheetArguments& args, const ReviewContext& context, Printer& printer,
+             std::ostream& err);
+// --print-all: the all-files correction run without its dialog; `progress`
+// tells files done of files found (a terminal shows it).
+int runPrintAll(const std::string& questionnaire, const ReviewContext& context, Printer& printer,
+                std::ostream& err, bool showProgress);
 
 } // namespace talora
