@@ -1,0 +1,167 @@
+#include "drive_map.h"
+#include "host_drives.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace talora {
+namespace {
+
+using testing::TempFolder;
+
+struct ParseCase {
+    const char* value;
+    const char* letter; // the drive looked up
+    const char* folder; // nullptr: no such drive
+    DriveType type;
+};
+
+TEST(DriveMapParse, AcceptsEntriesWithTypes) {
+    const ParseCase cases[] = {
+        {"C=/home/ana/talora-c", "C", "/home/ana/talora-c", DriveType::Fixed},
+        {"C=/home/ana/talora-c;D=/media/usb:removable", "D", "/media/usb", DriveType::Removable},
+        {"c=/x/", "C", "/x", DriveType::Fixed},
+        {"E=/net/share:network;F=/cd:cdrom", "F", "/cd", DriveType::CdRom},
+        {"E=/net/share:network", "E", "/net/share", DriveType::Network},
+        {"G=/g:fixed;", "G", "/g", DriveType::Fixed},
+        {"C=/a;;D=/b", "D", "/b", DriveType::Fixed},
+        {"C=/a:b/c", "C", "/a:b/c", DriveType::Fixed}, // a colon inside the folder
+        {"D=/d", "C", nullptr, DriveType::Fixed},      // only what is listed exists
+        {"", "C", nullptr, DriveType::Fixed},
+        {"C=/", "C", "/", DriveType::Fixed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto parsed = DriveMap::parse(c.value);
+        ASSERT_TRUE(parsed.map) << parsed.error;
+        const Drive* drive = parsed.map->find(c.letter[0]);
+        if (c.folder == nullptr) {
+            EXPECT_EQ(drive, nullptr);
+            continue;
+        }
+        ASSERT_NE(drive, nullptr);
+        EXPECT_EQ(drive->hostFolder, c.folder);
+        EXPECT_EQ(drive->type, c.type);
+    }
+}
+
+TEST(DriveMapParse, RefusesMalformedValuesWithAClearMessage) {
+    struct Case {
+        const char* value;
+        const char* why;
+        const char* entry; // the entry the message names
+    };
+    const Case cases[] = {
+        {"C/home/ana", "il manque « = »", "C/home/ana"},
+        {"CD=/x", "lettre de lecteur", "CD=/x"},
+        {"1=/x", "lettre de lecteur", "1=/x"},
+        {"=/x", "lettre de lecteur", "=/x"},
+        {"C=/a;D=home/ana", "chemin absolu", "D=home/ana"},
+        {"C=", "chemin absolu", "C="},
+        {"C=/a:floppy", "type de lecteur inconnu", "C=/a:floppy"},
+        {"C=/a;c=/b", "déjà défini", "c=/b"},
+    };
+    for (const auto& [value, why, entry] : cases) {
+        SCOPED_TRACE(value);
+        const auto parsed = DriveMap::parse(value);
+        EXPECT_FALSE(parsed.map);
+        EXPECT_NE(parsed.error.find("TALORA_DRIVES"), std::string::npos) << parsed.error;
+        EXPECT_NE(parsed.error.find(why), std::string::npos) << parsed.error;
+        EXPECT_NE(parsed.error.find(entry), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(DriveMapParse, UnsetMeansDriveCIsHomeAndNothingElse) {
+    const auto parsed = DriveMap::fromEnvironment(nullptr, "/home/ana/");
+    ASSERT_TRUE(parsed.map);
+    ASSERT_NE(parsed.map->find('C'), nullptr);
+    EXPECT_EQ(parsed.map->find('C')->hostFolder, "/home/ana");
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (letter != 'C') {
+            EXPECT_EQ(parsed.map->find(letter), nullptr) << letter;
+        }
+    }
+    // Set but empty: no drive at all, C included.
+    const auto empty = DriveMap::fromEnvironment("", "/home/ana");
+    ASSERT_TRUE(empty.map);
+    EXPECT_EQ(empty.map->find('C'), nullptr);
+}
+
+TEST(DriveMapHostPath, MapsLetterPathsAndLeavesHostPaths) {
+    const auto parsed = DriveMap::parse("C=/srv/c;D=/media/d:removable;R=/");
+    ASSERT_TRUE(parsed.map);
+    const DriveMap& map = *parsed.map;
+    const std::pair<std::string, const char*> cases[] = {
+        {"C:\\TALORA", "/srv/c/TALORA"},
+        {"c:\\talora\\taloxe.exe", "/srv/c/talora/taloxe.exe"},
+        {"C:\\TALORA\\", "/srv/c/TALORA/"},
+        {"D:\\", "/media/d/"},
+        {"D:", "/media/d/"},
+        {"D:TALOXE.EX_", "/media/d/TALOXE.EX_"},
+        {"C:\\A\\.\\B\\..\\C", "/srv/c/A/C"},
+        {"C:\\A/B", "/srv/c/A/B"},
+        {"R:\\etc", "/etc"},
+        {"C:\\G\xC9O.QCM", "/srv/c/G\xC3\x89O.QCM"}, // "É" of the code page, as UTF-8
+        {"/media/floppy/DISK.2", "/media/floppy/DISK.2"},
+        {"rel/x", "rel/x"},
+    };
+    for (const auto& [dos, host] : cases) {
+        SCOPED_TRACE(dos);
+        const auto mapped = map.hostPath(dos);
+        ASSERT_TRUE(mapped);
+        EXPECT_EQ(*mapped, host);
+    }
+    // No such drive, climbing out of the drive, a zero byte: no host path.
+    for (const std::string& dos : std::vector<std::string>{
+             "E:\\X", "C:\\..\\etc\\passwd", "C:\\A\\..\\..\\x", std::string("C:\\A\0B", 6)}) {
+        EXPECT_FALSE(map.hostPath(dos)) << dos;
+    }
+}
+
+TEST(HostDrives, FolderCreationGivesDosCodes) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp.path() / "c");
+    temp.write("c/FILE", "x");
+    auto parsed = DriveMap::parse("C=" + (temp.path() / "c").string());
+    HostDrives drives(std::move(*parsed.map));
+    EXPECT_EQ(drives.createFolder("C:\\TALORA"), folder_code::Created);
+    EXPECT_TRUE(std::filesystem::is_directory(temp.path() / "c" / "TALORA"));
+    EXPECT_EQ(drives.createFolder("C:\\TALORA"), folder_code::AlreadyExists);
+    EXPECT_EQ(drives.createFolder("C:\\NO\\SUCH"), folder_code::PathNotFound);
+    EXPECT_EQ(drives.createFolder("C:\\FILE\\X"), folder_code::PathNotFound);
+    EXPECT_EQ(drives.createFolder("E:\\TALORA"), folder_code::InvalidDrive);
+    // A file standing where the folder should be is no folder to go on with.
+    const int onFile = drives.createFolder("C:\\FILE");
+    EXPECT_NE(onFile, folder_code::Created);
+    EXPECT_NE(onFile, folder_code::AlreadyExists);
+}
+
+TEST(HostDrives, TypesExistenceAndFreeSpace) {
+    TempFolder temp;
+    temp.write("c/A.TXT", "x");
+    std::filesystem::create_directories(temp.path() / "c" / "DIR");
+    const std::string c = (temp.path() / "c").string();
+    auto parsed = DriveMap::parse("C=" + c + ";D=" + c + ":removable;E=" + c + ":cdrom;F=" + c +
+                                  ";G=" + c + ":network;H=/nowhere-talora");
+    ASSERT_TRUE(parsed.map) << parsed.error;
+    HostDrives drives(std::move(*parsed.map));
+    EXPECT_TRUE(drives.isFixedDisk('C'));
+    EXPECT_FALSE(drives.isFixedDisk('D'));
+    EXPECT_FALSE(drives.isFixedDisk('E'));
+    EXPECT_TRUE(drives.isFixedDisk('F'));
+    EXPECT_FALSE(drives.isFixedDisk('G'));
+    EXPECT_FALSE(drives.isFixedDisk('Z'));
+    EXPECT_TRUE(drives.fileExists("C:\\A.TXT"));
+    EXPECT_FALSE(drives.fileExists("C:\\DIR")); // a folder is not a file
+    EXPECT_FALSE(drives.fileExists("C:\\B.TXT"));
+    EXPECT_GT(drives.freeSpace('C'), 0);
+    EXPECT_EQ(drives.freeSpace('Z'), -1); // no such drive
+    EXPECT_EQ(drives.freeSpace('H'), -1); // its folder cannot be queried
+}
+
+} // namespace
+} // namespace talora
