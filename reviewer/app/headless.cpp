@@ -1,5 +1,6 @@
 #include "headless.h"
 
+#include "class_commands.h"
 #include "review_commands.h"
 #include "stream_boxes.h"
 
@@ -37,6 +38,13 @@ int runHeadless(const TalovueOptions& options) {
             return runPrint({options.files[0], options.files[1]}, context, *printer, std::cerr);
         }
         return runPrintAll(options.files[0], context, *printer, std::cerr, ::isatty(2) != 0);
+    }
+    case Mode::Summary:
+    case Mode::Stats: {
+        const auto format = options.format == "csv" ? TableFormat::Csv : TableFormat::Text;
+        return options.mode == Mode::Summary
+                   ? runSummary(options.files[0], format, context, std::cout, std::cerr)
+                   : runStats(options.files[0], format, context, std::cout, std::cerr);
     }
     default:
         std::cerr << "talovue : cette commande n'est pas encore disponible.\n";

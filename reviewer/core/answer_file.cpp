@@ -37,31 +37,39 @@ bool readSheetTail(DosTextReader& reader, AnswerSheet& sheet) {
            readInto(reader, sheet.helpCallsText) && readInto(reader, sheet.answers);
 }
 
-bool ReadAnswerSheet(ReviewState& state, const ReviewContext& context) {
-    const auto path = answerFilePath(state);
-    auto file = path ? context.files.openForReading(*path) : nullptr;
+SheetRead readSheetFile(FileSystem& files, const std::optional<std::string>& path,
+                        std::string_view questionnairePath, AnswerSheet& sheet) {
+    auto file = path ? files.openForReading(*path) : nullptr;
     if (!file) {
-        ShowErrorBox(context, text::OpenAnswerFileFailed);
-        return false;
+        return SheetRead::Unreadable;
     }
     DosTextReader reader(*file);
-    if (!readSheetHead(reader, state.sheet)) {
+    if (!readSheetHead(reader, sheet)) {
         file->close();
-        ShowErrorBox(context, text::OpenAnswerFileFailed);
-        return false;
+        return SheetRead::Unreadable;
     }
-    if (!namesQuestionnaire(state.questionnaire.path.view(), state.sheet.questionnaireName)) {
+    if (!namesQuestionnaire(questionnairePath, sheet.questionnaireName)) {
         file->close();
+        return SheetRead::OtherQuestionnaire;
+    }
+    const bool read = readSheetTail(reader, sheet);
+    const bool closed = file->close();
+    return read && closed ? SheetRead::Read : SheetRead::Unreadable;
+}
+
+bool ReadAnswerSheet(ReviewState& state, const ReviewContext& context) {
+    switch (readSheetFile(context.files, answerFilePath(state), state.questionnaire.path.view(),
+                          state.sheet)) {
+    case SheetRead::Read:
+        return true;
+    case SheetRead::OtherQuestionnaire:
         ShowErrorBox(context, text::Mismatch);
         return false;
+    case SheetRead::Unreadable:
+        break;
     }
-    const bool read = readSheetTail(reader, state.sheet);
-    const bool closed = file->close();
-    if (!read || !closed) {
-        ShowErrorBox(context, text::OpenAnswerFileFailed);
-        return false;
-    }
-    return true;
+    ShowErrorBox(context, text::OpenAnswerFileFailed);
+    return false;
 }
 
 } // namespace talora

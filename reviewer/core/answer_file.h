@@ -24,6 +24,14 @@ bool readSheetHead(DosTextReader& reader, AnswerSheet& sheet);
 // Reads lines 3 to 6 into the sheet. False when a read failed.
 bool readSheetTail(DosTextReader& reader, AnswerSheet& sheet);
 
+enum class SheetRead { Read, OtherQuestionnaire, Unreadable };
+
+// Reads the answer file at path (nullopt: a name too long to hold) into the
+// sheet, lines 1 and 2 first, lines 3 to 6 only when line 2 names the
+// questionnaire; the file is closed on every way out.
+SheetRead readSheetFile(FileSystem& files, const std::optional<std::string>& path,
+                        std::string_view questionnairePath, AnswerSheet& sheet);
+
 // Reads the current answer file into the sheet; true when all of it was read
 // and it belongs to the open questionnaire. Shows its own messages.
 bool ReadAnswerSheet(ReviewState& state, const ReviewContext& context);

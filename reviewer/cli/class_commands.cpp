@@ -1,0 +1,245 @@
+#include "class_commands.h"
+
+#include "ansi.h"
+#include "class_results.h"
+#include "marks.h"
+#include "review_commands.h"
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace talora {
+namespace {
+
+using Row = std::vector<std::string>;
+
+std::size_t displayWidth(const std::string& utf8) {
+    std::size_t width = 0;
+    for (unsigned char c : utf8) {
+        width += (c & 0xC0) != 0x80;
+    }
+    return width;
+}
+
+std::string trimmed(std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+std::string mark(Real48 value) {
+    return trimmed(markText(value));
+}
+
+std::string figure(long double value) {
+    return trimmed(fixedTwoDecimals(value, 0));
+}
+
+std::string percent(double share) {
+    return std::to_string(static_cast<int>(std::lround(share * 100))) + " %";
+}
+
+std::string decimal(double value, int digits = 3) {
+    std::ostringstream s;
+    s.setf(std::ios::fixed);
+    s.precision(digits);
+    s << value;
+    return s.str();
+}
+
+void writeCsv(std::ostream& out, const Row& header, const std::vector<Row>& rows,
+              const std::vector<bool>& textColumns) {
+    auto line = [&](const Row& row, bool allText) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            out << (i ? "," : "")
+                << csvField(row[i], allText || (i < textColumns.size() && textColumns[i]));
+        }
+        out << "\r\n";
+    };
+    line(header, true);
+    for (const auto& row : rows) {
+        line(row, false);
+    }
+}
+
+// Columns padded to their widest cell; numbers right-aligned.
+void writeTable(std::ostream& out, const Row& header, const std::vector<Row>& rows,
+                const std::vector<bool>& textColumns) {
+    std::vector<std::size_t> widths(header.size());
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        widths[i] = displayWidth(header[i]);
+        for (const auto& row : rows) {
+            widths[i] = std::max(widths[i], displayWidth(row[i]));
+        }
+    }
+    auto line = [&](const Row& row) {
+        std::string text;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const std::string pad(widths[i] - displayWidth(row[i]), ' ');
+            const bool left = i < textColumns.size() && textColumns[i];
+            text += (i ? "  " : "") + (left ? row[i] + pad : pad + row[i]);
+        }
+        text.erase(text.find_last_not_of(' ') + 1);
+        out << text << '\n';
+    };
+    line(header);
+    for (const auto& row : rows) {
+        line(row);
+    }
+}
+
+void write(std::ostream& out, TableFormat format, const Row& header, const std::vector<Row>& rows,
+           const std::vector<bool>& textColumns) {
+    if (format == TableFormat::Csv) {
+        writeCsv(out, header, rows, textColumns);
+    } else {
+        writeTable(out, header, rows, textColumns);
+    }
+}
+
+void separate(std::ostream& out, TableFormat format) {
+    out << (format == TableFormat::Csv ? "\r\n" : "\n");
+}
+
+std::optional<ClassResults> collect(const std::string& questionnaire, ReviewState& state,
+                                    const ReviewContext& context) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(questionnaire, ec);
+    return CollectClassResults(state, context, ec ? questionnaire : absolute.string());
+}
+
+} // namespace
+
+std::string csvField(const std::string& utf8, bool isText) {
+    std::string value = utf8;
+    if (isText && !value.empty() && std::string("=+-@\t\r").find(value[0]) != std::string::npos) {
+        value.insert(value.begin(), '\'');
+    }
+    if (value.find_first_of(",\"\r\n;") == std::string::npos) {
+        return value;
+    }
+    std::string quoted = "\"";
+    for (char c : value) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+               std::ostream& out, std::ostream&) {
+    auto state = std::make_unique<ReviewState>();
+    const auto results = collect(questionnaire, *state, context);
+    if (!results) {
+        return exitcode::Failed;
+    }
+    const bool csv = format == TableFormat::Csv;
+    const Row header =
+        csv ? Row{"fichier", "élève",     "début",  "fin",           "appels à l'aide",
+                  "bonnes",  "mauvaises", "oublis", "note proposée", "note sur 20"}
+            : Row{"Fichier", "Élève",     "Début",  "Fin",           "Aide",
+                  "Bonnes",  "Mauvaises", "Oublis", "Note proposée", "Note /20"};
+    std::vector<Row> rows;
+    std::vector<long double> proposed, report;
+    for (const auto& p : results->pupils) {
+        rows.push_back({p.answerFile, ansiToUtf8(p.sheet.pupilName.view()),
+                        ansiToUtf8(p.sheet.startText.view()), ansiToUtf8(p.sheet.endText.view()),
+                        ansiToUtf8(p.sheet.helpCallsText.view()), std::to_string(p.tally.good),
+                        std::to_string(p.tally.bad), std::to_string(p.tally.forgotten),
+                        mark(p.proposedMark), mark(p.reportMark)});
+        proposed.push_back(p.proposedMark.toExtended());
+        report.push_back(p.reportMark.toExtended());
+    }
+    const std::vector<bool> text{true, true, true, true, true};
+    write(out, format, header, rows, text);
+
+    separate(out, format);
+    std::vector<Row> left;
+    for (const auto& l : results->leftOut) {
+        left.push_back({l.answerFile, l.reason});
+    }
+    write(out, format, csv ? Row{"fichier écarté", "raison"} : Row{"Fichier écarté", "Raison"},
+          left, {true, true});
+
+    separate(out, format);
+    const MarkFigures a = markFigures(proposed);
+    const MarkFigures b = markFigures(report);
+    const std::vector<Row> figures = {
+        {csv ? "feuilles" : "Feuilles", std::to_string(a.count), std::to_string(b.count)},
+        {csv ? "moyenne" : "Moyenne", figure(a.mean), figure(b.mean)},
+        {csv ? "médiane" : "Médiane", figure(a.median), figure(b.median)},
+        {csv ? "plus basse" : "Plus basse", figure(a.lowest), figure(b.lowest)},
+        {csv ? "plus haute" : "Plus haute", figure(a.highest), figure(b.highest)},
+    };
+    write(out, format,
+          csv ? Row{"classe", "note proposée", "note sur 20"}
+              : Row{"Classe", "Note proposée", "Note /20"},
+          figures, {true});
+    return exitcode::Done;
+}
+
+int runStats(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+             std::ostream& out, std::ostream&) {
+    auto state = std::make_unique<ReviewState>();
+    const auto results = collect(questionnaire, *state, context);
+    if (!results) {
+        return exitcode::Failed;
+    }
+    const ItemAnalysis analysis = AnalyseItems(state->questionnaire, *results);
+    const bool csv = format == TableFormat::Csv;
+    if (csv) {
+        Row header{"question", "entièrement juste", "discrimination", "piège"};
+        for (int k = 1; k <= ProposalCount; ++k) {
+            header.push_back("proposition " + std::to_string(k) + " correcte");
+            header.push_back("proposition " + std::to_string(k) + " cochée");
+        }
+        std::vector<Row> rows;
+        for (const auto& q : analysis.questions) {
+            Row row{std::to_string(q.question), decimal(q.fullyRightShare),
+                    decimal(q.discrimination), q.misleading ? "oui" : "non"};
+            for (const auto& p : q.proposals) {
+                row.push_back(p.correct ? "oui" : "non");
+                row.push_back(decimal(p.tickedShare));
+            }
+            rows.push_back(row);
+        }
+        writeCsv(out, header, rows, {});
+        return exitcode::Done;
+    }
+    out << "Feuilles : " << analysis.sheets << '\n';
+    if (analysis.indicative) {
+        out << "Moins de 10 feuilles : ces chiffres sont seulement indicatifs.\n";
+    }
+    for (const auto& q : analysis.questions) {
+        const auto& record = state->questionnaire.records[static_cast<std::size_t>(q.question - 1)];
+        out << '\n'
+            << "Question " << q.question << " : " << ansiToUtf8(record.questionText().view())
+            << '\n'
+            << "  entièrement juste : " << percent(q.fullyRightShare)
+            << "   discrimination : " << (q.discrimination >= 0 ? "+" : "")
+            << decimal(q.discrimination, 2) << '\n';
+        if (q.misleading) {
+            out << "  attention : une proposition fausse a été cochée plus souvent que toute "
+                   "proposition juste\n";
+        }
+        std::vector<Row> rows;
+        for (int k = 1; k <= ProposalCount; ++k) {
+            const auto& p = q.proposals[static_cast<std::size_t>(k - 1)];
+            const auto text = record.proposalText(k);
+            if (text.empty() && !p.correct && p.tickedShare == 0) {
+                continue;
+            }
+            rows.push_back({"  " + std::to_string(k), p.correct ? "juste" : "fausse",
+                            percent(p.tickedShare), ansiToUtf8(text.view())});
+        }
+        writeTable(out, {"  N°", "Solution", "Cochée", "Proposition"}, rows,
+                   {true, true, false, true});
+    }
+    return exitcode::Done;
+}
+
+} // namespace talora

@@ -1,0 +1,137 @@
+#include "class_results.h"
+
+#include "ansi.h"
+#include "answer_file.h"
+#include "answer_file_search.h"
+#include "correction_runs.h"
+#include "marks.h"
+#include "paths.h"
+#include "tally.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace talora {
+
+std::optional<ClassResults> CollectClassResults(ReviewState& state, const ReviewContext& context,
+                                                const std::string& questionnairePath) {
+    if (!loadChosenQuestionnaire(state, context, questionnairePath)) {
+        return std::nullopt;
+    }
+    const Questionnaire& q = state.questionnaire;
+    const GradingScale scale = ReadGradingScale(gradingScalePath(q.path.view()), context);
+    const std::string folder(folderPart(q.path.view()));
+    ClassResults results;
+    for (const auto& name : sortedAnswerFiles(folder)) {
+        PupilResult pupil;
+        pupil.answerFile = name;
+        const std::string full = folder + name;
+        const auto path = fitsShortString(full) ? std::optional<std::string>(full) : std::nullopt;
+        switch (readSheetFile(context.files, path, q.path.view(), pupil.sheet)) {
+        case SheetRead::Read:
+            pupil.tally = CountSheet(q, pupil.sheet);
+            pupil.proposedMark = ComputeProposedMark(pupil.tally, scale);
+            pupil.reportMark = ComputeReportMark(q.count, pupil.tally);
+            results.pupils.push_back(std::move(pupil));
+            break;
+        case SheetRead::OtherQuestionnaire:
+            results.leftOut.push_back(
+                {name, "appartient à " + ansiToUtf8(pupil.sheet.questionnaireName.view())});
+            break;
+        case SheetRead::Unreadable:
+            results.leftOut.push_back({name, "ne peut pas être ouvert"});
+            break;
+        }
+    }
+    return results;
+}
+
+MarkFigures markFigures(std::vector<long double> marks) {
+    MarkFigures f;
+    f.count = static_cast<int>(marks.size());
+    if (marks.empty()) {
+        return f;
+    }
+    std::sort(marks.begin(), marks.end());
+    f.lowest = marks.front();
+    f.highest = marks.back();
+    f.mean = std::accumulate(marks.begin(), marks.end(), 0.0L) / static_cast<long double>(f.count);
+    const std::size_t mid = marks.size() / 2;
+    f.median = marks.size() % 2 == 1 ? marks[mid] : (marks[mid - 1] + marks[mid]) / 2;
+    return f;
+}
+
+namespace {
+
+std::uint8_t correctMask(const QuestionRecord& record) {
+    std::uint8_t mask = 0;
+    for (int k = 1; k <= ProposalCount; ++k) {
+        if (record.isCorrect(k)) {
+            mask = static_cast<std::uint8_t>(mask | (1u << (k - 1)));
+        }
+    }
+    return mask;
+}
+
+double share(int part, int whole) {
+    return whole == 0 ? 0.0 : static_cast<double>(part) / whole;
+}
+
+} // namespace
+
+ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults& results) {
+    ItemAnalysis analysis;
+    const auto& pupils = results.pupils;
+    const int n = static_cast<int>(pupils.size());
+    analysis.sheets = n;
+    analysis.indicative = n < 10;
+
+    // Pupils ranked by proposed mark (the chooser's order among equals).
+    std::vector<std::size_t> ranked(pupils.size());
+    std::iota(ranked.begin(), ranked.end(), 0);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+        return pupils[a].proposedMark.toExtended() < pupils[b].proposedMark.toExtended();
+    });
+    const int group = n == 0 ? 0 : std::max(1, static_cast<int>(std::lround(0.27 * n)));
+
+    for (int q = 1; q <= questionnaire.count; ++q) {
+        const QuestionRecord& record = questionnaire.records[static_cast<std::size_t>(q - 1)];
+        const std::uint8_t mask = correctMask(record);
+        QuestionFigures figures;
+        figures.question = q;
+        std::array<int, ProposalCount> ticked{};
+        int fullyRight = 0;
+        std::vector<bool> right(pupils.size());
+        for (std::size_t p = 0; p < pupils.size(); ++p) {
+            const std::uint8_t a = answerByte(pupils[p].sheet, q);
+            right[p] = a == mask;
+            fullyRight += right[p];
+            for (int k = 0; k < ProposalCount; ++k) {
+                ticked[static_cast<std::size_t>(k)] += (a >> k) & 1;
+            }
+        }
+        figures.fullyRightShare = share(fullyRight, n);
+        int mostTickedCorrect = 0;
+        int mostTickedWrong = 0;
+        for (int k = 0; k < ProposalCount; ++k) {
+            auto& p = figures.proposals[static_cast<std::size_t>(k)];
+            p.correct = record.isCorrect(k + 1);
+            p.tickedShare = share(ticked[static_cast<std::size_t>(k)], n);
+            int& most = p.correct ? mostTickedCorrect : mostTickedWrong;
+            most = std::max(most, ticked[static_cast<std::size_t>(k)]);
+        }
+        figures.misleading = mostTickedWrong > mostTickedCorrect;
+        int upper = 0;
+        int lower = 0;
+        for (int i = 0; i < group; ++i) {
+            lower += right[ranked[static_cast<std::size_t>(i)]];
+            upper += right[ranked[static_cast<std::size_t>(n - 1 - i)]];
+        }
+        figures.discrimination = share(upper, group) - share(lower, group);
+        analysis.questions.push_back(figures);
+    }
+    return analysis;
+}
+
+} // namespace talora

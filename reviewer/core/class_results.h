@@ -1,0 +1,74 @@
+#pragma once
+// The whole class at once: every answer file of a questionnaire's folder that
+// belongs to it, with the same counts and marks as the view, the results
+// dialog and the printed report show for each pupil; and the figures per
+// question.
+
+#include "grading_scale.h"
+#include "real48.h"
+#include "review_state.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talora {
+
+struct PupilResult {
+    std::string answerFile; // host name, no folder
+    AnswerSheet sheet;
+    Tally tally;
+    Real48 proposedMark; // the results dialog's, from the grading scale
+    Real48 reportMark;   // the printed report's, on 20 points
+};
+
+struct LeftOutFile {
+    std::string answerFile;
+    std::string reason; // UTF-8, French
+};
+
+struct ClassResults {
+    std::vector<PupilResult> pupils; // in the chooser's order
+    std::vector<LeftOutFile> leftOut;
+};
+
+// Loads the questionnaire (its messages as the loader shows them) and reads
+// every answer file of its folder; nullopt when the questionnaire cannot be
+// loaded. The grading scale is read once, its messages shown once.
+std::optional<ClassResults> CollectClassResults(ReviewState& state, const ReviewContext& context,
+                                                const std::string& questionnairePath);
+
+struct MarkFigures {
+    int count = 0;
+    long double mean = 0, median = 0, lowest = 0, highest = 0;
+};
+// Mean, median (the mean of the two middle marks for an even count), lowest
+// and highest; all 0 for no mark.
+MarkFigures markFigures(std::vector<long double> marks);
+
+struct ProposalFigures {
+    bool correct = false;
+    double tickedShare = 0; // share of pupils who ticked it
+};
+
+struct QuestionFigures {
+    int question = 0;           // from 1
+    double fullyRightShare = 0; // every correct proposal ticked, no wrong one
+    std::array<ProposalFigures, ProposalCount> proposals{};
+    // Share fully right in the upper 27 % of the class by proposed mark less
+    // the share in the lower 27 %.
+    double discrimination = 0;
+    // A wrong proposal was ticked by more pupils than any correct one.
+    bool misleading = false;
+};
+
+struct ItemAnalysis {
+    int sheets = 0;
+    bool indicative = false; // fewer than 10 sheets
+    std::vector<QuestionFigures> questions;
+};
+
+ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults& results);
+
+} // namespace talora

@@ -1,0 +1,181 @@
+#include "class_commands.h"
+#include "class_results.h"
+#include "review_commands.h"
+#include "review_fixture.h"
+#include "stream_boxes.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace talora;
+using namespace talora::testing;
+using samples::ticks;
+
+namespace {
+
+struct Output {
+    int status;
+    std::string out, err;
+};
+
+Output summary(const std::string& qcm, TableFormat format) {
+    std::ostringstream out, err;
+    StreamBoxes boxes(err);
+    HostFileSystem files;
+    ReviewContext context{boxes, files, "talovue"};
+    const int status = runSummary(qcm, format, context, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') {
+            l.pop_back();
+        }
+        out.push_back(l);
+    }
+    return out;
+}
+
+// Two questions: 1 (proposal 1 right, 2 wrong), 2 (proposals 1 and 2 right, 3 wrong).
+struct ClassFixture : ReviewFixture {
+    ClassFixture() {
+        putQuestionnaire(
+            "T.QCM", {{"Un", {{"a", true}, {"b"}}}, {"Deux", {{"a", true}, {"b", true}, {"c"}}}});
+        put("T.BAR", "1&0~-1#-0.5\r\n");
+    }
+    std::string qcm() { return folder.prefix() + "T.QCM"; }
+};
+
+} // namespace
+
+TEST(ClassResults, CountsMarksAndLeftOutFilesInTheChoosersOrder) {
+    ClassFixture f;
+    f.putSheet("b.rep", {.pupil = "Bob",
+                         .questionnaire = "T.QCM",
+                         .answers = {ticks({1}), ticks({1, 2})}}); // all right
+    f.putSheet("A.REP", {.pupil = "Ana",
+                         .questionnaire = "t.qcm",
+                         .helpCalls = "2",
+                         .answers = {ticks({2}), ticks({1, 3})}}); // 1 good, 2 bad, 2 forgotten
+    f.putSheet("C.REP", {.pupil = "Cyd", .questionnaire = "AUTRE.QCM"});
+    std::filesystem::create_directory(f.folder.path() / "D.REP");
+    const auto results = CollectClassResults(*f.state, f.context, f.qcm());
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->pupils.size(), 2u);
+    EXPECT_EQ(results->pupils[0].answerFile, "A.REP");
+    EXPECT_EQ(results->pupils[0].tally,
+              (Tally{.good = 1, .forgotten = 2, .bad = 2, .helpCalls = 2}));
+    EXPECT_EQ(results->pupils[0].proposedMark.toExtended(), 0.0L); // 1 - 2 - 1 < 0
+    EXPECT_EQ(results->pupils[1].answerFile, "b.rep");
+    EXPECT_EQ(results->pupils[1].proposedMark.toExtended(), 3.0L);
+    EXPECT_EQ(results->pupils[1].reportMark.toExtended(), 20.0L);
+    ASSERT_EQ(results->leftOut.size(), 2u);
+    EXPECT_EQ(results->leftOut[0].answerFile, "C.REP");
+    EXPECT_EQ(results->leftOut[0].reason, "appartient à AUTRE.QCM");
+    EXPECT_EQ(results->leftOut[1].reason, "ne peut pas être ouvert");
+    EXPECT_TRUE(f.boxes.boxes.empty()); // no box per pupil
+}
+
+TEST(ClassResults, MedianOfAnEvenCountIsTheMeanOfTheTwoMiddleMarks) {
+    EXPECT_EQ(markFigures({4, 1, 3, 2}).median, 2.5L);
+    EXPECT_EQ(markFigures({5, 5, 1, 9}).median, 5.0L); // a tie in the middle
+    EXPECT_EQ(markFigures({7, 1, 3}).median, 3.0L);
+    const MarkFigures f = markFigures({2, 4, 9});
+    EXPECT_EQ(f.mean, 5.0L);
+    EXPECT_EQ(f.lowest, 2.0L);
+    EXPECT_EQ(f.highest, 9.0L);
+    EXPECT_EQ(markFigures({}).count, 0);
+}
+
+TEST(Summary, EveryFigureAgreesWithTheResultsOfEachPupil) {
+    const TempFolder folder;
+    samples::writeSampleClass(folder.path());
+    const auto out = summary(folder.prefix() + "GEO.QCM", TableFormat::Csv);
+    ASSERT_EQ(out.status, 0);
+    const auto rows = lines(out.out);
+    ASSERT_GE(rows.size(), 9u);
+    for (std::size_t i = 1; i <= 8; ++i) {
+        std::vector<std::string> cells;
+        std::istringstream row(rows[i]);
+        for (std::string cell; std::getline(row, cell, ',');) {
+            cells.push_back(cell);
+        }
+        ASSERT_EQ(cells.size(), 10u) << rows[i];
+        std::ostringstream resultOut, err;
+        StreamBoxes boxes(err);
+        HostFileSystem files;
+        ReviewContext context{boxes, files, "talovue"};
+        ASSERT_EQ(runResults({folder.prefix() + "GEO.QCM", cells[0]}, context, resultOut, err), 0);
+        const auto r = lines(resultOut.str());
+        EXPECT_EQ("B\t" + cells[5], r[0]) << cells[0];
+        EXPECT_EQ("M\t" + cells[6], r[1]) << cells[0];
+        EXPECT_EQ("O\t" + cells[7], r[2]) << cells[0];
+        EXPECT_EQ("A\t" + cells[4], r[3]) << cells[0];
+        std::string note = r[4].substr(7);
+        note.erase(0, note.find_first_not_of(' '));
+        EXPECT_EQ(note, cells[8]) << cells[0];
+    }
+    EXPECT_EQ(rows[9], "");
+    EXPECT_EQ(rows[10], "fichier écarté,raison");
+    EXPECT_EQ(rows[11], "EMMA.REP,appartient à HIST.QCM");
+    EXPECT_EQ(rows[14], "feuilles,8,8");
+    EXPECT_EQ(rows[16], "médiane,13.25,14.25");
+}
+
+TEST(Summary, HostileNamesStayInsideTheirCsvCell) {
+    ClassFixture f;
+    f.putSheet("A.REP",
+               {.pupil = "Dupont, \"Jo\"", .questionnaire = "T.QCM", .answers = {ticks({1}), 0}});
+    f.putSheet("B.REP", {.pupil = "=HYPERLINK(\"http://x\")",
+                         .questionnaire = "T.QCM",
+                         .answers = {ticks({1}), 0}});
+    const auto out = summary(f.qcm(), TableFormat::Csv);
+    const auto rows = lines(out.out);
+    EXPECT_EQ(rows[1].substr(0, 23), "A.REP,\"Dupont, \"\"Jo\"\"\",");
+    EXPECT_EQ(rows[2].substr(0, 34), "B.REP,\"'=HYPERLINK(\"\"http://x\"\")\",");
+    EXPECT_EQ(csvField("-1", false), "-1");
+    EXPECT_EQ(csvField("a\nb"), "\"a\nb\"");
+}
+
+TEST(Summary, WithoutAScaleOneWarningForTheWholeClass) {
+    ClassFixture f;
+    std::filesystem::remove(f.folder.path() / "T.BAR");
+    for (const char* name : {"A.REP", "B.REP", "C.REP"}) {
+        f.putSheet(name, {.pupil = name, .questionnaire = "T.QCM", .answers = {ticks({1}), 0}});
+    }
+    const auto out = summary(f.qcm(), TableFormat::Text);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(lines(out.err).size(), 1u);
+    EXPECT_NE(out.err.find("Application du bareme par défaut."), std::string::npos);
+}
+
+TEST(Stats, SharesDiscriminationAndMisleadingProposals) {
+    ClassFixture f;
+    // Ten pupils; question 1: the wrong proposal 2 attracts 6 of them.
+    for (int i = 0; i < 10; ++i) {
+        const bool strong = i < 4;
+        f.putSheet(
+            "P" + std::to_string(i) + ".REP",
+            {.pupil = "P",
+             .questionnaire = "T.QCM",
+             .answers = {strong ? ticks({1}) : ticks({2}), strong ? ticks({1, 2}) : ticks({1})}});
+    }
+    const auto results = CollectClassResults(*f.state, f.context, f.qcm());
+    ASSERT_TRUE(results);
+    const ItemAnalysis a = AnalyseItems(f.state->questionnaire, *results);
+    EXPECT_FALSE(a.indicative);
+    ASSERT_EQ(a.questions.size(), 2u);
+    const auto& q1 = a.questions[0];
+    EXPECT_DOUBLE_EQ(q1.fullyRightShare, 0.4);
+    EXPECT_TRUE(q1.proposals[0].correct);
+    EXPECT_DOUBLE_EQ(q1.proposals[0].tickedShare, 0.4);
+    EXPECT_DOUBLE_EQ(q1.proposals[1].tickedShare, 0.6);
+    EXPECT_TRUE(q1.misleading);
+    // Groups of 3 (27 % of 10): the strong pupils are on top, all right there.
+    EXPECT_DOUBLE_EQ(q1.discrimination, 1.0);
+    EXPECT_FALSE(a.questions[1].misleading);
+}
