@@ -32,9 +32,9 @@ WindowHandle FormWindow::Handle() {
     if (handle_ == 0) {
         // The form's own procedure has nothing to do with the old messages.
         handle_ = windowSystem().createWindow(
-            windowClassName(), windowTitle(),
+            formClassName(), formTitle(),
             [](WindowHandle, MessageNumber, WParam, LParam) -> LResult { return 0; },
-            [this] { return clientOrigin(); });
+            [this] { return formClientOrigin(); });
     }
     return handle_;
 }

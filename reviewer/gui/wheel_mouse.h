@@ -50,9 +50,9 @@ public:
 
 protected:
     // What the window is known by, and where its client area starts on screen.
-    virtual std::string windowClassName() const = 0;
-    virtual std::string windowTitle() const = 0;
-    virtual ScreenPoint clientOrigin() const = 0;
+    virtual std::string formClassName() const = 0;
+    virtual std::string formTitle() const = 0;
+    virtual ScreenPoint formClientOrigin() const = 0;
 
 private:
     WindowHandle handle_ = 0;
