@@ -1,0 +1,142 @@
+#pragma once
+// What the fuzz targets share: files held in memory that hand out their bytes
+// in chunks of a chosen size and can fail at a chosen offset, boxes that are
+// only counted, a printer that draws nothing but checks its calls, and a
+// check that aborts with a message (libFuzzer then keeps the input).
+
+#include "byte_stream.h"
+#include "message_boxes.h"
+#include "printer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace talora::fuzzing {
+
+[[noreturn]] inline void fail(const char* what, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
+    std::abort();
+}
+
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            ::talora::fuzzing::fail(#condition, __FILE__, __LINE__);                               \
+        }                                                                                          \
+    } while (false)
+
+// How a file in memory gives its bytes.
+struct Delivery {
+    std::size_t chunk = 4096;                          // at most this many bytes per read
+    std::size_t failAt = static_cast<std::size_t>(-1); // the read reaching this offset fails
+    bool failClose = false;
+};
+
+class MemoryFile final : public ReadableFile {
+public:
+    MemoryFile(std::string bytes, Delivery delivery)
+        : bytes_(std::move(bytes)), delivery_(delivery) {}
+
+    std::optional<std::size_t> read(std::span<std::uint8_t> buffer) override {
+        if (closed_ || failed_) {
+            return std::nullopt;
+        }
+        std::size_t n = std::min({buffer.size(), delivery_.chunk, bytes_.size() - pos_});
+        if (pos_ + n > delivery_.failAt || (n == 0 && pos_ >= delivery_.failAt)) {
+            failed_ = true;
+            return std::nullopt;
+        }
+        std::copy_n(bytes_.data() + pos_, n, buffer.data());
+        pos_ += n;
+        return n;
+    }
+    bool close() override {
+        const bool was = closed_;
+        closed_ = true;
+        return !was && !delivery_.failClose;
+    }
+
+private:
+    std::string bytes_;
+    Delivery delivery_;
+    std::size_t pos_ = 0;
+    bool closed_ = false;
+    bool failed_ = false;
+};
+
+class MemoryFileSystem final : public FileSystem {
+public:
+    std::unique_ptr<ReadableFile> openForReading(const std::string& path) override {
+        ++opened;
+        const auto it = files.find(path);
+        if (it == files.end()) {
+            return nullptr;
+        }
+        return std::make_unique<MemoryFile>(it->second, delivery);
+    }
+
+    std::map<std::string, std::string> files;
+    Delivery delivery;
+    int opened = 0;
+};
+
+class CountingBoxes final : public MessageBoxes {
+public:
+    void show(const MessageBoxRequest& box) override { shown.push_back(box.text); }
+    std::vector<std::string> shown;
+};
+
+// Draws nothing; checks that every call comes inside a job, that a job is
+// always ended, and that no text is longer than a ShortString.
+class CheckingPrinter final : public Printer {
+public:
+    void setTitle(std::string_view title) override { FUZZ_CHECK(title.size() <= 255); }
+    bool beginDoc() override {
+        FUZZ_CHECK(!printing_);
+        printing_ = true;
+        ++jobs;
+        return true;
+    }
+    bool setFontName(std::string_view) override { return inJob(); }
+    bool setFontSize(int points) override { return inJob() && points > 0; }
+    bool rectangle(int, int, int, int) override { return inJob(); }
+    bool textOut(int, int y, std::string_view text) override {
+        FUZZ_CHECK(text.size() <= 255);
+        FUZZ_CHECK(y >= 0 && y < 3508);
+        ++texts;
+        return inJob();
+    }
+    int pageHeight() override { return 3508; }
+    int pageWidth() override { return 2480; }
+    bool newPage() override {
+        ++pages;
+        return inJob();
+    }
+    bool moveTo(int, int) override { return inJob(); }
+    bool lineTo(int, int) override { return inJob(); }
+    bool endDoc() override {
+        FUZZ_CHECK(printing_);
+        printing_ = false;
+        ++ended;
+        return true;
+    }
+    [[nodiscard]] bool printing() const override { return printing_; }
+
+    int jobs = 0;
+    int ended = 0;
+    int pages = 0;
+    int texts = 0;
+
+private:
+    bool inJob() const {
+        FUZZ_CHECK(printing_);
+        return true;
+    }
+    bool printing_ = false;
+};
+
+} // namespace talora::fuzzing

@@ -1,0 +1,151 @@
+// Writes the seed corpora of the fuzz targets, one folder per target, from
+// the sample class and the test fixtures' maker: talora-fuzz-seeds FOLDER
+#include "sample_class.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace talora::samples;
+
+namespace {
+
+struct Corpus {
+    fs::path folder;
+    int count = 0;
+    void add(const std::string& bytes) {
+        fs::create_directories(folder);
+        std::ofstream out(folder / ("seed-" + std::to_string(++count)), std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+std::string prefixed(std::initializer_list<unsigned char> prefix, const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : prefix) {
+        out += static_cast<char>(c);
+    }
+    return out + bytes;
+}
+
+std::string longDouble(long double value) {
+    char bytes[10];
+    std::memcpy(bytes, &value, sizeof bytes);
+    return std::string(bytes, sizeof bytes);
+}
+
+// SZDD: header and blocks of literals only (eight literals per control byte).
+std::string szdd(const std::string& data, bool qbasic = false) {
+    std::string out = qbasic ? std::string("SZ \x88\xF0\x27\x33\xD1", 8)
+                             : std::string("SZDD\x88\xF0\x27\x33"
+                                           "A_",
+                                           10);
+    const auto length = static_cast<std::uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((length >> (8 * i)) & 0xFF);
+    }
+    for (std::size_t i = 0; i < data.size(); i += 8) {
+        out += '\xFF';
+        out += data.substr(i, 8);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage : talora-fuzz-seeds DOSSIER\n");
+        return 2;
+    }
+    const fs::path top = argv[1];
+    const auto sample = sampleClass();
+    const auto geography = questionnaireFile(geographyQuestions());
+
+    Corpus questionnaire{top / "questionnaire"};
+    questionnaire.add(prefixed({0, 0, 10}, geography));
+    questionnaire.add(prefixed({1, 0, 3}, geography.substr(0, 1380)));
+    questionnaire.add(prefixed({0, 200, 5}, geography));
+    questionnaire.add(prefixed({0, 0, 22}, geography + geography + geography.substr(0, 1380)));
+    questionnaire.add(prefixed({0, 0, 1}, geography.substr(0, 2000)));
+
+    Corpus answers{top / "answer_file"};
+    Corpus lines{top / "line_reader"};
+    const std::string perfect = "\x02\x0b\x01\x15\x02\x15\x02\x0b\x01\x02";
+    std::vector<std::string> sheets = {
+        answerFile({.pupil = "Alice", .questionnaire = "GÉO.QCM", .answers = perfect}),
+        answerFile({.pupil = "Félix",
+                    .questionnaire = "géo.qcm",
+                    .helpCalls = " 3 ",
+                    .answers = perfect,
+                    .lineEnd = "\r"}),
+        answerFile({.pupil = std::string(300, 'x'),
+                    .questionnaire = "GÉO.QCM",
+                    .answers = "\x0a\x0d\x1a"}),
+        answerFile({.pupil = "Zoé", .questionnaire = "GÉO.QCM", .lineEnd = "\n"}),
+        "Nom\r\nGÉO.QCM\r\n09:00\r\n09\x1a"
+        "25\r\n2\r\n\x05\r\n",
+    };
+    for (const auto& file : sample) {
+        if (file.name.ends_with(".REP")) {
+            sheets.push_back(file.bytes);
+        }
+    }
+    for (const auto& sheet : sheets) {
+        answers.add(prefixed({0, 0, 9}, sheet));
+        lines.add(prefixed({3, 0, 0x55}, sheet));
+    }
+    answers.add(prefixed({5, 128, 9}, sheets[0]));
+    lines.add(prefixed({1, 100, 0xFF}, sheets[2]));
+
+    Corpus scale{top / "grading_scale"};
+    for (const char* field : {"1", "-0.5", ".5", "+12.25e-1", "  2", "1,5", "1 ", "1e38", "2e38",
+                              "3.402823466E+38", "1E-39", "0.125"}) {
+        scale.add(prefixed({0, 0}, field));
+    }
+    for (long double v : {1.0L, -0.5L, 0.125L, 1.7e38L, 1e-40L, 2.5e-3L, 19.995L}) {
+        scale.add(prefixed({1}, longDouble(v)));
+    }
+    for (const char* line : {"1&0~-1#-0.5\r\n", "2&-0.5~-1#0\r\n", "3", " 2&0~-1#-0.5",
+                             "1 &0~-1#-0.5", "1&0~-1#-0,5\r\nsecond line", "", "#~&"}) {
+        scale.add(prefixed({2, 77}, line));
+    }
+    for (const auto& file : sample) {
+        if (file.name.ends_with(".BAR")) {
+            scale.add(prefixed({2, 12}, file.bytes));
+        }
+    }
+
+    Corpus script{top / "install_script"};
+    script.add(
+        "[LIBRE]\r\n1000\r\n[REPERTOIRE]\r\n\\TALORA\\DATA\r\n"
+        "[FICHIER]\r\n_TALOVUE.EX_ \\TALORA\\TALOVUE.EXE\r\n"
+        "[FICHIER]\r\n@_LISEZMOI.TXT \\TALORA\\LISEZMOI.TXT\r\n"
+        "[PROGRESSION]\r\n50\r\n[DISK2]\r\n[FICHIER]\r\n_SOUS\\GEO.QC_ \\TALORA\\DATA\\GEO.QCM\r\n"
+        "[PROGRESSION]\r\n100\r\n[GROUPE]\r\nTALORA pour Windows\r\n"
+        "[ITEM]\r\nTALOVUE.EXE\r\n\x1a");
+    script.add("[GROUPE]\r\n\r\n[ITEM]\r\nA B.EXE\r\n[LIBRE]\r\n-1\r\n[PROG\r\n150");
+    script.add("; commentaire\r\n [LIBRE]\r\n[libre]\r\n[DISK1]\r\n[DISK\r\n[ITEM]");
+
+    Corpus lz{top / "lz"};
+    lz.add(szdd("Hello, SZDD world: literal blocks only."));
+    lz.add(szdd("QBasic header", true));
+    lz.add(szdd(""));
+    lz.add("plain text, not compressed\r\n");
+    lz.add(std::string("SZDD\x88\xF0\x27\x33"
+                       "A",
+                       9));
+    // References into the window of blanks and back into the text.
+    lz.add(std::string("SZDD\x88\xF0\x27\x33"
+                       "A_\x0c\0\0\0",
+                       14) +
+           std::string("\x07"
+                       "abc\xF0\xF3",
+                       6));
+    lz.add(geography.substr(0, 3000));
+    return 0;
+}
