@@ -2,9 +2,27 @@
 #include "command_line.h"
 #include "headless.h"
 
+#ifdef TALOVUE_HAVE_WINDOW
+#include "startup.h"
+
+#include <QApplication>
+#endif
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
+
+#include <cstdio>
+
+namespace {
+// Headless runs keep standard error for their own "Caption: text" lines: Qt's
+// note about a missing runtime folder is no news to the user.
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || message.startsWith(QLatin1String("QStandardPaths:"))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -21,6 +39,7 @@ int main(int argc, char** argv) {
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
+        qInstallMessageHandler(quietHandler);
         QGuiApplication app(argc, argv);
         return talora::runHeadless(options);
     }
@@ -28,8 +47,13 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return talora::runHeadless(options);
     }
+#ifdef TALOVUE_HAVE_WINDOW
+    QApplication app(argc, argv);
+    return talora::runTalovueWindow(app);
+#else
     talora::TalovueOptions unavailable;
     unavailable.mode = talora::TalovueOptions::Mode::Error;
-    unavailable.message = "la fenêtre n'est pas encore disponible.";
+    unavailable.message = "la fenêtre n'est pas disponible dans cette construction.";
     return talora::runHeadless(unavailable);
+#endif
 }
