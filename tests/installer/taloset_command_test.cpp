@@ -1,0 +1,262 @@
+#include "taloset_command.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace talora {
+namespace {
+
+using testing::TempFolder;
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string szddLiterals(std::string_view data) {
+    std::string out = {'S', 'Z', 'D', 'D', '\x88', '\xF0', '\x27', '\x33', 'A', '\0'};
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((data.size() >> (8 * i)) & 0xFF);
+    }
+    for (std::size_t i = 0; i < data.size(); i += 8) {
+        const std::size_t n = std::min<std::size_t>(8, data.size() - i);
+        out += static_cast<char>((1u << n) - 1);
+        out += data.substr(i, n);
+    }
+    return out;
+}
+
+// A temporary world: drives C (fixed), D (removable), the source folder,
+// the installer's folder, menu folders, and the program menu traced.
+class Taloset : public ::testing::Test {
+protected:
+    Taloset() {
+        for (const char* folder : {"c", "d", "src", "bin", "home"}) {
+            fs::create_directories(temp.path() / folder);
+        }
+        programFile = temp.write("bin/taloset", "program");
+        setenv("TALORA_DRIVES",
+               ("C=" + temp.prefix() + "c;D=" + temp.prefix() + "d:removable").c_str(), 1);
+        setenv("TALORA_PROGMAN", ("trace:" + temp.prefix() + "progman.txt").c_str(), 1);
+        setenv("HOME", (temp.prefix() + "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (temp.prefix() + "home/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (temp.prefix() + "home/config").c_str(), 1);
+        temp.write("src/TALOXE.EX_", szddLiterals("exe"));
+        temp.write("src/TALOXE.BM_", szddLiterals("bmp"));
+    }
+    ~Taloset() override {
+        for (const char* v :
+             {"TALORA_DRIVES", "TALORA_PROGMAN", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            unsetenv(v);
+        }
+    }
+
+    // Input handed out byte by byte, telling each complete line read.
+    class LineBuffer final : public std::streambuf {
+    public:
+        LineBuffer(std::string text, Taloset& owner) : text_(std::move(text)), owner_(owner) {}
+
+    protected:
+        // No get area: every look goes to underflow, every take to uflow.
+        int_type underflow() override {
+            if (pos_ >= text_.size()) {
+                return traits_type::eof();
+            }
+            return traits_type::to_int_type(text_[pos_]);
+        }
+        int_type uflow() override {
+            const int_type c = underflow();
+            if (c != traits_type::eof()) {
+                ++pos_;
+                if (c == '\n') {
+                    ++owner_.linesRead;
+                    if (owner_.onLineRead) {
+                        owner_.onLineRead(owner_.linesRead);
+                    }
+                }
+            }
+            return c;
+        }
+
+    private:
+        std::string text_;
+        Taloset& owner_;
+        std::size_t pos_ = 0;
+    };
+
+    int run(QStringList arguments, const std::string& input = "") {
+        arguments.prepend("taloset");
+        LineBuffer buffer(input, *this);
+        std::istream in(&buffer);
+        out.str("");
+        err.str("");
+        TalosetCommand command({in, out, err, false}, programFile);
+        command.sleepOneSecond = [this] {
+            ++sleeps;
+            if (onSleep) {
+                onSleep(sleeps);
+            }
+        };
+        return command.run(arguments);
+    }
+
+    QString source() const { return QString::fromStdString(temp.prefix() + "src/"); }
+
+    TempFolder temp;
+    std::string programFile;
+    std::ostringstream out;
+    std::ostringstream err;
+    int sleeps = 0;
+    std::function<void(int)> onSleep;
+    int linesRead = 0;
+    std::function<void(int)> onLineRead;
+};
+
+TEST_F(Taloset, RuntimeInstallation) {
+    EXPECT_EQ(run({source(), "--drive", "c", "--install", "runtime"}), 0) << err.str();
+    EXPECT_EQ(err.str(), "Information: Installation terminée\n");
+    EXPECT_EQ(readText(temp.path() / "c/TALORA/TALOXE.EXE"), "exe");
+    EXPECT_EQ(readText(temp.path() / "progman.txt"),
+              "[CreateGroup(Brevia pour Windows)]\n[AddItem(C:\\TALORA\\TALOXE.EXE)]\n");
+    EXPECT_FALSE(fs::exists(programFile));
+}
+
+TEST_F(Taloset, FailureIsExitStatusOne) {
+    fs::remove(temp.path() / "src/TALOXE.BM_");
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "runtime"}), 1);
+    EXPECT_EQ(err.str(), "Erreur: Erreur à l'installation\n");
+    EXPECT_FALSE(fs::exists(programFile));
+}
+
+TEST_F(Taloset, FullInstallationFromTheScriptBesideTheProgram) {
+    temp.write("bin/TALOSET.INF", "[REPE\r\n\\TALORA\\DOC\r\n[FICH\r\nxTALOXE.EX_ "
+                                  "\\TALORA\\TALOXE.EXE\r\n[GROU\r\nG\r\n");
+    setenv("TALORA_PROGMAN", "off", 1);
+    EXPECT_EQ(run({source(), "--drive=C", "--install=full"}), 0) << err.str();
+    EXPECT_TRUE(fs::is_directory(temp.path() / "c/TALORA/DOC"));
+    EXPECT_EQ(readText(temp.path() / "c/TALORA/TALOXE.EXE"), "exe");
+    EXPECT_FALSE(fs::exists(temp.path() / "progman.txt"));
+}
+
+TEST_F(Taloset, DiskettePromptWaitsForEnter) {
+    temp.write("bin/TALOSET.INF", "[DISK 2\r\n");
+    // The user presses Enter three times; the diskette is in the drive only
+    // once the second Enter has been read. No pause in between.
+    onSleep = [&](int) { ADD_FAILURE() << "no pause when the user answers"; };
+    onLineRead = [&](int lines) {
+        if (lines == 2) {
+            temp.write("src/DISK.2", "");
+        }
+    };
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "full"}, "\n\n\n"), 0);
+    EXPECT_EQ(linesRead, 2);
+    EXPECT_EQ(err.str(), "Information: Insérez la disquette suivante\n"
+                         "Information: Insérez la disquette suivante\n"
+                         "Information: Installation terminée\n");
+}
+
+TEST_F(Taloset, DiskettePromptWithYesComesBackOnceASecond) {
+    temp.write("bin/TALOSET.INF", "[DISK 3\r\n");
+    onSleep = [&](int n) {
+        if (n == 2) {
+            temp.write("src/DISK.3", "");
+        }
+    };
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "full", "--yes"}), 0);
+    EXPECT_EQ(sleeps, 2);
+    EXPECT_EQ(err.str(), "Information: Insérez la disquette suivante\n"
+                         "Information: Insérez la disquette suivante\n"
+                         "Information: Insérez la disquette suivante\n"
+                         "Information: Installation terminée\n");
+}
+
+TEST_F(Taloset, DiskettePromptAfterTheEndOfInputAnswersByItself) {
+    temp.write("bin/TALOSET.INF", "[DISK 2\r\n");
+    onSleep = [&](int n) {
+        if (n == 1) {
+            temp.write("src/DISK.2", "");
+        }
+    };
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "full"}, "\n"), 0);
+    EXPECT_EQ(sleeps, 1); // the first prompt took the Enter, the second found no input
+}
+
+TEST_F(Taloset, BadArgumentsAndSettingsAreExitStatusTwo) {
+    struct Case {
+        QStringList arguments;
+        const char* drives; // nullptr: as set up
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--drive", "C", "--install", "full"}, nullptr, "dossier source"},
+        {{"SRC", "OTHER", "--drive", "C", "--install", "full"}, nullptr, "un seul dossier"},
+        {{"SRC", "--drive", "C"}, nullptr, "--install"},
+        {{"SRC", "--drive", "C", "--install", "tout"}, nullptr, "--install"},
+        {{"SRC", "--install", "full"}, nullptr, "--drive"},
+        {{"SRC", "--drive", "CD", "--install", "full"}, nullptr, "--drive"},
+        {{"SRC", "--drive", "1", "--install", "full"}, nullptr, "--drive"},
+        {{"SRC", "--drive", "D", "--install", "full"}, nullptr, "lecteurs proposés : C"},
+        {{"SRC", "--frobnicate"}, nullptr, "frobnicate"},
+        {{"SRC", "--drive", "C", "--install", "full"}, "C:/x", "TALORA_DRIVES"},
+        {{"SR\xE2\x98\x83", "--drive", "C", "--install", "full"}, nullptr, "caractères"},
+        {{QString(300, 'x'), "--drive", "C", "--install", "full"}, nullptr, "trop long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        if (c.drives != nullptr) {
+            setenv("TALORA_DRIVES", c.drives, 1);
+        }
+        EXPECT_EQ(run(c.arguments), 2);
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_TRUE(fs::exists(programFile));
+        EXPECT_FALSE(fs::exists(temp.path() / "c/TALORA"));
+    }
+}
+
+TEST_F(Taloset, HelpAndVersion) {
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(out.str().find("Lecteur de destination"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("--install"), std::string::npos);
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_EQ(out.str().rfind("taloset ", 0), 0u) << out.str();
+    EXPECT_TRUE(fs::exists(programFile));
+    EXPECT_TRUE(TalosetCommand::wantsHeadless({"taloset", "A:\\", "--install", "full"}));
+    EXPECT_FALSE(TalosetCommand::wantsHeadless({"taloset", "A:\\"}));
+}
+
+// The real program, copied beside its script: it deletes its own file.
+TEST_F(Taloset, TheRealProgramRemovesItself) {
+    const fs::path binary = temp.path() / "bin" / "taloset";
+    fs::copy_file(TALOSET_BINARY, binary, fs::copy_options::overwrite_existing);
+    temp.write("bin/TALOSET.INF", "[PROG\r\n50\r\n[REPE\r\n\\TALORA\\REAL\r\n");
+    const std::string command = "'" + binary.string() + "' '" + temp.prefix() +
+                                "src/' --drive C --install full 2>'" + temp.prefix() +
+                                "stderr.txt' </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readText(temp.path() / "stderr.txt"), "Information: Installation terminée\n");
+    EXPECT_TRUE(fs::is_directory(temp.path() / "c/TALORA/REAL"));
+    EXPECT_FALSE(fs::exists(binary));
+
+    // Without the headless options: a French usage message and status 2.
+    const std::string plain =
+        "'" + std::string(TALOSET_BINARY) + "' 2>'" + temp.prefix() + "usage.txt'";
+    const int usage = std::system(plain.c_str());
+    EXPECT_EQ(WEXITSTATUS(usage), 2);
+    EXPECT_NE(readText(temp.path() / "usage.txt").find("Usage : taloset"), std::string::npos);
+    EXPECT_TRUE(fs::exists(TALOSET_BINARY));
+}
+
+} // namespace
+} // namespace talora
