@@ -1,0 +1,74 @@
+#include "single_instance.h"
+
+#include <QDir>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace talora {
+namespace {
+
+std::string safeName(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+        out += plain ? c : '_';
+    }
+    return out;
+}
+
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string_view(value) : std::string_view();
+}
+
+} // namespace
+
+std::string displayKey(std::string_view waylandDisplay, std::string_view display) {
+    if (!waylandDisplay.empty()) {
+        return safeName(waylandDisplay);
+    }
+    if (display.empty()) {
+        return "none";
+    }
+    // "host:D.S": the screen number S follows the last dot after the colon.
+    const auto colon = display.rfind(':');
+    if (colon != std::string_view::npos) {
+        const auto dot = display.find('.', colon);
+        if (dot != std::string_view::npos) {
+            display = display.substr(0, dot);
+        }
+    }
+    return safeName(display);
+}
+
+QString instanceLockName(std::string_view program, unsigned userId, std::string_view key) {
+    return QString::fromStdString(safeName(program) + "-" + std::to_string(userId) + "-" +
+                                  std::string(key) + ".lock");
+}
+
+QString runtimeFolder() {
+    const auto folder = environment("XDG_RUNTIME_DIR");
+    return folder.empty()
+               ? QDir::tempPath()
+               : QString::fromLocal8Bit(folder.data(), static_cast<qsizetype>(folder.size()));
+}
+
+SingleInstance::SingleInstance(const QString& lockPath) : path_(lockPath), lock_(lockPath) {
+    // Only a lock whose process is gone is stale: a copy that has run for
+    // hours still holds its desktop.
+    lock_.setStaleLockTime(0);
+    held_ = lock_.tryLock(0);
+    // A folder where no lock can be made tells nothing of other copies: the
+    // program then runs rather than lock the user out.
+    anotherCopy_ = !held_ && lock_.error() == QLockFile::LockFailedError;
+}
+
+std::unique_ptr<SingleInstance> SingleInstance::forDesktop(std::string_view program) {
+    const auto key = displayKey(environment("WAYLAND_DISPLAY"), environment("DISPLAY"));
+    const QString name = instanceLockName(program, static_cast<unsigned>(::getuid()), key);
+    return std::make_unique<SingleInstance>(QDir(runtimeFolder()).filePath(name));
+}
+
+} // namespace talora

@@ -1,0 +1,46 @@
+#pragma once
+// One copy of a program per desktop. The first copy holds a lock file in the
+// user's runtime folder, named for the program, the user id and the display;
+// a later copy on the same desktop finds it held. A lock left by a copy that
+// crashed (its process is gone) is stale and taken over.
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace talora {
+
+// The display part of the lock's name: WAYLAND_DISPLAY when set, otherwise
+// DISPLAY without its screen number (":0.1" is ":0"); "none" without either.
+// Characters other than letters, digits, "-", "_" and "." become "_".
+std::string displayKey(std::string_view waylandDisplay, std::string_view display);
+
+// "PROGRAM-UID-DISPLAY.lock".
+QString instanceLockName(std::string_view program, unsigned userId, std::string_view displayKey);
+
+// The folder of the lock: XDG_RUNTIME_DIR, or the temporary folder when unset.
+QString runtimeFolder();
+
+class SingleInstance {
+public:
+    // Takes the lock file at the given path; held until destroyed.
+    explicit SingleInstance(const QString& lockPath);
+    // The lock of this program on this desktop, in the runtime folder.
+    static std::unique_ptr<SingleInstance> forDesktop(std::string_view program);
+
+    // True when another live copy holds the lock.
+    [[nodiscard]] bool anotherCopyRuns() const { return anotherCopy_; }
+    [[nodiscard]] bool held() const { return held_; }
+    [[nodiscard]] QString lockPath() const { return path_; }
+
+private:
+    QString path_;
+    QLockFile lock_;
+    bool held_ = false;
+    bool anotherCopy_ = false;
+};
+
+} // namespace talora

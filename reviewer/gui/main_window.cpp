@@ -1,0 +1,444 @@
+#include "main_window.h"
+
+#include "about_box.h"
+#include "ansi.h"
+#include "answer_chooser.h"
+#include "answer_file.h"
+#include "form_look.h"
+#include "glyphs.h"
+#include "initial_folder.h"
+#include "messages.h"
+#include "questionnaire_file.h"
+#include "results_dialog.h"
+#include "tally.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <new>
+
+namespace talora {
+namespace {
+
+constexpr int GridBodyRows = GridRows - 1; // row 0 is the header
+
+QFrame* panel(QWidget* parent, const char* name) {
+    auto* p = new QFrame(parent);
+    p->setObjectName(QLatin1String(name));
+    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    p->setLineWidth(1);
+    return p;
+}
+
+QToolButton* speedButton(QWidget* parent, const char* name, QRect geometry, glyphs::Glyph glyph,
+                         const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setIcon(glyphs::icon(glyph));
+    b->setIconSize(QSize(16, 16));
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel* hintedLabel(QWidget* parent, const char* name, QPoint at, const QString& hint) {
+    auto* l = new QLabel(QLatin1String(name), parent);
+    l->setObjectName(QLatin1String(name));
+    l->move(at);
+    l->setToolTip(hint);
+    l->setWordWrap(false);
+    l->adjustSize();
+    return l;
+}
+
+QPushButton* pushButton(QWidget* parent, const char* name, QRect geometry, const QString& caption,
+                        const QString& hint) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setToolTip(hint);
+    return b;
+}
+
+// A label sized to its text, at most up to the given right edge; a longer
+// text is shortened in the middle, the whole of it in the tool tip's place
+// being the file itself, which the teacher knows.
+void showInLabel(QLabel& label, const QString& text, int rightEdge) {
+    const int room = std::max(rightEdge - label.x(), 8);
+    const QFontMetrics metrics(label.font());
+    const QString shown = metrics.horizontalAdvance(text) > room
+                              ? metrics.elidedText(text, Qt::ElideMiddle, room)
+                              : text;
+    label.setText(shown);
+    label.setProperty("fullText", text);
+    label.adjustSize();
+}
+
+QString fromAnsi(std::string_view bytes) {
+    return QString::fromStdString(ansiToUtf8(bytes));
+}
+// Host names are UTF-8.
+QString fromHost(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+} // namespace
+
+QString gridCellText(const QTableWidget& grid, int row, int column) {
+    const QTableWidgetItem* item =
+        row == 0 ? grid.horizontalHeaderItem(column) : grid.item(row - 1, column);
+    return item ? item->text() : QString();
+}
+
+TE_FMAIN::TE_FMAIN(ReviewState& state, const ReviewContext& context, QWidget* parent)
+    : QWidget(parent), state_(state), context_(context), OD_(std::make_unique<QtOpenFileDialog>()) {
+    setObjectName(QStringLiteral("E_FMAIN"));
+    QWidget::setWindowTitle(QStringLiteral("Talovue pour Windows"));
+    setWindowIcon(glyphs::icon(glyphs::Glyph::View));
+    setGeometry(11, 119, 640, 480);
+    setFont(look::systemFont());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildToolBar();
+    buildViewPanel();
+    layout->addWidget(Panel1);
+    layout->addWidget(Panel, 1);
+    layout->addStretch(0);
+    Panel->hide();
+
+    OD_->settings.title = QStringLiteral("Sélection d'un QCM");
+    OD_->settings.filter = QStringLiteral("Questionnaire|*.QCM");
+    OD_->settings.defaultExtension = QStringLiteral("QCM");
+    OD_->settings.fileName = QStringLiteral("*.QCM");
+    OD_->settings.initialFolder = taloraFolder();
+
+    // The wheel component, loaded with its form; no handler of its own here.
+    Intellimouse1 = new TIntellimouse(this);
+    Intellimouse1->Loaded();
+
+    FormCreate();
+}
+
+TE_FMAIN::~TE_FMAIN() {
+    // The form's window goes before the components it owns.
+    DestroyHandle();
+}
+
+void TE_FMAIN::buildToolBar() {
+    Panel1 = panel(this, "Panel1");
+    Panel1->setFixedHeight(30);
+    using glyphs::Glyph;
+    SB_VISU = speedButton(Panel1, "SB_VISU", {4, 2, 25, 25}, Glyph::View,
+                          QStringLiteral("Visualise les réponses d'un élève"));
+    SB_COR = speedButton(Panel1, "SB_COR", {4, 2, 25, 25}, Glyph::CorrectOne,
+                         QStringLiteral("Corrige un questionnaire"));
+    SB_COR_TOUT = speedButton(Panel1, "SB_COR_TOUT", {28, 2, 25, 25}, Glyph::CorrectAll,
+                              QStringLiteral("Corrige tous les questionnaires"));
+    SB_PRINTER = speedButton(Panel1, "SB_PRINTER", {90, 2, 25, 25}, Glyph::Printer,
+                             QStringLiteral("Impression sur l'imprimante"));
+    SB_SCREEN = speedButton(Panel1, "SB_SCREEN", {114, 2, 25, 25}, Glyph::Screen,
+                            QStringLiteral("Visualisation sur l'écran"));
+    SB_QUIT = speedButton(Panel1, "SB_QUIT", {150, 2, 25, 25}, Glyph::Quit,
+                          QStringLiteral("Quitte TALOVUE"));
+    SB_COR->hide();
+    SB_COR_TOUT->hide();
+    SB_PRINTER->setCheckable(true);
+    SB_SCREEN->setCheckable(true);
+
+    connect(SB_VISU, &QToolButton::clicked, this, &TE_FMAIN::SB_VISUClick);
+    connect(SB_COR, &QToolButton::clicked, this, &TE_FMAIN::SB_CORClick);
+    connect(SB_COR_TOUT, &QToolButton::clicked, this, &TE_FMAIN::SB_COR_TOUTClick);
+    connect(SB_PRINTER, &QToolButton::clicked, this, &TE_FMAIN::SB_PRINTERClick);
+    connect(SB_SCREEN, &QToolButton::clicked, this, &TE_FMAIN::SB_SCREENClick);
+    connect(SB_QUIT, &QToolButton::clicked, this, &TE_FMAIN::SB_QUITClick);
+}
+
+void TE_FMAIN::buildViewPanel() {
+    Panel = new QWidget(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    auto* layout = new QVBoxLayout(Panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel2 = panel(Panel, "Panel2");
+    Panel2->setFixedHeight(38);
+    Nom_Qcm = hintedLabel(Panel2, "Nom_Qcm", {2, 2}, QStringLiteral("Nom du fichier QCM"));
+    Nom_Rpp = hintedLabel(Panel2, "Nom_Rpp", {166, 2},
+                          QStringLiteral("Nom du fichier contenant les réponses"));
+    Nom = hintedLabel(Panel2, "Nom", {396, 2}, QStringLiteral("Nom de l'élève"));
+    Debut = hintedLabel(Panel2, "Debut", {10, 20}, QStringLiteral("Début du questionnaire"));
+    Fin = hintedLabel(Panel2, "Fin", {308, 20}, QStringLiteral("Fin du questionnaire"));
+    Debut->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Fin->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    Panel3 = panel(Panel, "Panel3");
+    Panel3->setFixedHeight(25);
+    Button1 = pushButton(Panel3, "Button1", {4, 2, 89, 21}, QStringLiteral("&Résultats"),
+                         QStringLiteral("Visualisation des résultats"));
+    Button2 = pushButton(Panel3, "Button2", {104, 2, 89, 21}, QStringLiteral("&Fermer"),
+                         QStringLiteral("Fermeture de la visualisation"));
+    SBPrint = speedButton(Panel3, "SBPrint", {237, 2, 20, 20}, glyphs::Glyph::PrintSheet,
+                          QStringLiteral("Impression des réponses"));
+    SBNext = speedButton(Panel3, "SBNext", {269, 2, 20, 20}, glyphs::Glyph::Next,
+                         QStringLiteral("Fichier suivant"));
+    connect(Button1, &QPushButton::clicked, this, &TE_FMAIN::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TE_FMAIN::Button2Click);
+    connect(SBPrint, &QToolButton::clicked, this, &TE_FMAIN::SBPrintClick);
+    connect(SBNext, &QToolButton::clicked, this, &TE_FMAIN::SBNextClick);
+
+    tableau = new QTableWidget(GridBodyRows, GridColumns, Panel);
+    tableau->setObjectName(QStringLiteral("tableau"));
+    tableau->setFont(look::timesBold(13));
+    look::setColours(*tableau, look::Black);
+    tableau->setFrameShape(QFrame::NoFrame);
+    tableau->setShowGrid(true);
+    tableau->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableau->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableau->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableau->setWordWrap(false);
+    tableau->verticalHeader()->hide();
+    tableau->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tableau->verticalHeader()->setDefaultSectionSize(24);
+    tableau->verticalHeader()->setMinimumSectionSize(24);
+    QHeaderView* header = tableau->horizontalHeader();
+    header->setFont(look::timesBold(13));
+    header->setFixedHeight(24);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(false);
+    tableau->setColumnWidth(0, 264);
+    tableau->setColumnWidth(1, 249);
+    tableau->setColumnWidth(2, 93);
+    tableau->verticalScrollBar()->setTracking(true);
+    tableau->horizontalScrollBar()->setTracking(true);
+    for (int c = 0; c < GridColumns; ++c) {
+        tableau->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+        for (int r = 0; r < GridBodyRows; ++r) {
+            auto* item = new QTableWidgetItem(QString());
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            tableau->setItem(r, c, item);
+        }
+    }
+
+    layout->addWidget(Panel2);
+    layout->addWidget(Panel3);
+    layout->addWidget(tableau, 1);
+}
+
+void TE_FMAIN::setForms(TListe_REP* chooser, TE_Result* results, TAboutBox* about) {
+    Liste_REP_ = chooser;
+    E_Result_ = results;
+    AboutBox_ = about;
+}
+
+void TE_FMAIN::setOpenDialog(std::unique_ptr<OpenFileDialog> dialog) {
+    dialog->settings = OD_->settings;
+    OD_ = std::move(dialog);
+}
+
+std::string TE_FMAIN::formTitle() const {
+    return QWidget::windowTitle().toStdString();
+}
+
+ScreenPoint TE_FMAIN::formClientOrigin() const {
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    return {origin.x(), origin.y()};
+}
+
+void TE_FMAIN::FormCreate() {
+    // Screen mode.
+    SB_SCREEN->setChecked(true);
+}
+
+void TE_FMAIN::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        // After the window is on the screen, so that the box comes over it.
+        QMetaObject::invokeMethod(this, &TE_FMAIN::FormShow, Qt::QueuedConnection);
+    }
+}
+
+void TE_FMAIN::FormShow() {
+    if (AboutBox_) {
+        command([this] { AboutBox_->runModal(); });
+    }
+}
+
+void TE_FMAIN::command(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        setHourglass(false);
+        ShowApplicationError(context_, "Mémoire insuffisante");
+    } catch (const std::exception& error) {
+        setHourglass(false);
+        ShowApplicationError(context_, error.what());
+    }
+}
+
+void TE_FMAIN::setHourglass(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        return;
+    }
+    while (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TE_FMAIN::prepareOpenDialog() {
+    OD_->settings.fileName = QStringLiteral("*.QCM");
+    OD_->settings.filter = QStringLiteral("Questionnaire|*.QCM");
+    OD_->settings.initialFolder = taloraFolder();
+}
+
+CorrectionSeams TE_FMAIN::correctionSeams() {
+    CorrectionSeams seams;
+    seams.chooseQuestionnaire = [this](bool prepare) -> std::optional<std::string> {
+        if (prepare) {
+            prepareOpenDialog();
+        }
+        return OD_->execute(this);
+    };
+    seams.chooseAnswerFile = [this]() -> std::optional<std::string> {
+        if (!Liste_REP_ || Liste_REP_->runModal() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return Liste_REP_->selectedEntry().toStdString();
+    };
+    seams.hourglass = [](bool on) { setHourglass(on); };
+    return seams;
+}
+
+void TE_FMAIN::SB_VISUClick() {
+    command([this] {
+        prepareOpenDialog();
+        if (const auto chosen = OD_->execute(this)) {
+            // A name too long to hold is refused as a file that cannot be
+            // opened: the loader reports it.
+            if (!loadChosenQuestionnaire(state_, context_, *chosen)) {
+                ShowErrorBox(context_, text::LoadFailed);
+            } else if (Liste_REP_ && Liste_REP_->runModal() == QDialog::Accepted) {
+                state_.answerFileName = Liste_REP_->selectedEntry().toStdString();
+                ShowAnswerSheet();
+                setHourglass(false);
+            }
+        }
+        currentIndex = static_cast<std::int16_t>(Liste_REP_ ? Liste_REP_->selectedIndex() : -1);
+    });
+}
+
+void TE_FMAIN::SBNextClick() {
+    command([this] {
+        const int entries = Liste_REP_ ? Liste_REP_->count() : 0;
+        if (currentIndex + 1 >= entries) {
+            ShowNoticeBox(context_, text::NoMoreFiles);
+            return;
+        }
+        struct ArrowAfterwards {
+            ~ArrowAfterwards() { setHourglass(false); }
+        } arrow;
+        ++currentIndex;
+        state_.answerFileName = Liste_REP_->entry(currentIndex).toStdString();
+        ShowAnswerSheet();
+    });
+}
+
+void TE_FMAIN::ShowAnswerSheet() {
+    if (!ReadAnswerSheet(state_, context_)) {
+        return;
+    }
+    setHourglass(true);
+    const SheetView view = BuildSheetView(state_);
+    Panel1->hide();
+    const int right = width() - 6;
+    showInLabel(*Nom_Rpp, fromHost(view.nomRpp.view()), Nom->x() - 6);
+    showInLabel(*Nom_Qcm, fromHost(view.nomQcm.view()), Nom_Rpp->x() - 6);
+    showInLabel(*Nom, fromAnsi(view.nom.view()), std::max(right, Nom->x() + 200));
+    showInLabel(*Debut, fromAnsi(view.debut.view()), Fin->x() - 6);
+    showInLabel(*Fin, fromAnsi(view.fin.view()), std::max(right, Fin->x() + 200));
+    Panel->show();
+    for (int c = 0; c < GridColumns; ++c) {
+        tableau->horizontalHeaderItem(c)->setText(fromAnsi(view.grid[0][c].view()));
+        for (int r = 1; r < GridRows; ++r) {
+            tableau->item(r - 1, c)->setText(fromAnsi(view.grid[r][c].view()));
+        }
+    }
+}
+
+void TE_FMAIN::Button1Click() {
+    command([this] {
+        if (E_Result_) {
+            E_Result_->runModal();
+        }
+    });
+}
+
+void TE_FMAIN::Button2Click() {
+    Panel->hide();
+    Panel1->show();
+}
+
+void TE_FMAIN::SBPrintClick() {
+    command([this] {
+        if (printing.printSheet) {
+            printing.printSheet(*this);
+        }
+    });
+}
+
+void TE_FMAIN::SB_PRINTERClick() {
+    // The two mode buttons: pressing one releases the other; pressing the one
+    // that is down releases it, so that neither may be down.
+    if (SB_PRINTER->isChecked()) {
+        SB_SCREEN->setChecked(false);
+        SB_COR->show();
+        SB_COR_TOUT->show();
+        SB_VISU->hide();
+    } else {
+        SB_COR->hide();
+        SB_COR_TOUT->hide();
+        SB_VISU->show();
+    }
+}
+
+void TE_FMAIN::SB_SCREENClick() {
+    if (SB_SCREEN->isChecked()) {
+        SB_PRINTER->setChecked(false);
+        SB_COR->hide();
+        SB_COR_TOUT->hide();
+        SB_VISU->show();
+    }
+}
+
+void TE_FMAIN::SB_CORClick() {
+    command([this] {
+        if (printing.correctOne) {
+            printing.correctOne(*this);
+        }
+    });
+}
+
+void TE_FMAIN::SB_COR_TOUTClick() {
+    command([this] {
+        if (printing.correctAll) {
+            printing.correctAll(*this);
+        }
+    });
+}
+
+void TE_FMAIN::SB_QUITClick() {
+    close();
+}
+
+} // namespace talora

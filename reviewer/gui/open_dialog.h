@@ -1,0 +1,62 @@
+#pragma once
+// The open-file dialog "OD" of the main window, behind a small interface so
+// that tests preset the file the user picks.
+
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace talora {
+
+struct OpenDialogSettings {
+    QString title = QStringLiteral("Sélection d'un QCM");
+    QString filter; // "Description|pattern|Description|pattern..."
+    QString defaultExtension = QStringLiteral("QCM");
+    QString fileName;      // a pattern such as "*.QCM", or the last file chosen
+    QString initialFolder; // host folder; empty: the current one
+    friend bool operator==(const OpenDialogSettings&, const OpenDialogSettings&) = default;
+};
+
+// "Questionnaire|*.QCM" as Qt's name filters: "Questionnaire (*.QCM)".
+QStringList qtNameFilters(const QString& filter);
+
+class OpenFileDialog {
+public:
+    virtual ~OpenFileDialog() = default;
+    // Runs the dialog: the chosen file's full name (an existing file in an
+    // existing folder), or nullopt when cancelled. A chosen name becomes the
+    // dialog's file name for the next run.
+    std::optional<std::string> execute(QWidget* parent);
+
+    OpenDialogSettings settings;
+
+protected:
+    virtual std::optional<std::string> run(QWidget* parent) = 0;
+};
+
+// The desktop's file dialog. It never changes the process's current folder.
+class QtOpenFileDialog final : public OpenFileDialog {
+protected:
+    std::optional<std::string> run(QWidget* parent) override;
+};
+
+// Test seam: answers from a queue (a name, or nullopt for Cancel; Cancel when
+// the queue is empty) and records the settings of every run.
+class PresetOpenFileDialog final : public OpenFileDialog {
+public:
+    void setNextFileName(std::optional<std::string> name) { answers_.push_back(std::move(name)); }
+    std::vector<OpenDialogSettings> runs;
+
+protected:
+    std::optional<std::string> run(QWidget* parent) override;
+
+private:
+    std::deque<std::optional<std::string>> answers_;
+};
+
+} // namespace talora

@@ -1,0 +1,43 @@
+#include "startup.h"
+
+#include "messages.h"
+#include "qt_message_boxes.h"
+#include "single_instance.h"
+#include "wheel_mouse.h"
+
+namespace talora {
+
+TalovueProgram::TalovueProgram(MessageBoxes& boxes) : context{boxes, files, "TALOVUE"} {}
+
+int runTalovueWindow(QApplication& application, const StartupOptions& options) {
+    // The units' start-up: the wheel probe; the review state starts empty.
+    wheelDriverValues().wheelDriverWindow = ProbeWheelDriver();
+    QtMessageBoxes qtBoxes;
+    MessageBoxes& boxes = options.boxes ? *options.boxes : qtBoxes;
+    TalovueProgram program(boxes);
+
+    // The application's title is the caption of its error box (the
+    // ApplicationTitle of the messages); Qt would add a display name to every
+    // window's caption, so none is set.
+    QApplication::setApplicationName(QStringLiteral("talovue"));
+
+    program.E_FMAIN = std::make_unique<TE_FMAIN>(program.state, program.context);
+    program.Liste_REP = std::make_unique<TListe_REP>(program.state);
+    program.E_Result = std::make_unique<TE_Result>(program.state, program.context);
+    program.AboutBox = std::make_unique<TAboutBox>();
+    program.E_FMAIN->setForms(program.Liste_REP.get(), program.E_Result.get(),
+                              program.AboutBox.get());
+    if (options.prepare) {
+        options.prepare(program);
+    }
+
+    const auto instance = SingleInstance::forDesktop(options.instanceName);
+    if (instance->anotherCopyRuns()) {
+        ShowNoticeBox(program.context, text::AlreadyRunning);
+        return RefusedSecondCopy;
+    }
+    program.E_FMAIN->showMaximized();
+    return application.exec();
+}
+
+} // namespace talora

@@ -1,0 +1,101 @@
+// The platform stand-ins the window relies on: the desktop's lock and the
+// free resources.
+#include "free_resources.h"
+#include "single_instance.h"
+#include "temp_folder.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace talora;
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void displayKeys_data() {
+        QTest::addColumn<QString>("wayland");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("X display") << ""
+                                   << ":0"
+                                   << ":0";
+        QTest::newRow("screen number dropped") << ""
+                                               << ":1.2"
+                                               << ":1";
+        QTest::newRow("remote host") << ""
+                                     << "poste12:10.0"
+                                     << "poste12:10";
+        QTest::newRow("wayland first") << "wayland-0"
+                                       << ":0"
+                                       << "wayland-0";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "none";
+        QTest::newRow("odd characters") << ""
+                                        << "a/b:0"
+                                        << "a_b:0";
+    }
+    void displayKeys() {
+        QFETCH(QString, wayland);
+        QFETCH(QString, display);
+        QFETCH(QString, key);
+        // ":" is kept, "/" never reaches the file name.
+        QString expected = key;
+        expected.replace(QLatin1Char(':'), QLatin1Char('_'));
+        QCOMPARE(QString::fromStdString(displayKey(wayland.toStdString(), display.toStdString())),
+                 expected);
+    }
+
+    void lockName() {
+        QCOMPARE(instanceLockName("talovue", 1000, "_0"), QStringLiteral("talovue-1000-_0.lock"));
+    }
+
+    void oneHolderPerLock() {
+        testing::TempFolder folder;
+        const QString path =
+            QDir(QString::fromStdString(folder.path().string())).filePath("t.lock");
+        {
+            SingleInstance first(path);
+            QVERIFY(first.held());
+            QVERIFY(!first.anotherCopyRuns());
+            SingleInstance second(path);
+            QVERIFY(second.anotherCopyRuns());
+        }
+        SingleInstance again(path); // released with the first copy
+        QVERIFY(!again.anotherCopyRuns());
+    }
+
+    void unusableFolderDoesNotLockTheUserOut() {
+        SingleInstance nowhere(QStringLiteral("/proc/no-such-folder/t.lock"));
+        QVERIFY(!nowhere.held());
+        QVERIFY(!nowhere.anotherCopyRuns());
+    }
+
+    void freeMemory() {
+        QCOMPARE(freeMemoryPercent("MemTotal:       16000000 kB\nMemFree:  100 kB\n"
+                                   "MemAvailable:    4000000 kB\n"),
+                 std::optional<int>(25));
+        QCOMPARE(freeMemoryPercent("MemTotal: 1000 kB\n"), std::nullopt);
+        QCOMPARE(freeMemoryPercent("MemTotal: 0 kB\nMemAvailable: 0 kB\n"), std::nullopt);
+        QCOMPARE(freeMemoryPercent("MemTotal: 100 kB\nMemAvailable: 200 kB\n"),
+                 std::optional<int>(100));
+    }
+
+    void freeHandles() {
+        QCOMPARE(freeHandlesPercent(10, 1000), 99);
+        QCOMPARE(freeHandlesPercent(0, 1024), 100);
+        QCOMPARE(freeHandlesPercent(2000, 1024), 0);
+        QCOMPARE(freeHandlesPercent(1, 0), 0);
+    }
+
+    void hostResourcesAreWithinRange() {
+        for (int kind = 0; kind < 3; ++kind) {
+            const int free = GetFreeSystemResources(kind);
+            QVERIFY(free >= 0 && free <= 100);
+        }
+    }
+};
+
+QTEST_MAIN(PlatformTest)
+#include "platform_test.moc"

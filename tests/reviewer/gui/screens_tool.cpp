@@ -1,0 +1,102 @@
+// Screenshots of TALOVUE's windows on a class folder, for looking at them as
+// a teacher would: talovue-screens FOLDER.QCM ANSWER.REP OUTPUT_FOLDER
+// (run on a real display or under Xvfb).
+#include "startup.h"
+
+#include "qt_message_boxes.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <iostream>
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// The screen around one window.
+void grab(const QString& folder, const QString& name, const QWidget& around) {
+    settle();
+    const QRect area = around.frameGeometry().adjusted(-16, -16, 16, 16);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                      area.width(), area.height());
+    shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    std::cout << name.toStdString() << '\n';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::cerr << "usage: talovue-screens FILE.QCM ANSWER.REP OUTPUT_FOLDER\n";
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[3]);
+    QDir().mkpath(output);
+    talora::QtMessageBoxes boxes;
+    talora::TalovueProgram program(boxes);
+    program.E_FMAIN = std::make_unique<talora::TE_FMAIN>(program.state, program.context);
+    program.Liste_REP = std::make_unique<talora::TListe_REP>(program.state);
+    program.E_Result = std::make_unique<talora::TE_Result>(program.state, program.context);
+    program.AboutBox = std::make_unique<talora::TAboutBox>();
+    auto& main = *program.E_FMAIN;
+    main.setForms(program.Liste_REP.get(), program.E_Result.get(), nullptr);
+
+    auto dialog = std::make_unique<talora::PresetOpenFileDialog>();
+    dialog->setNextFileName(std::string(argv[1]));
+    main.setOpenDialog(std::move(dialog));
+    const QString wanted = QString::fromLocal8Bit(argv[2]);
+    program.Liste_REP->setAnswer([wanted](talora::ModalDialog& d) {
+        auto& chooser = static_cast<talora::TListe_REP&>(d);
+        for (int i = 0; i < chooser.count(); ++i) {
+            if (chooser.entry(i) == wanted) {
+                chooser.Liste_R->setCurrentRow(i);
+            }
+        }
+        chooser.BitBtn1->click();
+    });
+
+    main.showMaximized();
+    // Without a window manager (Xvfb) nothing maximizes: a fixed size then.
+    main.setGeometry(0, 0, 1000, 640);
+    grab(output, QStringLiteral("1-main-empty"), main);
+    main.SB_PRINTER->click();
+    grab(output, QStringLiteral("2-main-printer-mode"), main);
+    main.SB_SCREEN->click();
+    main.SB_VISU->click();
+    grab(output, QStringLiteral("3-main-sheet"), main);
+
+    program.Liste_REP->setAnswer({});
+    program.Liste_REP->show();
+    program.Liste_REP->raise();
+    grab(output, QStringLiteral("4b-chooser"), main);
+    grab(output, QStringLiteral("4-chooser"), *program.Liste_REP);
+    program.Liste_REP->hide();
+
+    program.E_Result->show();
+    program.E_Result->raise();
+    grab(output, QStringLiteral("5-results"), *program.E_Result);
+    program.E_Result->hide();
+
+    program.AboutBox->show();
+    program.AboutBox->raise();
+    grab(output, QStringLiteral("6-about"), *program.AboutBox);
+    program.AboutBox->hide();
+
+    // A box of the program, as the teacher sees it.
+    talora::QtMessageBoxes::setAnswer([&output](QMessageBox& box) {
+        box.show();
+        grab(output, QStringLiteral("7-notice-box"), box);
+    });
+    main.SBNext->click();
+    main.currentIndex = static_cast<std::int16_t>(program.Liste_REP->count() - 1);
+    main.SBNext->click();
+    return 0;
+}
