@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
     }
 #ifdef TALOVUE_HAVE_WINDOW
     QApplication app(argc, argv);
-    return talora::runTalovueWindow(app);
+    talora::StartupOptions window;
+    window.printer = options.printer;
+    return talora::runTalovueWindow(app, window);
 #else
     talora::TalovueOptions unavailable;
     unavailable.mode = talora::TalovueOptions::Mode::Error;

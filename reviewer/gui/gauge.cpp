@@ -43,7 +43,7 @@ void Gauge::paintEvent(QPaintEvent*) {
     p.restore();
     p.setClipRect(bar);
     // White on a dark bar, black on a light one (lime).
-    p.setPen(qGray(fore_.rgb()) > 140 ? Qt::black : Qt::white);
+    p.setPen(qGray(fore_.rgb()) > 120 ? Qt::black : Qt::white);
     p.drawText(inner, Qt::AlignCenter, text());
 }
 

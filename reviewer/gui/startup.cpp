@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "messages.h"
+#include "printing_commands.h"
 #include "qt_message_boxes.h"
 #include "single_instance.h"
 #include "wheel_mouse.h"
@@ -27,6 +28,7 @@ int runTalovueWindow(QApplication& application, const StartupOptions& options) {
     program.AboutBox = std::make_unique<TAboutBox>();
     program.E_FMAIN->setForms(program.Liste_REP.get(), program.E_Result.get(),
                               program.AboutBox.get());
+    wirePrinting(*program.E_FMAIN, options.printer);
     if (options.prepare) {
         options.prepare(program);
     }

@@ -34,6 +34,8 @@ struct StartupOptions {
     MessageBoxes* boxes = nullptr;
     // The program whose one copy per desktop is kept ("talovue").
     std::string instanceName = "talovue";
+    // The printer of the print button and the correction runs ("--printer").
+    std::string printer = "default";
     // Runs once the four windows exist, before the one-copy test: the place
     // to wire the printing commands, or for a test to preset answers.
     std::function<void(TalovueProgram&)> prepare;

@@ -3,6 +3,10 @@
 #include "gui_fixture.h"
 
 #include "messages.h"
+#include "printing_commands.h"
+
+#include <fstream>
+#include <sstream>
 
 #include <QHeaderView>
 #include <QTest>
@@ -435,6 +439,49 @@ private slots:
         w.main.SBPrint->click();
         QCOMPARE(calls, (std::vector<std::string>{"one", "all", "print"}));
         QCOMPARE(w.dialog->runs.back().fileName, QStringLiteral("*.QCM"));
+    }
+
+    void printingOnATracePrinter() {
+        Windows w;
+        const auto qcm = w.put("CLASSE.QCM", samples::questionnaireFile(classQuestions()));
+        w.put("A.REP", samples::answerFile(sheetOf("Alice")));
+        w.put("B.REP", samples::answerFile(sheetOf("Bruno")));
+        w.put("X.REP", samples::answerFile(sheetOf("Xavier", "AUTRE.QCM")));
+        const std::string trace = w.folder.prefix() + "trace.txt";
+        wirePrinting(w.main, "trace:" + trace);
+        const auto jobs = [&trace] {
+            std::ifstream in(trace);
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string all = text.str();
+            int begun = 0;
+            for (std::size_t at = all.find("begin\n"); at != std::string::npos;
+                 at = all.find("begin\n", at + 1)) {
+                ++begun;
+            }
+            return begun;
+        };
+
+        w.view(qcm);
+        w.main.SBPrint->click();
+        QVERIFY(w.boxes.boxes.empty());
+        QCOMPARE(jobs(), 1);
+        QVERIFY(!QApplication::overrideCursor());
+
+        // All the class's sheets of this questionnaire; the other one is passed over.
+        w.main.Button2->click();
+        w.main.SB_PRINTER->click();
+        w.dialog->setNextFileName(qcm);
+        w.main.SB_COR_TOUT->click();
+        QVERIFY2(w.boxes.boxes.empty(), w.boxes.texts().empty() ? "" : w.boxes.texts()[0].c_str());
+        QCOMPARE(jobs(), 3);
+
+        // A printer spec that names nothing is reported; nothing is printed.
+        wirePrinting(w.main, "nulle-part");
+        w.main.SB_COR->click();
+        QCOMPARE(w.boxes.boxes.size(), std::size_t{1});
+        QCOMPARE(w.boxes.boxes[0].caption, std::string("Erreur"));
+        QCOMPARE(jobs(), 3);
     }
 
     void quitClosesTheWindow() {

@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
     program.Liste_REP->setAnswer({});
     program.Liste_REP->show();
     program.Liste_REP->raise();
-    grab(output, QStringLiteral("4b-chooser"), main);
     grab(output, QStringLiteral("4-chooser"), *program.Liste_REP);
     program.Liste_REP->hide();
 
