@@ -46,7 +46,10 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     }
     if (parser.isSet(help)) {
         options.mode = TalovueOptions::Mode::Help;
-        options.message = parser.helpText().toStdString();
+        // Parsed before the application object exists: name the program here.
+        options.message = parser.helpText()
+                              .replace(QStringLiteral("<executable_name>"), QStringLiteral("talovue"))
+                              .toStdString();
         return options;
     }
     if (parser.isSet(version)) {
