@@ -34,6 +34,8 @@ std::optional<std::string> QtOpenFileDialog::run(QWidget* parent) {
     dialog.setOption(QFileDialog::ReadOnly, true);
     dialog.setNameFilters(qtNameFilters(settings.filter));
     dialog.setDefaultSuffix(settings.defaultExtension);
+    // Wide enough for the names, sizes and dates of a class folder.
+    dialog.resize(760, 460);
     // A file name with a folder (the last one chosen) opens in that folder;
     // a bare pattern opens in the initial folder.
     const QFileInfo named(settings.fileName);

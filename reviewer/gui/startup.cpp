@@ -6,7 +6,21 @@
 #include "single_instance.h"
 #include "wheel_mouse.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace talora {
+
+std::unique_ptr<QTranslator> speakFrench(QApplication& application) {
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        application.installTranslator(translator.get());
+    }
+    return translator;
+}
 
 TalovueProgram::TalovueProgram(MessageBoxes& boxes) : context{boxes, files, "TALOVUE"} {}
 
@@ -21,6 +35,7 @@ int runTalovueWindow(QApplication& application, const StartupOptions& options) {
     // ApplicationTitle of the messages); Qt would add a display name to every
     // window's caption, so none is set.
     QApplication::setApplicationName(QStringLiteral("talovue"));
+    const auto translator = speakFrench(application);
 
     program.E_FMAIN = std::make_unique<TE_FMAIN>(program.state, program.context);
     program.Liste_REP = std::make_unique<TListe_REP>(program.state);

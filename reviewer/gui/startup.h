@@ -10,6 +10,7 @@
 #include "results_dialog.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -42,6 +43,11 @@ struct StartupOptions {
 };
 
 inline constexpr int RefusedSecondCopy = 1;
+
+// The program speaks French whatever the desktop's language: Qt's own texts
+// (the file dialog's buttons and labels) too, when their translation is
+// installed. The translator stays installed while it lives.
+std::unique_ptr<QTranslator> speakFrench(QApplication& application);
 
 // Runs the window program in the given application; returns the exit status
 // (RefusedSecondCopy when another copy runs on this desktop).

@@ -1,8 +1,10 @@
 // Screenshots of TALOVUE's windows on a class folder, for looking at them as
 // a teacher would: talovue-screens FOLDER.QCM ANSWER.REP OUTPUT_FOLDER
-// (run on a real display or under Xvfb).
+// (run on a real display or under Xvfb); "--grab FILE.PNG" takes the whole
+// screen as it is, with another program's windows on it.
 #include "startup.h"
 
+#include "initial_folder.h"
 #include "qt_message_boxes.h"
 
 #include <QDir>
@@ -34,10 +36,18 @@ void grab(const QString& folder, const QString& name, const QWidget& around) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--grab") {
+        // The whole screen, with whatever program is on it.
+        return QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(argv[2]))
+                   ? 0
+                   : 1;
+    }
     if (argc != 4) {
-        std::cerr << "usage: talovue-screens FILE.QCM ANSWER.REP OUTPUT_FOLDER\n";
+        std::cerr << "usage: talovue-screens FILE.QCM ANSWER.REP OUTPUT_FOLDER\n"
+                     "       talovue-screens --grab FILE.PNG\n";
         return 2;
     }
+    const auto french = talora::speakFrench(app);
     const QString output = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(output);
     talora::QtMessageBoxes boxes;
@@ -88,6 +98,20 @@ int main(int argc, char** argv) {
     program.AboutBox->raise();
     grab(output, QStringLiteral("6-about"), *program.AboutBox);
     program.AboutBox->hide();
+
+    // The open dialog as the view command prepares it.
+    talora::QtOpenFileDialog open;
+    open.settings = main.OD().settings;
+    open.settings.fileName = QStringLiteral("*.QCM");
+    open.settings.initialFolder = talora::taloraFolder();
+    QTimer::singleShot(1500, [&output] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal) {
+            grab(output, QStringLiteral("8-open-dialog"), *modal);
+            modal->close();
+        }
+    });
+    open.execute(nullptr);
 
     // A box of the program, as the teacher sees it.
     talora::QtMessageBoxes::setAnswer([&output](QMessageBox& box) {
