@@ -1,24 +1,61 @@
 // TALOSET: the installer. With the headless options it runs the start button
-// without a window.
+// without a window; otherwise it shows its window.
 
 #include "taloset_command.h"
 
+#ifdef TALOSET_HAVE_WINDOW
+#include "window_startup.h"
+
+#include <QApplication>
+#endif
+
 #include <QCoreApplication>
 
+#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i) {
+        list << QString::fromLocal8Bit(argv[i]);
+    }
+    return list;
+}
+
+bool displayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("taloset");
-    const QStringList arguments = QCoreApplication::arguments();
-    if (talora::TalosetCommand::wantsHeadless(arguments)) {
+    if (talora::TalosetCommand::wantsHeadless(argumentsOf(argc, argv))) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName("taloset");
         talora::TalosetCommand command({std::cin, std::cout, std::cerr, ::isatty(2) == 1},
                                        QCoreApplication::applicationFilePath().toStdString());
-        return command.run(arguments);
+        return command.run(QCoreApplication::arguments());
     }
-    std::cerr << "taloset : la fenêtre d'installation n'est pas disponible dans cette version.\n"
-                 "Usage : taloset SOURCE --drive X --install full|runtime [--yes]\n"
+#ifdef TALOSET_HAVE_WINDOW
+    if (displayAvailable()) {
+        QApplication app(argc, argv);
+        return talora::runInstallerWindow(app, QCoreApplication::arguments(),
+                                          QCoreApplication::applicationFilePath().toStdString());
+    }
+    std::cerr << "taloset : aucun affichage n'est disponible pour la fenêtre d'installation.\n";
+#else
+    std::cerr << "taloset : la fenêtre d'installation n'est pas disponible dans cette version.\n";
+#endif
+    std::cerr << "Usage : taloset SOURCE --drive X --install full|runtime [--yes]\n"
                  "Voir « taloset --help ».\n";
     return 2;
 }

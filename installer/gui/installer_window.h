@@ -1,0 +1,69 @@
+#pragma once
+// The installer's window, form I_FMAIN: the target drive, the kind of
+// installation, the gauge and the two buttons. The start button runs the
+// engine's start handler; the window is closed at its end whatever the
+// outcome, and the program file is then deleted.
+
+#include "installer.h"
+#include "progress_gauge.h"
+#include "radio_group.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+namespace talora {
+
+class TI_FMAIN final : public QWidget {
+    Q_OBJECT
+public:
+    // What the window runs on. References must outlive the window.
+    struct Parts {
+        MessageBoxes& boxes;
+        DriveSystem& drives;
+        LzLibrary& lz;
+        InstallerFiles& files;
+        // The conversation with the program menu; the window opens it.
+        DdeConversation& DDECV;
+        // The running installer's program file (host path).
+        std::string programFile;
+    };
+
+    // sourceFolder: the first command-line argument (ANSI), unchanged.
+    TI_FMAIN(Parts parts, ShortString sourceFolder, QWidget* parent = nullptr);
+    ~TI_FMAIN() override;
+    TI_FMAIN(const TI_FMAIN&) = delete;
+    TI_FMAIN& operator=(const TI_FMAIN&) = delete;
+
+    RadioGroup* RG2;
+    RadioGroup* RG1;
+    ProgressGauge* Jauge;
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+    [[nodiscard]] const Installer& installer() const { return installer_; }
+    // The outcome of the start button; empty before it is pressed.
+    [[nodiscard]] std::optional<InstallOutcome> outcome() const { return outcome_; }
+
+    void Button1Click();
+    void Button2Click();
+
+private:
+    class Gauge;
+    class Cursor;
+
+    void FormCreate();
+
+    Parts parts_;
+    std::unique_ptr<Gauge> gauge_;
+    std::unique_ptr<Cursor> cursor_;
+    DisketteClock clock_; // the prompt's box is modal: nothing to pace
+    InstallerServices services_;
+    Installer installer_;
+    std::optional<InstallOutcome> outcome_;
+    bool running_ = false;
+};
+
+} // namespace talora

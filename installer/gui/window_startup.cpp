@@ -1,0 +1,65 @@
+#include "window_startup.h"
+
+#include "ansi.h"
+#include "installer_boxes.h"
+#include "installer_window.h"
+#include "xdg_program_manager.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace talora {
+namespace {
+
+void showSettingsError(MessageBoxes& boxes, const std::string& text) {
+    boxes.show({BoxIcon::Error, "Erreur", text});
+}
+
+} // namespace
+
+int runInstallerWindow(QApplication& application, const QStringList& arguments,
+                       const std::string& programFile, const InstallerWindowOptions& options) {
+    // The name under which the desktop's task list shows the program. Qt
+    // would add a display name to every caption, so none is set.
+    QApplication::setApplicationName(QString::fromUtf8(installer_text::ApplicationTitle.data(),
+                                                       installer_text::ApplicationTitle.size()));
+    QtInstallerBoxes qtBoxes;
+    MessageBoxes& boxes = options.boxes ? *options.boxes : qtBoxes;
+
+    const std::optional<std::string> source = utf8ToAnsi(arguments.value(1).toUtf8().toStdString());
+    if (!source) {
+        showSettingsError(boxes, "Le dossier source contient des caractères que l'installation "
+                                 "ne peut pas représenter.");
+        return 2;
+    }
+    if (!fitsShortString(*source)) {
+        showSettingsError(boxes, "Le nom du dossier source est trop long (255 octets au plus).");
+        return 2;
+    }
+    auto parsedMap = DriveMap::fromProcessEnvironment();
+    if (!parsedMap.map) {
+        showSettingsError(boxes, parsedMap.error);
+        return 2;
+    }
+    HostDrives drives(std::move(*parsedMap.map));
+    auto progman =
+        progmanServiceFor(std::getenv("TALORA_PROGMAN"),
+                          [&drives](std::string_view dosPath) { return drives.hostPath(dosPath); });
+    if (!progman.error.empty()) {
+        showSettingsError(boxes, progman.error);
+        return 2;
+    }
+    MspackLz lz;
+    HostInstallerFiles files;
+    ProgmanConversation conversation(std::move(progman.service));
+    TI_FMAIN window({boxes, drives, lz, files, conversation, programFile}, ShortString(*source));
+    qtBoxes.setOwner(&window);
+    if (options.prepare) {
+        options.prepare(window);
+    }
+    window.show();
+    application.exec();
+    return window.outcome() == InstallOutcome::Failed ? 1 : 0;
+}
+
+} // namespace talora
