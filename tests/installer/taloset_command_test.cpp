@@ -249,9 +249,10 @@ TEST_F(Taloset, TheRealProgramRemovesItself) {
     EXPECT_TRUE(fs::is_directory(temp.path() / "c/TALORA/REAL"));
     EXPECT_FALSE(fs::exists(binary));
 
-    // Without the headless options: a French usage message and status 2.
-    const std::string plain =
-        "'" + std::string(TALOSET_BINARY) + "' 2>'" + temp.prefix() + "usage.txt'";
+    // Without the headless options and without a display for the window: a
+    // French usage message and status 2.
+    const std::string plain = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                              std::string(TALOSET_BINARY) + "' 2>'" + temp.prefix() + "usage.txt'";
     const int usage = std::system(plain.c_str());
     EXPECT_EQ(WEXITSTATUS(usage), 2);
     EXPECT_NE(readText(temp.path() / "usage.txt").find("Usage : taloset"), std::string::npos);
