@@ -58,6 +58,21 @@ mode_t creationMode() {
     return 0666 & ~mask;
 }
 
+// A program (an ELF file, or a script starting with "#!") is made runnable
+// where it is readable: the old system ran any program file, and an installed
+// program must start from the menu.
+void markProgramRunnable(int fd) {
+    unsigned char head[4]{};
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    const bool elf =
+        n == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+    const bool script = n >= 2 && head[0] == '#' && head[1] == '!';
+    if (elf || script) {
+        const mode_t mode = creationMode();
+        ::fchmod(fd, mode | ((mode & 0444) >> 2));
+    }
+}
+
 } // namespace
 
 // libmspack reads and writes through "files" of our own making: each handle
@@ -353,6 +368,9 @@ bool MspackLz::close(int handle) {
     }
     bool ok = h->flush();
     const int fd = h->fd;
+    if (ok) {
+        markProgramRunnable(fd);
+    }
     h->fd = -1;
     ok = (::close(fd) == 0) && ok;
     if (!ok || ::rename(h->tempPath.c_str(), h->finalPath.c_str()) != 0) {

@@ -226,5 +226,35 @@ TEST(LzExpansion, DoneDiscardsAFileThatWasNeverClosed) {
     EXPECT_EQ(entriesIn(temp.path()), 1u);
 }
 
+TEST(LzExpansion, ExpandedProgramsAreRunnableOtherFilesAreNot) {
+    TempFolder temp;
+    MspackLz lz;
+    struct Case {
+        const char* name;
+        Bytes content;
+        bool runnable;
+    };
+    const Case cases[] = {
+        {"elf", {0x7F, 'E', 'L', 'F', 2, 1, 1, 0}, true},
+        {"script", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'}, true},
+        {"text", {'E', 'L', 'F', ' ', 'a', 'n', 'd', ' ', '#', '!'}, false},
+        {"tiny", {0x7F, 'E', 'L'}, false},
+        {"empty", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source =
+            temp.write(std::string(c.name) + ".SZ",
+                       concat(szddHeader(static_cast<std::uint32_t>(c.content.size())),
+                              literalBlocks(c.content)));
+        const std::string target = temp.prefix() + c.name;
+        ASSERT_TRUE(expand(lz, source, target).placed);
+        EXPECT_EQ(readBytes(target), c.content);
+        const auto perms = std::filesystem::status(target).permissions();
+        EXPECT_EQ((perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none,
+                  c.runnable);
+    }
+}
+
 } // namespace
 } // namespace talora
