@@ -108,8 +108,10 @@ private slots:
 
     void withoutHandlerRollsStopAndOthersPass() {
         ProbeWheelDriver();
-        TestForm form;
+        // Declared before the form: the form's window procedure records into
+        // it until the form is gone (its destruction sends messages too).
         std::vector<MessageNumber> reachedForm;
+        TestForm form;
         const WindowHandle window = form.Handle();
         windowSystem().setWindowProc(window,
                                      [&](WindowHandle, MessageNumber m, WParam, LParam) -> LResult {
