@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""The product installed from its diskettes, end to end, with the real
+programs: the diskette-set builder, a copy of the built installer (it deletes
+itself), the installed TALOVUE. Everything happens in a temporary folder:
+drives, home, menus."""
+
+import argparse
+import hashlib
+import os
+import queue
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import xml.etree.ElementTree as ET
+
+ARGS = None
+PROMPT = "Information: Insérez la disquette suivante"
+DONE = "Information: Installation terminée"
+
+
+def read(path):
+    with open(path, "rb") as handle:
+        return handle.read()
+
+
+def on_diskette(size):
+    return (size + 511) // 512 * 512
+
+
+def desktop_entry(path):
+    """The keys of a desktop entry's main group."""
+    values = {}
+    for line in read(path).decode("utf-8").splitlines():
+        if "=" in line and not line.startswith("["):
+            key, _, value = line.partition("=")
+            values[key] = value
+    return values
+
+
+def exec_program(exec_value):
+    """The program of an Exec value holding one quoted argument."""
+    assert exec_value.startswith('"') and exec_value.endswith('"'), exec_value
+    # String-value escapes ("\\" for "\"), then the quoting rules.
+    unescaped = exec_value.replace("\\\\", "\\")[1:-1]
+    out, i = "", 0
+    while i < len(unescaped):
+        if unescaped[i] == "\\" and i + 1 < len(unescaped):
+            i += 1
+        out += unescaped[i]
+        i += 1
+    return out.replace("%%", "%")
+
+
+class Machine:
+    """A temporary machine: drives C and E fixed, D removable; its own home
+    and menus."""
+
+    def __init__(self, root):
+        self.root = root
+        self.c = os.path.join(root, "c")
+        self.d = os.path.join(root, "d")
+        self.e = os.path.join(root, "e")
+        self.home = os.path.join(root, "home")
+        self.data = os.path.join(root, "xdg-data")
+        self.config = os.path.join(root, "xdg-config")
+        for folder in (self.c, self.d, self.e, self.home):
+            os.makedirs(folder)
+        runtime = os.path.join(root, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith(("TALORA_", "XDG_"))}
+        self.env.update({
+            "HOME": self.home,
+            "XDG_DATA_HOME": self.data,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_RUNTIME_DIR": runtime,
+            "TALORA_DRIVES": f"C={self.c};D={self.d}:removable;E={self.e}",
+            "QT_QPA_PLATFORM": "offscreen",
+            "LC_ALL": "C.UTF-8",
+        })
+
+    def installer_copy(self, disk1, name):
+        """The installer and its script, copied out of the first diskette."""
+        folder = os.path.join(self.root, name)
+        os.makedirs(folder)
+        for file in ("TALOSET", "TALOSET.INF"):
+            shutil.copy2(os.path.join(disk1, file), folder)
+        return os.path.join(folder, "TALOSET")
+
+
+def make_diskettes(output, *extra):
+    command = [sys.executable, ARGS.make_diskettes, "--talovue", ARGS.talovue, "--taloset",
+               ARGS.taloset, "--samples", ARGS.samples, "--output", output, *extra]
+    result = subprocess.run(command, capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    return sorted(d for d in os.listdir(output) if d.startswith("DISK"))
+
+
+def manifest(output):
+    with open(os.path.join(output, "manifest.tsv"), encoding="utf-8") as handle:
+        rows = [line.rstrip("\n").split("\t") for line in handle][1:]
+    return [dict(zip(("disk", "name", "kind", "size", "sha256", "target"), r)) for r in rows]
+
+
+class InstallFromDiskettes(unittest.TestCase):
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory(prefix="talora-e2e-")
+        self.machine = Machine(os.path.join(self.temp.name, "machine"))
+        self.out = os.path.join(self.temp.name, "out")
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    def validate(self, path):
+        result = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, f"{path}: {result.stdout}{result.stderr}")
+        self.assertEqual(result.stdout.strip(), "", f"{path}: {result.stdout}")
+
+    def menu_items(self, group_file):
+        menu = ET.parse(os.path.join(self.machine.config, "menus/applications-merged",
+                                     group_file))
+        return [f.text for f in menu.iter("Filename")]
+
+    def two_diskettes(self):
+        """A set on two diskettes: capacity just under what one took."""
+        one = os.path.join(self.temp.name, "one")
+        self.assertEqual(make_diskettes(one), ["DISK1"])
+        disk1 = os.path.join(one, "DISK1")
+        used = sum(on_diskette(os.path.getsize(os.path.join(disk1, f))) for f in os.listdir(disk1))
+        self.assertEqual(make_diskettes(self.out, "--capacity", str(used - 1024)),
+                         ["DISK1", "DISK2"])
+        return os.path.join(self.out, "DISK1"), os.path.join(self.out, "DISK2")
+
+    def test_full_installation_from_two_diskettes(self):
+        m = self.machine
+        disk1, disk2 = self.two_diskettes()
+        self.assertIn("DISK.2", os.listdir(disk2))
+        self.assertNotIn("DISK.2", os.listdir(disk1))
+        rows = manifest(self.out)
+        on_second = [r["name"] for r in rows if r["disk"] == "2"]
+        self.assertIn("TALOVUE_", on_second)
+        script = read(os.path.join(disk1, "TALOSET.INF"))
+        self.assertTrue(script.endswith(b"\r\n\x1a"))
+        self.assertLess(script.index(b"[DISK 2]\r\n"), script.index(b"\\TALOVUE_ "))
+
+        # The drive holding the diskettes: a link switched from DISK1 to DISK2
+        # once the installer asks for the next diskette.
+        drive_a = os.path.join(m.root, "a")
+        os.symlink(disk1, drive_a)
+        taloset = m.installer_copy(disk1, "run")
+        process = subprocess.Popen(
+            [taloset, drive_a + "/", "--drive", "C", "--install", "full", "--yes"],
+            env=m.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE, text=True)
+        lines = queue.Queue()
+        reader = threading.Thread(target=lambda: [lines.put(l.rstrip("\n"))
+                                                  for l in process.stderr], daemon=True)
+        reader.start()
+        seen = []
+        try:
+            first = lines.get(timeout=60)
+            seen.append(first)
+            self.assertEqual(first, PROMPT)
+            # Diskette 1's files are in place, diskette 2's are not yet.
+            self.assertTrue(os.path.isfile(os.path.join(m.c, "TALORA/GEO.QCM")))
+            self.assertFalse(os.path.exists(os.path.join(m.c, "TALORA/TALOVUE")))
+            time.sleep(1.5)  # the prompt comes back while the diskette is missing
+            switched = drive_a + ".new"
+            os.symlink(disk2, switched)
+            os.replace(switched, drive_a)
+            status = process.wait(timeout=120)
+        finally:
+            if process.poll() is None:
+                process.kill()
+        reader.join(timeout=10)
+        process.stderr.close()
+        while not lines.empty():
+            seen.append(lines.get())
+        self.assertEqual(status, 0, seen)
+        self.assertEqual(seen[-1], DONE)
+        self.assertGreaterEqual(len(seen), 3, seen)
+        self.assertEqual(set(seen[:-1]), {PROMPT}, seen)
+
+        # Every file arrived byte for byte.
+        folder = os.path.join(m.c, "TALORA")
+        for row in rows:
+            installed = os.path.join(m.c, row["target"].lstrip("\\").replace("\\", "/"))
+            data = read(installed)
+            self.assertEqual(len(data), int(row["size"]), installed)
+            self.assertEqual(hashlib.sha256(data).hexdigest(), row["sha256"], installed)
+        samples = sorted(os.listdir(ARGS.samples))
+        for name in samples:
+            self.assertEqual(read(os.path.join(folder, name)),
+                             read(os.path.join(ARGS.samples, name)), name)
+        stripped = os.path.join(self.temp.name, "talovue-stripped")
+        subprocess.run(["strip", "-o", stripped, ARGS.talovue], check=True)
+        self.assertEqual(read(os.path.join(folder, "TALOVUE")), read(stripped))
+        self.assertEqual(sorted(os.listdir(folder)),
+                         sorted(samples + ["LISEZMOI.TXT", "TALOVUE"]))
+
+        # The menu: a valid group and item, whose Exec starts the installed program.
+        directory = os.path.join(m.data, "desktop-directories/talora-TALORA.directory")
+        item = os.path.join(m.data, "applications/talora-TALOVUE.desktop")
+        self.validate(directory)
+        self.validate(item)
+        self.assertEqual(self.menu_items("talora-TALORA.menu"), ["talora-TALOVUE.desktop"])
+        entry = desktop_entry(item)
+        self.assertEqual(entry["Name"], "TALOVUE")
+        program = exec_program(entry["Exec"])
+        self.assertEqual(program, os.path.join(folder, "TALOVUE"))
+
+        def results(talovue, cls, cwd):
+            return subprocess.run(
+                [talovue, "--results", os.path.join(cls, "GEO.QCM"),
+                 os.path.join(cls, "ALICE.REP")],
+                env=m.env, cwd=cwd, capture_output=True, text=True, timeout=60)
+
+        installed_run = results(program, folder, entry["Path"])
+        expected = results(ARGS.talovue, ARGS.samples, None)
+        self.assertEqual(installed_run.returncode, 0, installed_run.stderr)
+        self.assertIn("L_Note\t", installed_run.stdout)
+        self.assertEqual(installed_run.stdout, expected.stdout)
+
+        # The installer's copy is gone, its script and the diskettes stay.
+        self.assertFalse(os.path.exists(taloset))
+        self.assertTrue(os.path.isfile(os.path.join(os.path.dirname(taloset), "TALOSET.INF")))
+        self.assertTrue(os.path.isfile(os.path.join(disk1, "TALOSET")))
+        # Nothing beside the product: no other drive, nothing in the home.
+        self.assertEqual(os.listdir(m.e), [])
+        self.assertEqual(os.listdir(m.home), [])
+
+    def test_runtime_only_from_the_first_diskette(self):
+        m = self.machine
+        runtime = os.path.join(self.temp.name, "taloxe")
+        os.makedirs(runtime)
+        program = b"#!/bin/sh\necho \"TALOXE : passation\"\n" + b"# " + b"x" * 200 + b"\n"
+        # A 2 x 2 bitmap, 24 bits per pixel: blue, green / red, white.
+        pixels = bytes([255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0])
+        bitmap = (b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54) +
+                  struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(pixels), 2835, 2835, 0,
+                              0) + pixels)
+        with open(os.path.join(runtime, "TALOXE.EXE"), "wb") as h:
+            h.write(program)
+        with open(os.path.join(runtime, "TALOXE.BMP"), "wb") as h:
+            h.write(bitmap)
+        self.assertEqual(make_diskettes(self.out, "--runtime", runtime), ["DISK1"])
+        disk1 = os.path.join(self.out, "DISK1")
+        for name, original in (("TALOXE.EX_", program), ("TALOXE.BM_", bitmap)):
+            self.assertEqual(read(os.path.join(disk1, name))[:4], b"SZDD", name)
+            self.assertNotEqual(read(os.path.join(disk1, name)), original)
+
+        taloset = m.installer_copy(disk1, "run")
+        result = subprocess.run([taloset, disk1 + "/", "--drive", "E", "--install", "runtime"],
+                                env=m.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, DONE + "\n")
+        folder = os.path.join(m.e, "TALORA")
+        self.assertEqual(sorted(os.listdir(folder)), ["TALOXE.BMP", "TALOXE.EXE"])
+        self.assertEqual(read(os.path.join(folder, "TALOXE.EXE")), program)
+        self.assertEqual(read(os.path.join(folder, "TALOXE.BMP")), bitmap)
+        self.assertEqual(os.listdir(m.c), [])
+
+        directory = os.path.join(m.data,
+                                 "desktop-directories/talora-Brevia_pour_Windows.directory")
+        item = os.path.join(m.data, "applications/talora-TALOXE.desktop")
+        self.validate(directory)
+        self.validate(item)
+        self.assertEqual(desktop_entry(directory)["Name"], "Brevia pour Windows")
+        self.assertEqual(self.menu_items("talora-Brevia_pour_Windows.menu"),
+                         ["talora-TALOXE.desktop"])
+        started = exec_program(desktop_entry(item)["Exec"])
+        self.assertEqual(started, os.path.join(folder, "TALOXE.EXE"))
+        run = subprocess.run([started], env=m.env, capture_output=True, text=True, timeout=30)
+        self.assertEqual(run.stdout, "TALOXE : passation\n")
+        self.assertFalse(os.path.exists(taloset))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--make-diskettes", required=True)
+    parser.add_argument("--talovue", required=True)
+    parser.add_argument("--taloset", required=True)
+    parser.add_argument("--samples", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
