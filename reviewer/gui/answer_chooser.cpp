@@ -7,6 +7,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace talora {
 
 TListe_REP::TListe_REP(const ReviewState& state, QWidget* parent)
@@ -35,6 +37,13 @@ TListe_REP::TListe_REP(const ReviewState& state, QWidget* parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(buttonResult_); });
     connect(Liste_R, &QListWidget::itemDoubleClicked, this, &TListe_REP::Liste_RDblClick);
+    // A list with entries always has one selected (a Ctrl+click would clear it).
+    connect(Liste_R, &QListWidget::itemSelectionChanged, this, [this] {
+        if (Liste_R->count() > 0 && Liste_R->selectedItems().isEmpty()) {
+            Liste_R->setCurrentRow(std::max(Liste_R->currentRow(), 0),
+                                   QItemSelectionModel::ClearAndSelect);
+        }
+    });
     setFocusProxy(Liste_R);
 }
 

@@ -82,6 +82,20 @@ private slots:
         QVERIFY(!(w.chooser.windowFlags() & Qt::WindowCloseButtonHint));
     }
 
+    void selectionCannotBeEmptied() {
+        Windows w;
+        w.put("A.REP", "x");
+        w.put("B.REP", "x");
+        w.state.questionnaire.path = w.folder.prefix() + "CLASSE.QCM";
+        w.chooser.show();
+        QListWidget& list = *w.chooser.Liste_R;
+        list.setCurrentRow(1);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list.visualItemRect(list.item(1)).center());
+        QCOMPARE(w.chooser.selectedEntry(), QStringLiteral("B.REP"));
+        w.chooser.hide();
+    }
+
     void emptyFolderClosesWithCancel() {
         Windows w;
         w.state.questionnaire.path = w.folder.prefix() + "CLASSE.QCM";
