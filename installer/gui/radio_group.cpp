@@ -5,6 +5,19 @@
 #include <QRadioButton>
 
 namespace talora {
+namespace {
+
+// An entry answers a click anywhere on its own rectangle, as the old
+// controls did, not only on its circle and text.
+class GroupRadioButton final : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    [[nodiscard]] bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
 
 RadioGroup::RadioGroup(QWidget* parent) : QWidget(parent) {
     group_.setExclusive(true);
@@ -22,8 +35,10 @@ void RadioGroup::setColumns(int columns) {
 }
 
 void RadioGroup::addItem(const QString& text) {
-    auto* button = new QRadioButton(text, this); // owned by the group's widget
-    button->setFocusPolicy(Qt::StrongFocus);
+    auto* button = new GroupRadioButton(text, this); // owned by the group's widget
+    // The tab key stops on the chosen entry only; the arrow keys move
+    // between the entries.
+    button->setFocusPolicy(itemIndex() < 0 ? Qt::StrongFocus : Qt::ClickFocus);
     group_.addButton(button, static_cast<int>(buttons_.size()));
     buttons_.push_back(button);
     arrangeButtons();
