@@ -89,12 +89,19 @@ void Installer::CopyPlainFile(const ShortString& source, const ShortString& targ
         } else {
             std::unique_ptr<ReadableFile> in;
             std::unique_ptr<WritableFile> out;
-            const auto cleanup = [&] {
+            // Closes both files; the target is kept only when the copy went
+            // through, otherwise it is given up (never left cut short under
+            // its name).
+            const auto cleanup = [&](bool copied) {
                 if (in && !in->close()) {
                     fileFailure = true;
                 }
-                if (out && !out->close()) {
-                    fileFailure = true;
+                if (out) {
+                    if (copied && !fileFailure) {
+                        fileFailure = !out->close();
+                    } else {
+                        out->discard();
+                    }
                 }
                 in.reset();
                 out.reset();
@@ -131,10 +138,10 @@ void Installer::CopyPlainFile(const ShortString& source, const ShortString& targ
                         }
                     }
                 }
-                cleanup();
+                cleanup(true);
             } catch (...) {
                 try {
-                    cleanup();
+                    cleanup(false);
                 } catch (...) {
                 }
                 hourglass.restore();

@@ -84,10 +84,14 @@ private:
     std::size_t len_ = 0;
 };
 
+// Writes under a temporary name beside the target; a close without a
+// failure puts the file in place, anything else removes it.
 class BufferedWriter final : public WritableFile {
 public:
-    BufferedWriter(int fd, Buffer buffer) : fd_(fd), buffer_(std::move(buffer)) {}
-    ~BufferedWriter() override { close(); }
+    BufferedWriter(int fd, Buffer buffer, std::string tempPath, std::string finalPath)
+        : fd_(fd), buffer_(std::move(buffer)), tempPath_(std::move(tempPath)),
+          finalPath_(std::move(finalPath)) {}
+    ~BufferedWriter() override { discard(); }
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
 
@@ -115,8 +119,25 @@ public:
         const bool flushed = flush();
         const int result = ::close(fd_);
         fd_ = -1;
-        failed_ = failed_ || !flushed || result != 0;
+        failed_ = failed_ || !flushed || result != 0 ||
+                  ::rename(tempPath_.c_str(), finalPath_.c_str()) != 0;
+        if (failed_) {
+            ::unlink(tempPath_.c_str());
+        }
+        tempPath_.clear();
         return !failed_;
+    }
+
+    void discard() override {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (!tempPath_.empty()) {
+            ::unlink(tempPath_.c_str());
+            tempPath_.clear();
+        }
+        failed_ = true;
     }
 
 private:
@@ -139,9 +160,17 @@ private:
 
     int fd_;
     Buffer buffer_;
+    std::string tempPath_;
+    std::string finalPath_;
     std::size_t used_ = 0;
     bool failed_ = false;
 };
+
+mode_t creationMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
 
 } // namespace
 
@@ -159,19 +188,27 @@ std::unique_ptr<ReadableFile> HostInstallerFiles::openForReading(const std::stri
 }
 
 std::unique_ptr<WritableFile> HostInstallerFiles::createForWriting(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos) {
+    if (path.empty() || path.find('\0') != std::string::npos || path.back() == '/') {
         return nullptr;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return nullptr; // a folder is not replaced by a file
+    }
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string temp = (slash == std::string::npos ? "./" : folder) + ".talora-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }
     auto buffer = makeBuffer();
-    if (!buffer) {
+    if (!buffer || ::fchmod(fd, creationMode()) != 0) {
         ::close(fd);
+        ::unlink(temp.c_str());
         return nullptr;
     }
-    return std::make_unique<BufferedWriter>(fd, std::move(buffer));
+    return std::make_unique<BufferedWriter>(fd, std::move(buffer), std::move(temp), path);
 }
 
 bool HostInstallerFiles::sameFile(const std::string& a, const std::string& b) {

@@ -50,6 +50,11 @@ public:
     virtual std::optional<std::size_t> write(std::span<const std::uint8_t> bytes) = 0;
     // False when the close failed (including data that could not be written).
     virtual bool close() = 0;
+    // Gives the file up after a failed copy: what was written must not stand
+    // at the path as if it were the whole file. (The host's files leave the
+    // path as it was; a file that is neither closed nor given up is given up
+    // at its end.)
+    virtual void discard() {}
 };
 
 // The files of the plain copy and the script. Paths are host paths (UTF-8).
@@ -65,7 +70,10 @@ public:
 
 // The host's files. Reads and writes go to the system in large aligned
 // transfers, whatever the size of the calls: a failure shows at the latest
-// by the close.
+// by the close. A file created for writing is written beside its path under
+// a temporary name and takes the place of the file at the path only when it
+// is closed without a failure: a copy cut short (a full disk, a diskette
+// taken out) never leaves a partial file under the target's name.
 class HostInstallerFiles final : public InstallerFiles {
 public:
     std::unique_ptr<ReadableFile> openForReading(const std::string& path) override;
