@@ -117,6 +117,23 @@ void draw(Glyph glyph, QPainter& p) {
     case Glyph::Ok:
         check(p, QPointF(2, 3), 1.6, QColor(0, 150, 0));
         break;
+    case Glyph::Class: {
+        // The class at a glance: a bar chart on its axes.
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(QPointF(1.5, 0.5), QPointF(1.5, 14.5));
+        p.drawLine(QPointF(1.5, 14.5), QPointF(15.5, 14.5));
+        const std::pair<qreal, QColor> bars[] = {{5, QColor(0, 0, 200)},
+                                                 {11, QColor(0, 150, 0)},
+                                                 {8, QColor(0, 0, 200)},
+                                                 {3, QColor(0, 0, 200)}};
+        qreal left = 3.5;
+        for (const auto& [height, colour] : bars) {
+            p.setBrush(colour);
+            p.drawRect(QRectF(left, 14.5 - height, 2.5, height));
+            left += 3;
+        }
+        break;
+    }
     }
 }
 

@@ -6,7 +6,18 @@
 
 namespace talora::glyphs {
 
-enum class Glyph { View, CorrectOne, CorrectAll, Printer, Screen, Quit, PrintSheet, Next, Ok };
+enum class Glyph {
+    View,
+    CorrectOne,
+    CorrectAll,
+    Printer,
+    Screen,
+    Quit,
+    PrintSheet,
+    Next,
+    Ok,
+    Class
+};
 
 QIcon icon(Glyph glyph);
 

@@ -4,6 +4,7 @@
 #include "ansi.h"
 #include "answer_chooser.h"
 #include "answer_file.h"
+#include "class_view.h"
 #include "form_look.h"
 #include "glyphs.h"
 #include "initial_folder.h"
@@ -193,6 +194,11 @@ void TE_FMAIN::buildViewPanel() {
     connect(Button2, &QPushButton::clicked, this, &TE_FMAIN::Button2Click);
     connect(SBPrint, &QToolButton::clicked, this, &TE_FMAIN::SBPrintClick);
     connect(SBNext, &QToolButton::clicked, this, &TE_FMAIN::SBNextClick);
+    // Beside "next", clear of the controls before it.
+    SBClasse = speedButton(Panel3, "SBClasse", {301, 2, 20, 20}, glyphs::Glyph::Class,
+                           QStringLiteral("Résultats de la classe"));
+    SBClasse->setAccessibleName(SBClasse->toolTip());
+    connect(SBClasse, &QToolButton::clicked, this, &TE_FMAIN::SBClasseClick);
 
     tableau = new QTableWidget(GridBodyRows, GridColumns, Panel);
     tableau->setObjectName(QStringLiteral("tableau"));
@@ -351,6 +357,23 @@ void TE_FMAIN::SBNextClick() {
         ++currentIndex;
         state_.answerFileName = Liste_REP_->entry(currentIndex).toStdString();
         ShowAnswerSheet();
+    });
+}
+
+TE_Classe& TE_FMAIN::classDialog() {
+    if (!E_Classe_) {
+        E_Classe_ = std::make_unique<TE_Classe>(context_);
+    }
+    return *E_Classe_;
+}
+
+void TE_FMAIN::SBClasseClick() {
+    // The class of the questionnaire on view, collected into the dialog's
+    // own state: the sheet on view and its tally stay as they are.
+    command([this] {
+        if (!classDialog().showClass(std::string(state_.questionnaire.path.view()))) {
+            ShowErrorBox(context_, text::LoadFailed);
+        }
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main window "E_FMAIN": the tool bar with the view, correction, mode and
 // quit commands, and the view panel with the sheet's labels, the answer grid
-// "tableau" and the results, close, print and next commands.
+// "tableau" and the results, close, print, next and class commands.
 
 #include "correction_runs.h"
 #include "open_dialog.h"
@@ -26,6 +26,7 @@ namespace talora {
 class TListe_REP;
 class TE_Result;
 class TAboutBox;
+class TE_Classe;
 
 // The text of a grid cell as the core numbers the rows: row 0 is the fixed
 // header row, rows 1 to 161 the grid's body.
@@ -41,6 +42,8 @@ public:
     void setForms(TListe_REP* chooser, TE_Result* results, TAboutBox* about);
     void setOpenDialog(std::unique_ptr<OpenFileDialog> dialog);
     OpenFileDialog& OD() { return *OD_; }
+    // The class dialog, made when first wanted.
+    TE_Classe& classDialog();
 
     // Tool bar
     QFrame* Panel1;
@@ -63,6 +66,7 @@ public:
     QPushButton* Button2;
     QToolButton* SBPrint;
     QToolButton* SBNext;
+    QToolButton* SBClasse; // the class of the questionnaire on view
     QTableWidget* tableau;
     TIntellimouse* Intellimouse1;
 
@@ -96,6 +100,7 @@ public slots:
     void FormShow();
     void SB_VISUClick();
     void SBNextClick();
+    void SBClasseClick();
     void Button1Click();
     void Button2Click();
     void SBPrintClick();
@@ -125,6 +130,7 @@ private:
     TListe_REP* Liste_REP_ = nullptr;
     TE_Result* E_Result_ = nullptr;
     TAboutBox* AboutBox_ = nullptr;
+    std::unique_ptr<TE_Classe> E_Classe_;
 };
 
 } // namespace talora

@@ -4,6 +4,7 @@
 // screen as it is, with another program's windows on it.
 #include "startup.h"
 
+#include "class_view.h"
 #include "initial_folder.h"
 #include "qt_message_boxes.h"
 
@@ -93,6 +94,17 @@ int main(int argc, char** argv) {
     program.E_Result->raise();
     grab(output, QStringLiteral("5-results"), *program.E_Result);
     program.E_Result->hide();
+
+    // The class of the questionnaire on view, both pages.
+    auto& classe = main.classDialog();
+    if (classe.Collect(std::string(program.state.questionnaire.path.view()))) {
+        classe.show();
+        classe.raise();
+        grab(output, QStringLiteral("9-class-pupils"), classe);
+        classe.Onglets->setCurrentIndex(1);
+        grab(output, QStringLiteral("10-class-questions"), classe);
+        classe.hide();
+    }
 
     program.AboutBox->show();
     program.AboutBox->raise();

@@ -1,0 +1,605 @@
+#include "class_view.h"
+
+#include "ansi.h"
+#include "form_look.h"
+#include "glyphs.h"
+#include "marks.h"
+#include "paths.h"
+#include "real48.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace talora {
+namespace {
+
+// The texts of the numbers, as the headless summary and statistics print
+// them.
+std::string trimmed(std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+QString markCell(Real48 value) {
+    return QString::fromStdString(trimmed(markText(value)));
+}
+QString figureCell(long double value) {
+    return QString::fromStdString(trimmed(fixedTwoDecimals(value, 0)));
+}
+QString percentText(double share) {
+    return QString::number(std::lround(share * 100)) + QStringLiteral(" %");
+}
+QString signedDecimal(double value) {
+    std::ostringstream s;
+    s.setf(std::ios::fixed);
+    s.precision(2);
+    s << value;
+    return QString::fromStdString((value >= 0 ? "+" : "") + s.str());
+}
+QString fromAnsi(std::string_view bytes) {
+    return QString::fromStdString(ansiToUtf8(bytes));
+}
+
+long long cents(long double mark) {
+    return std::llround(mark * 100);
+}
+
+// A cell that sorts by its number, not by its text.
+class NumberItem final : public QTableWidgetItem {
+public:
+    NumberItem(const QString& text, double key) : QTableWidgetItem(text) {
+        setData(Qt::UserRole, key);
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem& other) const override {
+        return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
+    }
+};
+
+QTableWidgetItem* textItem(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setToolTip(text);
+    return item;
+}
+
+QTableWidget* table(QWidget* parent, const char* name, const QStringList& header) {
+    auto* t = new QTableWidget(0, static_cast<int>(header.size()), parent);
+    t->setObjectName(QLatin1String(name));
+    t->setHorizontalHeaderLabels(header);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setWordWrap(false);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(20);
+    t->horizontalHeader()->setHighlightSections(false);
+    t->horizontalHeader()->setFont(look::timesBold(13));
+    return t;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text = {}) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QFont bold() {
+    return look::timesBold(13);
+}
+QFont plain() {
+    return look::times(13);
+}
+
+const QColor HistogramColour{40, 80, 200};
+const QColor TrackColour{235, 235, 235};
+
+} // namespace
+
+// ---------------------------------------------------------------- bins
+
+MarkBins binMarks(const std::vector<long double>& marks, int width, int upper) {
+    const long long binCents = std::max(width, 1) * 100LL;
+    long long top = std::max(upper, 0) * 100LL;
+    for (const long double m : marks) {
+        top = std::max(top, cents(m));
+    }
+    const long long count = std::max(1LL, (top + binCents - 1) / binCents);
+    MarkBins bins;
+    bins.width = std::max(width, 1);
+    bins.counts.assign(static_cast<std::size_t>(count), 0);
+    for (const long double m : marks) {
+        const long long i = std::clamp(std::max(cents(m), 0LL) / binCents, 0LL, count - 1);
+        ++bins.counts[static_cast<std::size_t>(i)];
+    }
+    return bins;
+}
+
+MarkBins proposedMarkBins(const std::vector<long double>& marks) {
+    long long highest = 0;
+    for (const long double m : marks) {
+        highest = std::max(highest, cents(m));
+    }
+    const int width = static_cast<int>(highest / 2000) + 1;
+    const int bins = static_cast<int>(highest / (width * 100LL)) + 1;
+    return binMarks(marks, width, bins * width);
+}
+
+MarkBins reportMarkBins(const std::vector<long double>& marks) {
+    return binMarks(marks, 2, 20);
+}
+
+// ---------------------------------------------------------------- histogram
+
+MarkHistogram::MarkHistogram(QWidget* parent) : QWidget(parent) {
+    setFont(plain());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void MarkHistogram::setBins(const QString& title, const MarkBins& bins) {
+    title_ = title;
+    bins_ = bins;
+    QStringList counts;
+    for (std::size_t i = 0; i < bins_.counts.size(); ++i) {
+        const int from = static_cast<int>(i) * bins_.width;
+        counts << QStringLiteral("%1 à %2 : %3")
+                      .arg(from)
+                      .arg(from + bins_.width)
+                      .arg(bins_.counts[i]);
+    }
+    setToolTip(title_ + QLatin1Char('\n') + counts.join(QLatin1Char('\n')));
+    update();
+}
+
+void MarkHistogram::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+
+    const QFontMetrics plainMetrics(plain());
+    const QFontMetrics boldMetrics(bold());
+    p.setFont(bold());
+    p.setPen(Qt::black);
+    const QRect titleRect(6, 4, width() - 12, boldMetrics.height());
+    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+               boldMetrics.elidedText(title_, Qt::ElideRight, titleRect.width()));
+
+    int highest = 0;
+    int total = 0;
+    for (const int c : bins_.counts) {
+        highest = std::max(highest, c);
+        total += c;
+    }
+    p.setFont(plain());
+    const int lineHeight = plainMetrics.height();
+    const int left = 8 + plainMetrics.horizontalAdvance(QString::number(std::max(highest, 1)));
+    const QRect plot(left, titleRect.bottom() + 6 + lineHeight, width() - left - 10,
+                     height() - titleRect.bottom() - 6 - lineHeight - lineHeight - 10);
+    if (plot.width() < 20 || plot.height() < 20) {
+        return;
+    }
+    if (total == 0) {
+        p.drawText(plot, Qt::AlignCenter, QStringLiteral("Aucune feuille"));
+    }
+    const int n = static_cast<int>(bins_.counts.size());
+    const double binWidth = static_cast<double>(plot.width()) / n;
+    const int scale = std::max(highest, 1);
+    auto yOf = [&](int count) {
+        return plot.bottom() -
+               static_cast<int>(std::lround(static_cast<double>(count) * plot.height() / scale));
+    };
+
+    // Count lines: every count up to 10, then a few round steps.
+    const int step = scale <= 10 ? 1 : (scale + 4) / 5;
+    for (int c = step; c <= scale; c += step) {
+        const int y = yOf(c);
+        p.setPen(QColor(225, 225, 225));
+        p.drawLine(plot.left(), y, plot.right(), y);
+        p.setPen(QColor(90, 90, 90));
+        p.drawText(QRect(2, y - lineHeight / 2, left - 6, lineHeight),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(c));
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const int count = bins_.counts[static_cast<std::size_t>(i)];
+        const int x0 = plot.left() + static_cast<int>(std::lround(i * binWidth));
+        const int x1 = plot.left() + static_cast<int>(std::lround((i + 1) * binWidth));
+        if (count > 0) {
+            const QRect bar(QPoint(x0 + 1, yOf(count)), QPoint(x1 - 1, plot.bottom()));
+            p.fillRect(bar, HistogramColour);
+            p.setPen(Qt::black);
+            p.drawText(QRect(x0 - 10, bar.top() - lineHeight, x1 - x0 + 20, lineHeight),
+                       Qt::AlignHCenter | Qt::AlignBottom, QString::number(count));
+        }
+    }
+
+    // The axes, then the bins' edges: every one while they fit, else every
+    // other one.
+    p.setPen(Qt::black);
+    p.drawLine(plot.left(), plot.bottom(), plot.right(), plot.bottom());
+    p.drawLine(plot.left(), plot.top(), plot.left(), plot.bottom());
+    const int widest = plainMetrics.horizontalAdvance(QString::number(n * bins_.width));
+    const int every = binWidth >= widest + 6 ? 1 : binWidth * 2 >= widest + 6 ? 2 : 5;
+    for (int i = 0; i <= n; i += every) {
+        const int x = plot.left() + static_cast<int>(std::lround(i * binWidth));
+        p.drawLine(x, plot.bottom(), x, plot.bottom() + 3);
+        p.drawText(QRect(x - 20, plot.bottom() + 3, 40, lineHeight),
+                   Qt::AlignHCenter | Qt::AlignTop, QString::number(i * bins_.width));
+    }
+}
+
+// ---------------------------------------------------------------- bars
+
+const QColor ProposalBars::CorrectColour{0, 150, 0};
+const QColor ProposalBars::WrongColour{150, 150, 150};
+const QColor ProposalBars::TrapColour{210, 40, 40};
+
+namespace {
+constexpr int RowHeight = 20;
+constexpr int Margin = 6;
+} // namespace
+
+ProposalBars::ProposalBars(QString title, QString figures, bool misleading, std::vector<Bar> bars,
+                           QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), figures_(std::move(figures)),
+      misleading_(misleading), bars_(std::move(bars)) {
+    setFont(plain());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setToolTip(title_);
+}
+
+int ProposalBars::headerHeight() const {
+    const int line = QFontMetrics(bold()).height() + 2;
+    return Margin + line * (misleading_ ? 3 : 2);
+}
+
+QSize ProposalBars::sizeHint() const {
+    return {600, headerHeight() + static_cast<int>(bars_.size()) * RowHeight + Margin};
+}
+
+QSize ProposalBars::minimumSizeHint() const {
+    return {360, sizeHint().height()};
+}
+
+QRect ProposalBars::barArea(std::size_t i) const {
+    const int textRight = Margin + std::clamp(width() * 45 / 100, 150, 380);
+    const int shareWidth = QFontMetrics(bold()).horizontalAdvance(QStringLiteral("100 %")) + 8;
+    const int left = textRight + 8;
+    const int right = std::max(left + 20, width() - Margin - shareWidth);
+    const int top = headerHeight() + static_cast<int>(i) * RowHeight + 3;
+    return {QPoint(left, top), QPoint(right, top + RowHeight - 7)};
+}
+
+void ProposalBars::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QFontMetrics boldMetrics(bold());
+    const QFontMetrics plainMetrics(plain());
+    const int line = boldMetrics.height() + 2;
+    int y = Margin;
+    p.setFont(bold());
+    p.setPen(Qt::black);
+    p.drawText(QRect(Margin, y, width() - 2 * Margin, line), Qt::AlignLeft | Qt::AlignVCenter,
+               boldMetrics.elidedText(title_, Qt::ElideRight, width() - 2 * Margin));
+    y += line;
+    p.setFont(plain());
+    p.drawText(QRect(Margin + 12, y, width() - 2 * Margin - 12, line),
+               Qt::AlignLeft | Qt::AlignVCenter, figures_);
+    y += line;
+    if (misleading_) {
+        p.setFont(bold());
+        p.setPen(TrapColour.darker(130));
+        p.drawText(QRect(Margin + 12, y, width() - 2 * Margin - 12, line),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("attention : une proposition fausse a été cochée plus "
+                                  "souvent que toute proposition juste"));
+    }
+
+    for (std::size_t i = 0; i < bars_.size(); ++i) {
+        const Bar& bar = bars_[i];
+        const QRect area = barArea(i);
+        const int rowTop = area.top() - 3;
+        // The solution mark of the grid, the number and the text.
+        p.setFont(bold());
+        p.setPen(CorrectColour.darker(130));
+        if (bar.correct) {
+            p.drawText(QRect(Margin + 12, rowTop, 14, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("«"));
+        }
+        p.setFont(bar.correct ? bold() : plain());
+        p.setPen(Qt::black);
+        const QRect textRect(Margin + 28, rowTop, area.left() - 8 - Margin - 28, RowHeight);
+        const QString text = QString::number(bar.proposal) + QStringLiteral(". ") + bar.text;
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, textRect.width()));
+
+        p.fillRect(area, TrackColour);
+        const int length =
+            static_cast<int>(std::lround(std::clamp(bar.share, 0.0, 1.0) * area.width()));
+        if (length > 0) {
+            p.fillRect(QRect(area.left(), area.top(), length, area.height()),
+                       bar.correct ? CorrectColour
+                       : bar.trap  ? TrapColour
+                                   : WrongColour);
+        }
+        p.setFont(bold());
+        p.setPen(Qt::black);
+        p.drawText(QRect(area.right() + 6, rowTop, width() - area.right() - 6, RowHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, bar.shareText);
+    }
+    Q_UNUSED(plainMetrics);
+}
+
+// ---------------------------------------------------------------- dialog
+
+TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
+    : ModalDialog(parent), context_(context), state_(std::make_unique<ReviewState>()) {
+    setObjectName(QStringLiteral("E_Classe"));
+    setWindowTitle(QStringLiteral("Résultats de la classe"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    setFont(plain());
+    setSizeGripEnabled(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    L_Classe = label(this, "L_Classe");
+    L_Classe->setFont(bold());
+    L_Indicatif =
+        label(this, "L_Indicatif",
+              QStringLiteral("Moins de 10 feuilles : ces chiffres sont seulement indicatifs."));
+    L_Indicatif->setFont(bold());
+    look::setColours(*L_Indicatif, ProposalBars::TrapColour.darker(130));
+    layout->addWidget(L_Classe);
+    layout->addWidget(L_Indicatif);
+
+    Onglets = new QTabWidget(this);
+    Onglets->setObjectName(QStringLiteral("Onglets"));
+    layout->addWidget(Onglets, 1);
+
+    // The pupils: the table and the files left out on the left, the figures
+    // and the two histograms on the right.
+    auto* pupils = new QWidget(Onglets);
+    auto* pupilsLayout = new QHBoxLayout(pupils);
+    auto* left = new QVBoxLayout;
+    Grille = table(pupils, "Grille",
+                   {QStringLiteral("Fichier"), QStringLiteral("Élève"), QStringLiteral("Aide"),
+                    QStringLiteral("Bonnes"), QStringLiteral("Mauvaises"), QStringLiteral("Oublis"),
+                    QStringLiteral("Note proposée"), QStringLiteral("Note /20")});
+    Grille->setToolTip(QStringLiteral("Cliquer sur un titre de colonne trie le tableau"));
+    left->addWidget(Grille, 1);
+    auto* leftOutTitle = label(pupils, "L_Ecartes", QStringLiteral("Fichiers écartés"));
+    leftOutTitle->setFont(bold());
+    left->addWidget(leftOutTitle);
+    Ecartes = table(pupils, "Ecartes", {QStringLiteral("Fichier"), QStringLiteral("Raison")});
+    Ecartes->horizontalHeader()->setStretchLastSection(true);
+    left->addWidget(Ecartes);
+    pupilsLayout->addLayout(left, 3);
+
+    auto* right = new QVBoxLayout;
+    Chiffres =
+        table(pupils, "Chiffres", {QStringLiteral("Note proposée"), QStringLiteral("Note /20")});
+    Chiffres->setRowCount(5);
+    Chiffres->setVerticalHeaderLabels({QStringLiteral("Feuilles"), QStringLiteral("Moyenne"),
+                                       QStringLiteral("Médiane"), QStringLiteral("Plus basse"),
+                                       QStringLiteral("Plus haute")});
+    Chiffres->verticalHeader()->show();
+    Chiffres->verticalHeader()->setFont(bold());
+    Chiffres->setSelectionMode(QAbstractItemView::NoSelection);
+    Chiffres->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Chiffres->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Chiffres->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Chiffres->setFixedHeight(Chiffres->horizontalHeader()->sizeHint().height() + 5 * 20 + 4);
+    right->addWidget(Chiffres);
+    Histo_Note = new MarkHistogram(pupils);
+    Histo_Note->setObjectName(QStringLiteral("Histo_Note"));
+    Histo_20 = new MarkHistogram(pupils);
+    Histo_20->setObjectName(QStringLiteral("Histo_20"));
+    right->addWidget(Histo_Note, 1);
+    right->addWidget(Histo_20, 1);
+    pupilsLayout->addLayout(right, 2);
+    Onglets->addTab(pupils, QStringLiteral("Élèves"));
+
+    Questions = new QScrollArea(Onglets);
+    Questions->setObjectName(QStringLiteral("Questions"));
+    Questions->setWidgetResizable(true);
+    Questions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Onglets->addTab(Questions, QStringLiteral("Questions"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BitBtn1 = new QPushButton(glyphs::icon(glyphs::Glyph::Ok), QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setFont(bold());
+    BitBtn1->setMinimumSize(80, 30);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    buttons->addWidget(BitBtn1);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    QSize size(940, 640);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    }
+    resize(size);
+}
+
+TE_Classe::~TE_Classe() = default;
+
+bool TE_Classe::Collect(const std::string& questionnairePath) {
+    auto fresh = std::make_unique<ReviewState>();
+    auto collected = CollectClassResults(*fresh, context_, questionnairePath);
+    if (!collected) {
+        return false;
+    }
+    state_ = std::move(fresh);
+    results_ = std::move(*collected);
+    analysis_ = AnalyseItems(state_->questionnaire, results_);
+
+    const auto sheets = results_.pupils.size();
+    const auto leftOut = results_.leftOut.size();
+    QString summary =
+        QString::fromStdString(std::string(fileNamePart(state_->questionnaire.path.view()))) +
+        QStringLiteral(" : ");
+    summary += sheets == 0   ? QStringLiteral("aucune feuille")
+               : sheets == 1 ? QStringLiteral("1 feuille")
+                             : QStringLiteral("%1 feuilles").arg(sheets);
+    if (leftOut > 0) {
+        summary += leftOut == 1 ? QStringLiteral(", 1 fichier écarté")
+                                : QStringLiteral(", %1 fichiers écartés").arg(leftOut);
+    }
+    L_Classe->setText(summary);
+    L_Indicatif->setVisible(analysis_.indicative);
+
+    fillPupils();
+    fillFigures();
+    fillQuestions();
+    return true;
+}
+
+bool TE_Classe::showClass(const std::string& questionnairePath) {
+    if (!Collect(questionnairePath)) {
+        return false;
+    }
+    runModal();
+    return true;
+}
+
+void TE_Classe::fillPupils() {
+    Grille->setSortingEnabled(false);
+    Grille->clearContents();
+    Grille->setRowCount(static_cast<int>(results_.pupils.size()));
+    int row = 0;
+    for (const auto& pupil : results_.pupils) {
+        const Tally& t = pupil.tally;
+        Grille->setItem(row, 0, textItem(QString::fromStdString(pupil.answerFile)));
+        Grille->setItem(row, 1, textItem(fromAnsi(pupil.sheet.pupilName.view())));
+        auto* help = textItem(fromAnsi(pupil.sheet.helpCallsText.view()));
+        help->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Grille->setItem(row, 2, help);
+        Grille->setItem(row, 3, new NumberItem(QString::number(t.good), t.good));
+        Grille->setItem(row, 4, new NumberItem(QString::number(t.bad), t.bad));
+        Grille->setItem(row, 5, new NumberItem(QString::number(t.forgotten), t.forgotten));
+        Grille->setItem(row, 6,
+                        new NumberItem(markCell(pupil.proposedMark),
+                                       static_cast<double>(pupil.proposedMark.toExtended())));
+        Grille->setItem(row, 7,
+                        new NumberItem(markCell(pupil.reportMark),
+                                       static_cast<double>(pupil.reportMark.toExtended())));
+        ++row;
+    }
+    Grille->resizeColumnsToContents();
+    // The chooser's order until a column's title is clicked.
+    Grille->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Grille->setSortingEnabled(true);
+
+    Ecartes->clearContents();
+    Ecartes->setRowCount(static_cast<int>(results_.leftOut.size()));
+    row = 0;
+    for (const auto& file : results_.leftOut) {
+        Ecartes->setItem(row, 0, textItem(QString::fromStdString(file.answerFile)));
+        Ecartes->setItem(row, 1, textItem(QString::fromStdString(file.reason)));
+        ++row;
+    }
+    Ecartes->resizeColumnToContents(0);
+    const int rows = std::clamp(static_cast<int>(results_.leftOut.size()), 1, 4);
+    Ecartes->setFixedHeight(Ecartes->horizontalHeader()->sizeHint().height() + rows * 20 + 4);
+    Ecartes->setVisible(!results_.leftOut.empty());
+    if (QLabel* title = findChild<QLabel*>(QStringLiteral("L_Ecartes"))) {
+        title->setText(results_.leftOut.empty() ? QStringLiteral("Aucun fichier écarté.")
+                                                : QStringLiteral("Fichiers écartés"));
+    }
+}
+
+void TE_Classe::fillFigures() {
+    std::vector<long double> proposed;
+    std::vector<long double> report;
+    for (const auto& pupil : results_.pupils) {
+        proposed.push_back(pupil.proposedMark.toExtended());
+        report.push_back(pupil.reportMark.toExtended());
+    }
+    const MarkFigures figures[] = {markFigures(proposed), markFigures(report)};
+    for (int column = 0; column < 2; ++column) {
+        const MarkFigures& f = figures[column];
+        const QString cells[] = {QString::number(f.count), figureCell(f.mean), figureCell(f.median),
+                                 figureCell(f.lowest), figureCell(f.highest)};
+        for (int row = 0; row < 5; ++row) {
+            auto* item = new QTableWidgetItem(cells[row]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Chiffres->setItem(row, column, item);
+        }
+    }
+    Histo_Note->setBins(QStringLiteral("Notes proposées (barème du questionnaire)"),
+                        proposedMarkBins(proposed));
+    Histo_20->setBins(QStringLiteral("Notes sur 20"), reportMarkBins(report));
+}
+
+void TE_Classe::fillQuestions() {
+    questionBars.clear();
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    page->setBackgroundRole(QPalette::Base);
+    auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(2);
+
+    auto* legend = label(page, "L_Legende");
+    legend->setTextFormat(Qt::RichText);
+    legend->setText(
+        QStringLiteral(
+            "Part des élèves qui ont coché chaque proposition : "
+            "<span style=\"color:%1\">■</span> « proposition juste &nbsp; "
+            "<span style=\"color:%2\">■</span> proposition fausse &nbsp; "
+            "<span style=\"color:%3\">■</span> proposition fausse cochée plus souvent que toute "
+            "proposition juste")
+            .arg(ProposalBars::CorrectColour.name(), ProposalBars::WrongColour.name(),
+                 ProposalBars::TrapColour.name()));
+    legend->setWordWrap(true);
+    layout->addWidget(legend);
+
+    const Questionnaire& q = state_->questionnaire;
+    for (const QuestionFigures& figures : analysis_.questions) {
+        const QuestionRecord& record = q.records[static_cast<std::size_t>(figures.question - 1)];
+        double mostCorrect = 0;
+        for (const auto& p : figures.proposals) {
+            if (p.correct) {
+                mostCorrect = std::max(mostCorrect, p.tickedShare);
+            }
+        }
+        std::vector<ProposalBars::Bar> bars;
+        for (int k = 1; k <= ProposalCount; ++k) {
+            const ProposalFigures& p = figures.proposals[static_cast<std::size_t>(k - 1)];
+            const auto text = record.proposalText(k);
+            // An unused slot: no text, not correct, ticked by nobody.
+            if (text.empty() && !p.correct && p.tickedShare == 0) {
+                continue;
+            }
+            bars.push_back({k, fromAnsi(text.view()), p.correct,
+                            figures.misleading && !p.correct && p.tickedShare > mostCorrect,
+                            p.tickedShare, percentText(p.tickedShare)});
+        }
+        auto* question = new ProposalBars(
+            QStringLiteral("Question %1 : ").arg(figures.question) +
+                fromAnsi(record.questionText().view()),
+            QStringLiteral("entièrement juste : ") + percentText(figures.fullyRightShare) +
+                QStringLiteral("    discrimination : ") + signedDecimal(figures.discrimination),
+            figures.misleading, std::move(bars), page);
+        question->setObjectName(QStringLiteral("Question_%1").arg(figures.question));
+        layout->addWidget(question);
+        questionBars.push_back(question);
+    }
+    layout->addStretch(1);
+    // The previous page goes with its widget.
+    Questions->setWidget(page);
+}
+
+} // namespace talora

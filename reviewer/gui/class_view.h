@@ -1,0 +1,154 @@
+#pragma once
+// The class dialog "E_Classe", reached from the view panel: every sheet of
+// the questionnaire on view with its counts and both marks, the files left
+// out and why, the class's figures, the distribution of the marks and, per
+// question, how often each proposal was ticked. The numbers are the core's,
+// as the headless summary and statistics print them. The dialog reads files
+// only and collects into a review state of its own: the sheet on view, its
+// tally and the questionnaire of the review stay as they were.
+
+#include "class_results.h"
+#include "modal_dialog.h"
+#include "review_state.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace talora {
+
+// Marks counted in bins of one width from 0: bin i holds the marks m with
+// i x width <= m < (i + 1) x width; the last bin holds its upper edge too.
+// A mark is binned as it is shown, to the cent, so that a mark shown as 4.00
+// is never counted below 4.
+struct MarkBins {
+    int width = 1; // points
+    std::vector<int> counts;
+    friend bool operator==(const MarkBins&, const MarkBins&) = default;
+};
+
+// Bins of the given width over [0, upper] (upper raised to the highest mark
+// when one is above it; at least one bin).
+MarkBins binMarks(const std::vector<long double>& marks, int width, int upper);
+// The proposed marks, which have no fixed maximum: bins of 1 point while the
+// highest mark is below 20, of 2 below 40, and so on, as many as hold the
+// highest mark below their upper edge (a mark of 8 has the bin [8, 9) to
+// itself).
+MarkBins proposedMarkBins(const std::vector<long double>& marks);
+// The marks on 20 points: ten bins of 2 points.
+MarkBins reportMarkBins(const std::vector<long double>& marks);
+
+// A histogram of marks, painted: one bar per bin, its count above it, the
+// bins' edges below.
+class MarkHistogram final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MarkHistogram(QWidget* parent = nullptr);
+    void setBins(const QString& title, const MarkBins& bins);
+    [[nodiscard]] const MarkBins& bins() const { return bins_; }
+    [[nodiscard]] QString title() const { return title_; }
+    [[nodiscard]] QSize sizeHint() const override { return {320, 190}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {220, 150}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_;
+    MarkBins bins_;
+};
+
+// One question's proposals as horizontal bars, the share of the pupils who
+// ticked each: correct proposals in green and marked "«" as in the grid,
+// wrong ones in grey, a wrong one ticked more often than every correct one
+// in red.
+class ProposalBars final : public QWidget {
+    Q_OBJECT
+public:
+    struct Bar {
+        int proposal = 0; // 1 to 8
+        QString text;
+        bool correct = false;
+        bool trap = false; // wrong, and ticked more often than any correct one
+        double share = 0;
+        QString shareText; // "40 %"
+    };
+    ProposalBars(QString title, QString figures, bool misleading, std::vector<Bar> bars,
+                 QWidget* parent = nullptr);
+
+    [[nodiscard]] const std::vector<Bar>& bars() const { return bars_; }
+    [[nodiscard]] QString title() const { return title_; }
+    [[nodiscard]] QString figures() const { return figures_; }
+    [[nodiscard]] bool misleading() const { return misleading_; }
+    // Where bar i is painted, full length (100 %), in widget coordinates.
+    [[nodiscard]] QRect barArea(std::size_t i) const;
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+    static const QColor CorrectColour;
+    static const QColor WrongColour;
+    static const QColor TrapColour;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    [[nodiscard]] int headerHeight() const;
+
+    QString title_;
+    QString figures_;
+    bool misleading_;
+    std::vector<Bar> bars_;
+};
+
+class TE_Classe final : public ModalDialog {
+    Q_OBJECT
+public:
+    explicit TE_Classe(const ReviewContext& context, QWidget* parent = nullptr);
+    ~TE_Classe() override;
+
+    // Collects the class of the questionnaire and fills the dialog (the
+    // loader's and the grading scale's boxes come now); false, the dialog
+    // unchanged, when the questionnaire cannot be loaded.
+    bool Collect(const std::string& questionnairePath);
+    // Collect, then show modally; false when nothing could be shown.
+    bool showClass(const std::string& questionnairePath);
+
+    QLabel* L_Classe;    // the questionnaire and how many sheets
+    QLabel* L_Indicatif; // fewer than 10 sheets
+    QTabWidget* Onglets;
+    // "Élèves"
+    QTableWidget* Grille;   // one row per sheet
+    QTableWidget* Ecartes;  // the files left out, with why
+    QTableWidget* Chiffres; // sheets, mean, median, lowest, highest of both marks
+    MarkHistogram* Histo_Note;
+    MarkHistogram* Histo_20;
+    // "Questions"
+    QScrollArea* Questions;
+    std::vector<ProposalBars*> questionBars;
+    QPushButton* BitBtn1;
+
+    [[nodiscard]] const ClassResults& results() const { return results_; }
+    [[nodiscard]] const ItemAnalysis& analysis() const { return analysis_; }
+
+private:
+    void fillPupils();
+    void fillFigures();
+    void fillQuestions();
+
+    const ReviewContext& context_;
+    // The dialog's own review state: the collection loads the questionnaire
+    // into it, never into the review's.
+    std::unique_ptr<ReviewState> state_;
+    ClassResults results_;
+    ItemAnalysis analysis_;
+};
+
+} // namespace talora
