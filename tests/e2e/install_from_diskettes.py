@@ -126,9 +126,10 @@ class InstallFromDiskettes(unittest.TestCase):
         return [f.text for f in menu.iter("Filename")]
 
     def two_diskettes(self):
-        """A set on two diskettes: capacity just under what one took."""
+        """A set on two diskettes: capacity just under what one took (the
+        first set on one large diskette, whatever the build's program sizes)."""
         one = os.path.join(self.temp.name, "one")
-        self.assertEqual(make_diskettes(one), ["DISK1"])
+        self.assertEqual(make_diskettes(one, "--capacity", str(1 << 30)), ["DISK1"])
         disk1 = os.path.join(one, "DISK1")
         used = sum(on_diskette(os.path.getsize(os.path.join(disk1, f))) for f in os.listdir(disk1))
         self.assertEqual(make_diskettes(self.out, "--capacity", str(used - 1024)),
