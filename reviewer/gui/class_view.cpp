@@ -99,7 +99,6 @@ QFont plain() {
     return look::times(13);
 }
 
-const QColor HistogramColour{40, 80, 200};
 const QColor TrackColour{235, 235, 235};
 
 } // namespace
@@ -159,6 +158,20 @@ void MarkHistogram::setBins(const QString& title, const MarkBins& bins) {
     update();
 }
 
+const QColor MarkHistogram::BarColour{40, 80, 200};
+
+QRect MarkHistogram::plotArea() const {
+    int highest = 1;
+    for (const int c : bins_.counts) {
+        highest = std::max(highest, c);
+    }
+    const QFontMetrics plainMetrics(plain());
+    const int lineHeight = plainMetrics.height();
+    const int top = 4 + QFontMetrics(bold()).height() + 6 + lineHeight;
+    const int left = 8 + plainMetrics.horizontalAdvance(QString::number(highest));
+    return {left, top, width() - left - 10, height() - top - lineHeight - 10};
+}
+
 void MarkHistogram::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -182,9 +195,8 @@ void MarkHistogram::paintEvent(QPaintEvent*) {
     }
     p.setFont(plain());
     const int lineHeight = plainMetrics.height();
-    const int left = 8 + plainMetrics.horizontalAdvance(QString::number(std::max(highest, 1)));
-    const QRect plot(left, titleRect.bottom() + 6 + lineHeight, width() - left - 10,
-                     height() - titleRect.bottom() - 6 - lineHeight - lineHeight - 10);
+    const QRect plot = plotArea();
+    const int left = plot.left();
     if (plot.width() < 20 || plot.height() < 20) {
         return;
     }
@@ -216,7 +228,7 @@ void MarkHistogram::paintEvent(QPaintEvent*) {
         const int x1 = plot.left() + static_cast<int>(std::lround((i + 1) * binWidth));
         if (count > 0) {
             const QRect bar(QPoint(x0 + 1, yOf(count)), QPoint(x1 - 1, plot.bottom()));
-            p.fillRect(bar, HistogramColour);
+            p.fillRect(bar, BarColour);
             p.setPen(Qt::black);
             p.drawText(QRect(x0 - 10, bar.top() - lineHeight, x1 - x0 + 20, lineHeight),
                        Qt::AlignHCenter | Qt::AlignBottom, QString::number(count));

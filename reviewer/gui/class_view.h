@@ -56,6 +56,10 @@ public:
     [[nodiscard]] QString title() const { return title_; }
     [[nodiscard]] QSize sizeHint() const override { return {320, 190}; }
     [[nodiscard]] QSize minimumSizeHint() const override { return {220, 150}; }
+    // Where the bars stand, their feet on its bottom edge.
+    [[nodiscard]] QRect plotArea() const;
+
+    static const QColor BarColour;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
