@@ -248,7 +248,8 @@ class InstallFromDiskettes(unittest.TestCase):
             h.write(program)
         with open(os.path.join(runtime, "TALOXE.BMP"), "wb") as h:
             h.write(bitmap)
-        self.assertEqual(make_diskettes(self.out, "--runtime", runtime), ["DISK1"])
+        self.assertEqual(make_diskettes(self.out, "--runtime", runtime, "--capacity",
+                                        str(1 << 30)), ["DISK1"])
         disk1 = os.path.join(self.out, "DISK1")
         for name, original in (("TALOXE.EX_", program), ("TALOXE.BM_", bitmap)):
             self.assertEqual(read(os.path.join(disk1, name))[:4], b"SZDD", name)
