@@ -79,7 +79,7 @@ void incrementDigits(std::string& digits) {
         }
         digits[i] = '0';
     }
-    digits.insert(digits.begin(), '1');
+    digits = "1" + digits;
 }
 
 } // namespace
@@ -149,9 +149,7 @@ std::string fixedTwoDecimals(long double value, std::size_t width) {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.17Le", std::fabs(value));
         const std::string text(buffer);
-        std::string digits;
-        digits += text[0];
-        digits += text.substr(2, 17);
+        const std::string digits = text.substr(0, 1) + text.substr(2, 17);
         const int x = std::atoi(text.c_str() + text.find('e') + 1);
         const bool zero = value == 0.0L;
         // Digits down to 10^-2, indices 0 .. x + 2 of `digits`.
@@ -167,24 +165,24 @@ std::string fixedTwoDecimals(long double value, std::size_t width) {
         if (!zero && third >= 0 && third < static_cast<int>(digits.size()) &&
             digits[static_cast<std::size_t>(third)] >= '5') {
             if (kept.empty()) {
-                kept = "0";
+                kept.push_back('0');
             }
             incrementDigits(kept);
         }
-        while (kept.size() < 3) {
-            kept.insert(kept.begin(), '0');
+        if (kept.size() < 3) {
+            kept = std::string(3 - kept.size(), '0') + kept;
         }
         if (std::signbit(value) && !zero) {
             out += '-';
         }
-        out += kept.substr(0, kept.size() - 2);
-        out += '.';
-        out += kept.substr(kept.size() - 2);
+        out.append(kept, 0, kept.size() - 2);
+        out.push_back('.');
+        out.append(kept, kept.size() - 2, 2);
     } else {
         out = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
     }
     if (out.size() < width) {
-        out.insert(0, width - out.size(), ' ');
+        return std::string(width - out.size(), ' ') + out;
     }
     return out;
 }
