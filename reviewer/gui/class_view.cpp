@@ -387,7 +387,8 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
                    {QStringLiteral("Fichier"), QStringLiteral("Élève"), QStringLiteral("Aide"),
                     QStringLiteral("Bonnes"), QStringLiteral("Mauvaises"), QStringLiteral("Oublis"),
                     QStringLiteral("Note proposée"), QStringLiteral("Note /20")});
-    Grille->setToolTip(QStringLiteral("Cliquer sur un titre de colonne trie le tableau"));
+    Grille->horizontalHeader()->setToolTip(
+        QStringLiteral("Cliquer sur un titre de colonne trie le tableau"));
     left->addWidget(Grille, 1);
     auto* leftOutTitle = label(pupils, "L_Ecartes", QStringLiteral("Fichiers écartés"));
     leftOutTitle->setFont(bold());
@@ -511,6 +512,8 @@ void TE_Classe::fillPupils() {
         ++row;
     }
     Grille->resizeColumnsToContents();
+    // The names take the room left.
+    Grille->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     // The chooser's order until a column's title is clicked.
     Grille->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Grille->setSortingEnabled(true);
@@ -595,7 +598,8 @@ void TE_Classe::fillQuestions() {
             if (text.empty() && !p.correct && p.tickedShare == 0) {
                 continue;
             }
-            bars.push_back({k, fromAnsi(text.view()), p.correct,
+            bars.push_back({k, text.empty() ? QStringLiteral("(vide)") : fromAnsi(text.view()),
+                            p.correct,
                             figures.misleading && !p.correct && p.tickedShare > mostCorrect,
                             p.tickedShare, percentText(p.tickedShare)});
         }
