@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <sstream>
@@ -425,6 +426,24 @@ private slots:
         QVERIFY(!texts.empty());
         QCOMPARE(texts.back(), std::string(text::LoadFailed));
         QVERIFY(snapshot(w) == before);
+    }
+
+    void realModalRunClosesWithOk() {
+        ClassWindows w;
+        w.view(w.qcm);
+        TE_Classe& d = w.classe();
+        bool sawIt = false;
+        QTimer::singleShot(0, &d, [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            sawIt = QApplication::activeModalWidget() == &d;
+            d.BitBtn1->click();
+        });
+        // A fault never hangs the suite.
+        QTimer::singleShot(3000, &d, [&d] { d.done(-1); });
+        QVERIFY(d.showClass(w.qcm));
+        QVERIFY(sawIt);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(!d.isVisible());
     }
 
     void indicativeOnlyUnderTenSheets() {
