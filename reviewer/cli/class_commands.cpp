@@ -24,23 +24,6 @@ std::size_t displayWidth(const std::string& utf8) {
     return width;
 }
 
-std::string trimmed(std::string text) {
-    text.erase(0, text.find_first_not_of(' '));
-    return text;
-}
-
-std::string mark(Real48 value) {
-    return trimmed(markText(value));
-}
-
-std::string figure(long double value) {
-    return trimmed(fixedTwoDecimals(value, 0));
-}
-
-std::string percent(double share) {
-    return std::to_string(static_cast<int>(std::lround(share * 100))) + " %";
-}
-
 std::string decimal(double value, int digits = 3) {
     std::ostringstream s;
     s.setf(std::ios::fixed);
@@ -150,7 +133,7 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
                         ansiToUtf8(p.sheet.startText.view()), ansiToUtf8(p.sheet.endText.view()),
                         ansiToUtf8(p.sheet.helpCallsText.view()), std::to_string(p.tally.good),
                         std::to_string(p.tally.bad), std::to_string(p.tally.forgotten),
-                        mark(p.proposedMark), mark(p.reportMark)});
+                        markCell(p.proposedMark), markCell(p.reportMark)});
         proposed.push_back(p.proposedMark.toExtended());
         report.push_back(p.reportMark.toExtended());
     }
@@ -170,10 +153,10 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
     const MarkFigures b = markFigures(report);
     const std::vector<Row> figures = {
         {csv ? "feuilles" : "Feuilles", std::to_string(a.count), std::to_string(b.count)},
-        {csv ? "moyenne" : "Moyenne", figure(a.mean), figure(b.mean)},
-        {csv ? "médiane" : "Médiane", figure(a.median), figure(b.median)},
-        {csv ? "plus basse" : "Plus basse", figure(a.lowest), figure(b.lowest)},
-        {csv ? "plus haute" : "Plus haute", figure(a.highest), figure(b.highest)},
+        {csv ? "moyenne" : "Moyenne", figureCell(a.mean), figureCell(b.mean)},
+        {csv ? "médiane" : "Médiane", figureCell(a.median), figureCell(b.median)},
+        {csv ? "plus basse" : "Plus basse", figureCell(a.lowest), figureCell(b.lowest)},
+        {csv ? "plus haute" : "Plus haute", figureCell(a.highest), figureCell(b.highest)},
     };
     write(out, format,
           csv ? Row{"classe", "note proposée", "note sur 20"}
@@ -219,7 +202,7 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
         out << '\n'
             << "Question " << q.question << " : " << ansiToUtf8(record.questionText().view())
             << '\n'
-            << "  entièrement juste : " << percent(q.fullyRightShare)
+            << "  entièrement juste : " << percentCell(q.fullyRightShare)
             << "   discrimination : " << (q.discrimination >= 0 ? "+" : "")
             << decimal(q.discrimination, 2) << '\n';
         if (q.misleading) {
@@ -234,7 +217,7 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
                 continue;
             }
             rows.push_back({"  " + std::to_string(k), p.correct ? "juste" : "fausse",
-                            percent(p.tickedShare), ansiToUtf8(text.view())});
+                            percentCell(p.tickedShare), ansiToUtf8(text.view())});
         }
         writeTable(out, {"  N°", "Solution", "Cochée", "Proposition"}, rows,
                    {true, true, false, true});

@@ -25,18 +25,14 @@ namespace {
 
 // The texts of the numbers, as the headless summary and statistics print
 // them.
-std::string trimmed(std::string text) {
-    text.erase(0, text.find_first_not_of(' '));
-    return text;
+QString markQText(Real48 value) {
+    return QString::fromStdString(markCell(value));
 }
-QString markCell(Real48 value) {
-    return QString::fromStdString(trimmed(markText(value)));
-}
-QString figureCell(long double value) {
-    return QString::fromStdString(trimmed(fixedTwoDecimals(value, 0)));
+QString figureQText(long double value) {
+    return QString::fromStdString(figureCell(value));
 }
 QString percentText(double share) {
-    return QString::number(std::lround(share * 100)) + QStringLiteral(" %");
+    return QString::fromStdString(percentCell(share));
 }
 QString signedDecimal(double value) {
     std::ostringstream s;
@@ -504,10 +500,10 @@ void TE_Classe::fillPupils() {
         Grille->setItem(row, 4, new NumberItem(QString::number(t.bad), t.bad));
         Grille->setItem(row, 5, new NumberItem(QString::number(t.forgotten), t.forgotten));
         Grille->setItem(row, 6,
-                        new NumberItem(markCell(pupil.proposedMark),
+                        new NumberItem(markQText(pupil.proposedMark),
                                        static_cast<double>(pupil.proposedMark.toExtended())));
         Grille->setItem(row, 7,
-                        new NumberItem(markCell(pupil.reportMark),
+                        new NumberItem(markQText(pupil.reportMark),
                                        static_cast<double>(pupil.reportMark.toExtended())));
         ++row;
     }
@@ -546,8 +542,9 @@ void TE_Classe::fillFigures() {
     const MarkFigures figures[] = {markFigures(proposed), markFigures(report)};
     for (int column = 0; column < 2; ++column) {
         const MarkFigures& f = figures[column];
-        const QString cells[] = {QString::number(f.count), figureCell(f.mean), figureCell(f.median),
-                                 figureCell(f.lowest), figureCell(f.highest)};
+        const QString cells[] = {QString::number(f.count), figureQText(f.mean),
+                                 figureQText(f.median), figureQText(f.lowest),
+                                 figureQText(f.highest)};
         for (int row = 0; row < 5; ++row) {
             auto* item = new QTableWidgetItem(cells[row]);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
