@@ -1,35 +1,11 @@
 #include "installer_boxes.h"
 
-#include <QPushButton>
+#include "message_box_factory.h"
 
 namespace talora {
-namespace {
-
-QMessageBox::Icon qtIcon(BoxIcon icon) {
-    switch (icon) {
-    case BoxIcon::Error:
-    case BoxIcon::Stop:
-        return QMessageBox::Critical;
-    case BoxIcon::Information:
-        return QMessageBox::Information;
-    case BoxIcon::None:
-        break;
-    }
-    return QMessageBox::NoIcon;
-}
-
-} // namespace
-
 std::unique_ptr<QMessageBox> makeInstallerBox(const MessageBoxRequest& box, QWidget* parent) {
-    auto result = std::make_unique<QMessageBox>(parent);
-    result->setIcon(qtIcon(box.icon));
-    result->setWindowTitle(QString::fromStdString(box.caption));
-    result->setTextFormat(Qt::PlainText);
-    result->setText(QString::fromStdString(box.text));
+    auto result = makeMessageBox(box, parent, QStringLiteral("&OK"));
     result->setWindowModality(Qt::ApplicationModal);
-    QPushButton* ok = result->addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
-    result->setDefaultButton(ok);
-    result->setEscapeButton(ok);
     return result;
 }
 

@@ -21,13 +21,13 @@ QFont systemFont() {
 } // namespace
 
 // The gauge as the engine's progress bar.
-class TI_FMAIN::Gauge final : public ProgressBar {
+class TI_FMAIN::JaugeBar final : public ProgressBar {
 public:
-    explicit Gauge(ProgressGauge& gauge) : gauge_(gauge) {}
+    explicit JaugeBar(Gauge& gauge) : gauge_(gauge) {}
     void show(int percent) override { gauge_.setProgress(percent); }
 
 private:
-    ProgressGauge& gauge_;
+    Gauge& gauge_;
 };
 
 // The screen cursor: the hourglass over every window of the program.
@@ -53,9 +53,9 @@ private:
 
 TI_FMAIN::TI_FMAIN(Parts parts, ShortString sourceFolder, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      RG2(new RadioGroup(this)), RG1(new RadioGroup(this)), Jauge(new ProgressGauge(this)),
+      RG2(new RadioGroup(this)), RG1(new RadioGroup(this)), Jauge(new Gauge(this)),
       Button1(new QPushButton(this)), Button2(new QPushButton(this)), parts_(std::move(parts)),
-      gauge_(std::make_unique<Gauge>(*Jauge)), cursor_(std::make_unique<Cursor>()),
+      gauge_(std::make_unique<JaugeBar>(*Jauge)), cursor_(std::make_unique<Cursor>()),
       services_{parts_.boxes,       *cursor_,           *gauge_,      clock_,
                 parts_.drives,      parts_.lz,          parts_.DDECV, parts_.files,
                 parts_.programFile, [this] { close(); }},

@@ -4,8 +4,8 @@
 // engine's start handler; the window is closed at its end whatever the
 // outcome, and the program file is then deleted.
 
+#include "gauge.h"
 #include "installer.h"
-#include "progress_gauge.h"
 #include "radio_group.h"
 
 #include <QPushButton>
@@ -39,7 +39,7 @@ public:
 
     RadioGroup* RG2;
     RadioGroup* RG1;
-    ProgressGauge* Jauge;
+    Gauge* Jauge;
     QPushButton* Button1;
     QPushButton* Button2;
 
@@ -51,13 +51,13 @@ public:
     void Button2Click();
 
 private:
-    class Gauge;
+    class JaugeBar;
     class Cursor;
 
     void FormCreate();
 
     Parts parts_;
-    std::unique_ptr<Gauge> gauge_;
+    std::unique_ptr<JaugeBar> gauge_;
     std::unique_ptr<Cursor> cursor_;
     DisketteClock clock_; // the prompt's box is modal: nothing to pace
     InstallerServices services_;

@@ -1,7 +1,8 @@
 #pragma once
 // The bar gauge of the old class library: a horizontal bar from 0 to 100 on
 // a white background with a single border, its value printed in the bar as a
-// percentage.
+// percentage. A new value is painted before setProgress returns, so that a
+// long run inside one handler still shows its progress.
 
 #include <QColor>
 #include <QWidget>

@@ -1,31 +1,29 @@
-#include "progress_gauge.h"
+#include "gauge.h"
 
 #include <QPainter>
 
 namespace talora {
 
-ProgressGauge::ProgressGauge(QWidget* parent) : QWidget(parent) {}
+Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
 
-void ProgressGauge::setProgress(int value) {
-    if (value < 0 || value > 100) {
+void Gauge::setProgress(int value) {
+    if (value == progress_ || value < 0 || value > 100) {
         return;
     }
     progress_ = value;
-    // The installation runs inside one button handler: the gauge must not
-    // wait for the event loop to show its new value.
     repaint();
 }
 
-void ProgressGauge::setForeColor(const QColor& colour) {
+void Gauge::setForeColor(const QColor& colour) {
     fore_ = colour;
     update();
 }
 
-QString ProgressGauge::text() const {
+QString Gauge::text() const {
     return QString::number(progress_) + QLatin1Char('%');
 }
 
-void ProgressGauge::paintEvent(QPaintEvent*) {
+void Gauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect frame = rect().adjusted(0, 0, -1, -1);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
@@ -35,8 +33,8 @@ void ProgressGauge::paintEvent(QPaintEvent*) {
     p.fillRect(bar, fore_);
     p.setPen(Qt::black);
     p.drawRect(frame);
-    // The figure in the bar's colour over the white part and in white over
-    // the bar, so that it reads on both.
+    // The figure in the bar's colour over the white part and in a contrasting
+    // colour over the bar, so that it reads on both.
     p.setFont(font());
     p.save();
     p.setClipRect(inner.adjusted(filled, 0, 0, 0));
@@ -44,7 +42,8 @@ void ProgressGauge::paintEvent(QPaintEvent*) {
     p.drawText(inner, Qt::AlignCenter, text());
     p.restore();
     p.setClipRect(bar);
-    p.setPen(qGray(fore_.rgb()) > 140 ? Qt::black : Qt::white);
+    // White on a dark bar, black on a light one (lime).
+    p.setPen(qGray(fore_.rgb()) > 120 ? Qt::black : Qt::white);
     p.drawText(inner, Qt::AlignCenter, text());
 }
 
