@@ -1,8 +1,7 @@
 #include "byte_stream.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "host_io.h"
+
 #include <unistd.h>
 
 namespace talora {
@@ -19,15 +18,8 @@ public:
         if (fd_ < 0) {
             return std::nullopt;
         }
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-            if (n >= 0) {
-                return static_cast<std::size_t>(n);
-            }
-            if (errno != EINTR) {
-                return std::nullopt;
-            }
-        }
+        const ssize_t n = hostio::readSome(fd_, buffer.data(), buffer.size());
+        return n < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(n));
     }
 
     bool close() override {
@@ -46,22 +38,8 @@ private:
 } // namespace
 
 std::unique_ptr<ReadableFile> HostFileSystem::openForReading(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos) {
-        return nullptr;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat info {};
-    // Only regular files are files: a folder, a device or a pipe named like
-    // one cannot be opened as a file.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<HostReadableFile>(fd);
+    const int fd = hostio::openRegularForReading(path);
+    return fd < 0 ? nullptr : std::make_unique<HostReadableFile>(fd);
 }
 
 std::optional<std::size_t> readFully(ReadableFile& file, std::span<std::uint8_t> buffer) {

@@ -1,5 +1,7 @@
 #include "installer_ports.h"
 
+#include "host_io.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,34 +12,16 @@
 namespace talora {
 namespace {
 
-// The system sees large page-aligned transfers whatever the callers' block
-// size; small blocks then cost a memory copy, not a system call.
-constexpr std::size_t TransferSize = std::size_t{1} << 20;
-
-struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<std::uint8_t, FreeDeleter>;
+using hostio::creationMode;
+using hostio::TransferSize;
+using Buffer = hostio::TransferBuffer;
 
 Buffer makeBuffer() {
-    return Buffer(static_cast<std::uint8_t*>(std::aligned_alloc(4096, TransferSize)));
+    return hostio::makeTransferBuffer();
 }
 
 int openRegular(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos) {
-        return -1;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    if (fd >= 0) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
-    return fd;
+    return hostio::openRegularForReading(path);
 }
 
 class BufferedReader final : public ReadableFile {
@@ -165,12 +149,6 @@ private:
     std::size_t used_ = 0;
     bool failed_ = false;
 };
-
-mode_t creationMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 } // namespace
 

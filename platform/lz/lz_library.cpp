@@ -1,5 +1,7 @@
 #include "lz_library.h"
 
+#include "host_io.h"
+
 #include <mspack.h>
 
 #include <cerrno>
@@ -12,50 +14,14 @@
 namespace talora {
 namespace {
 
-// Large, page-aligned transfers: the expansion itself is fast, the cost is
-// in the system calls around it.
-constexpr std::size_t TransferSize = std::size_t{1} << 20;
-
-struct FreeDeleter {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<std::uint8_t, FreeDeleter>;
+using hostio::creationMode;
+using hostio::readSome;
+using hostio::TransferSize;
+using hostio::writeAll;
+using Buffer = hostio::TransferBuffer;
 
 Buffer makeBuffer() {
-    return Buffer(static_cast<std::uint8_t*>(std::aligned_alloc(4096, TransferSize)));
-}
-
-// Reads up to size bytes; -1 when the read failed.
-ssize_t readSome(int fd, void* data, std::size_t size) {
-    for (;;) {
-        const ssize_t n = ::read(fd, data, size);
-        if (n >= 0 || errno != EINTR) {
-            return n;
-        }
-    }
-}
-
-// Writes everything; false on a failure or a write that takes nothing (a
-// full disk).
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-mode_t creationMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return hostio::makeTransferBuffer();
 }
 
 // A program (an ELF file, or a script starting with "#!") is made runnable

@@ -1,0 +1,41 @@
+#pragma once
+// The host's file calls as the copies and readers use them: large page-
+// aligned transfers, reads and writes that go on after an interruption, and
+// the opening of regular files only.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+namespace talora::hostio {
+
+// The system sees large transfers whatever the callers' block size; small
+// blocks then cost a memory copy, not a system call.
+inline constexpr std::size_t TransferSize = std::size_t{1} << 20;
+
+struct FreeDeleter {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+using TransferBuffer = std::unique_ptr<std::uint8_t, FreeDeleter>;
+
+// TransferSize bytes aligned to a page; nullptr when memory is short.
+TransferBuffer makeTransferBuffer();
+
+// Reads up to size bytes; -1 when the read failed.
+ssize_t readSome(int fd, void* data, std::size_t size);
+
+// Writes everything; false on a failure or a write that takes nothing (a
+// full disk).
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
+
+// The mode a new file gets: read and write for all, less the umask.
+mode_t creationMode();
+
+// Opens a regular file for reading (a folder, a device or a pipe named like
+// one is refused); -1 when it cannot.
+int openRegularForReading(const std::string& path);
+
+} // namespace talora::hostio
