@@ -161,7 +161,4 @@ public:
     Installer installer;
 };
 
-// An SZDD file made by hand: header, then literal-only blocks.
-std::string szddLiterals(std::string_view data);
-
 } // namespace talora::testing

@@ -13,28 +13,10 @@
 namespace talora {
 namespace {
 
+using testing::readText;
+using testing::szddLiterals;
 using testing::TempFolder;
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string szddLiterals(std::string_view data) {
-    std::string out = {'S', 'Z', 'D', 'D', '\x88', '\xF0', '\x27', '\x33', 'A', '\0'};
-    for (int i = 0; i < 4; ++i) {
-        out += static_cast<char>((data.size() >> (8 * i)) & 0xFF);
-    }
-    for (std::size_t i = 0; i < data.size(); i += 8) {
-        const std::size_t n = std::min<std::size_t>(8, data.size() - i);
-        out += static_cast<char>((1u << n) - 1);
-        out += data.substr(i, n);
-    }
-    return out;
-}
 
 // A temporary world: drives C (fixed), D (removable), the source folder,
 // the installer's folder, menu folders, and the program menu traced.

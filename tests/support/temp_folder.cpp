@@ -47,4 +47,22 @@ std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string readText(const std::filesystem::path& file) {
+    const auto bytes = readBytes(file);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string szddLiterals(std::string_view data) {
+    std::string out = {'S', 'Z', 'D', 'D', '\x88', '\xF0', '\x27', '\x33', 'A', '\0'};
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((data.size() >> (8 * i)) & 0xFF);
+    }
+    for (std::size_t i = 0; i < data.size(); i += 8) {
+        const std::size_t n = std::min<std::size_t>(8, data.size() - i);
+        out += static_cast<char>((1u << n) - 1);
+        out += data.substr(i, n);
+    }
+    return out;
+}
+
 } // namespace talora::testing

@@ -28,5 +28,10 @@ private:
 };
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
+std::string readText(const std::filesystem::path& file);
+
+// An SZDD compressed file made by hand: the header, then literal-only blocks
+// (the real compressor garbles inputs of 1 to 15 bytes).
+std::string szddLiterals(std::string_view data);
 
 } // namespace talora::testing

@@ -79,11 +79,6 @@ public:
     }
 };
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 MessageBoxRequest completed() {
     return {BoxIcon::Information, "Information", "Installation terminée"};
 }

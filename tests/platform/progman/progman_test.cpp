@@ -14,15 +14,10 @@
 namespace talora {
 namespace {
 
+using testing::readText;
+using testing::szddLiterals;
 using testing::TempFolder;
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class RecordingService final : public CommandService {
 public:
