@@ -281,6 +281,18 @@ void TE_FMAIN::FormShow() {
 }
 
 void TE_FMAIN::command(const std::function<void()>& body) {
+    // One command at a time: should the toolkit hand the window an event
+    // while a command runs (a printer that lets messages through between
+    // pages), a second command would overwrite the one sheet in memory
+    // mid-report. It is ignored instead.
+    if (commandRunning_) {
+        return;
+    }
+    commandRunning_ = true;
+    const struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{commandRunning_};
     try {
         body();
     } catch (const std::bad_alloc&) {

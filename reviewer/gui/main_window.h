@@ -124,6 +124,7 @@ private:
     // Runs a command; an error that escapes it goes to the application's box.
     void command(const std::function<void()>& body);
 
+    bool commandRunning_ = false;
     ReviewState& state_;
     const ReviewContext& context_;
     std::unique_ptr<OpenFileDialog> OD_;

@@ -441,6 +441,29 @@ private slots:
         QCOMPARE(w.dialog->runs.back().fileName, QStringLiteral("*.QCM"));
     }
 
+    void noCommandStartsWhileAReportPrints() {
+        Windows w;
+        const auto qcm = w.put("CLASSE.QCM", samples::questionnaireFile(classQuestions()));
+        w.put("A.REP", samples::answerFile(sheetOf("Alice")));
+        w.put("B.REP", samples::answerFile(sheetOf("Bruno")));
+        w.view(qcm);
+        // A printer that lets the window's events through between pages: the
+        // teacher presses "next" in the middle of the report.
+        int reportsPrinted = 0;
+        w.main.printing.printSheet = [&](TE_FMAIN& window) {
+            window.SBNext->click();
+            QCOMPARE(window.currentIndex, 0);
+            QCOMPARE(window.Nom->text(), QStringLiteral("Alice"));
+            ++reportsPrinted;
+        };
+        w.main.SBPrint->click();
+        QCOMPARE(reportsPrinted, 1);
+        // Once the report is done the commands answer again.
+        w.main.SBNext->click();
+        QCOMPARE(w.main.currentIndex, 1);
+        QCOMPARE(w.main.Nom->text(), QStringLiteral("Bruno"));
+    }
+
     void printingOnATracePrinter() {
         Windows w;
         const auto qcm = w.put("CLASSE.QCM", samples::questionnaireFile(classQuestions()));
