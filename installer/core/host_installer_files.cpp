@@ -36,10 +36,7 @@ public:
             return std::nullopt;
         }
         if (pos_ == len_) {
-            ssize_t n;
-            do {
-                n = ::read(fd_, buffer_.get(), TransferSize);
-            } while (n < 0 && errno == EINTR);
+            const ssize_t n = hostio::readSome(fd_, buffer_.get(), TransferSize);
             if (n < 0) {
                 return std::nullopt;
             }
@@ -126,17 +123,9 @@ public:
 
 private:
     bool flush() {
-        std::size_t done = 0;
-        while (done < used_ && !failed_) {
-            const ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                failed_ = true; // failed, or nothing taken: the disk is full
-                break;
-            }
-            done += static_cast<std::size_t>(n);
+        // A failed write, or one that takes nothing (a full disk), fails the file.
+        if (!failed_ && !hostio::writeAll(fd_, buffer_.get(), used_)) {
+            failed_ = true;
         }
         used_ = 0;
         return !failed_;
