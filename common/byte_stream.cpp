@@ -22,14 +22,7 @@ public:
         return n < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(n));
     }
 
-    bool close() override {
-        if (fd_ < 0) {
-            return true;
-        }
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0;
-    }
+    bool close() override { return hostio::closeOnce(fd_); }
 
 private:
     int fd_;

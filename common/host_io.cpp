@@ -35,6 +35,15 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+bool closeOnce(int& fd) {
+    if (fd < 0) {
+        return true;
+    }
+    const int result = ::close(fd);
+    fd = -1;
+    return result == 0;
+}
+
 mode_t creationMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -31,6 +31,10 @@ ssize_t readSome(int fd, void* data, std::size_t size);
 // full disk).
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
 
+// Closes fd once and marks it closed (-1); true when it was already closed or
+// the close succeeded.
+bool closeOnce(int& fd);
+
 // The mode a new file gets: read and write for all, less the umask.
 mode_t creationMode();
 

@@ -49,14 +49,7 @@ public:
         return take;
     }
 
-    bool close() override {
-        if (fd_ < 0) {
-            return true;
-        }
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0;
-    }
+    bool close() override { return hostio::closeOnce(fd_); }
 
 private:
     int fd_;
