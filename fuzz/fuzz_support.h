@@ -53,6 +53,24 @@ struct Delivery {
     bool failClose = false;
 };
 
+// The input header of the file-reading targets: byte 0 the chunk size (0:
+// 4096), byte 1 where a read fails as a share of the file (0: never), byte 2
+// the target's own; the file's bytes follow.
+struct ChunkedInput {
+    std::size_t chunk;
+    std::size_t failAt;
+    std::uint8_t option;
+    std::string bytes;
+};
+
+inline ChunkedInput chunkedInput(const std::uint8_t* data, std::size_t size) {
+    ChunkedInput in{data[0] == 0 ? std::size_t{4096} : std::size_t{data[0]}, 0, data[2],
+                    std::string(reinterpret_cast<const char*>(data + 3), size - 3)};
+    in.failAt =
+        data[1] == 0 ? static_cast<std::size_t>(-1) : (data[1] * (in.bytes.size() + 1)) / 256;
+    return in;
+}
+
 class MemoryFile final : public ReadableFile {
 public:
     MemoryFile(std::string bytes, Delivery delivery)

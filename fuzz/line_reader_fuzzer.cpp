@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
-    const std::size_t chunk = data[0] == 0 ? 4096 : data[0];
-    const std::string bytes(reinterpret_cast<const char*>(data + 3), size - 3);
-    const std::size_t failAt =
-        data[1] == 0 ? static_cast<std::size_t>(-1) : (data[1] * (bytes.size() + 1)) / 256;
-    const std::uint8_t askEnd = data[2];
+    const auto input = chunkedInput(data, size);
+    const std::size_t chunk = input.chunk;
+    const std::size_t failAt = input.failAt;
+    const std::string& bytes = input.bytes;
+    const std::uint8_t askEnd = input.option;
 
     const auto lines = referenceLines(bytes);
     const std::size_t readable = std::min(bytes.find('\x1a'), bytes.size());
