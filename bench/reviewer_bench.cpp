@@ -11,7 +11,7 @@
 //       into one PDF file each with a bare QPdfWriter, A4 at 300 dots per
 //       inch, the same texts, fonts, frames and lines: the floor under the
 //       correction run's PDF output. Prints jobs and seconds.
-#include "answer_file.h"
+#include "answer_sheet_file.h"
 #include "questionnaire_file.h"
 #include "sample_class.h"
 #include "tally.h"

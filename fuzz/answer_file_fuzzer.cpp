@@ -4,7 +4,7 @@
 //
 // Input: one byte for the chunk size, one for where a read fails (0: never),
 // one for the questionnaire's question count, then the file.
-#include "answer_file.h"
+#include "answer_sheet_file.h"
 #include "correction_report.h"
 #include "fuzz_support.h"
 #include "marks.h"

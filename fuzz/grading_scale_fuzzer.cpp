@@ -4,7 +4,7 @@
 //
 // Input: the first byte chooses the part, the rest is its text.
 #include "fuzz_support.h"
-#include "grading_scale.h"
+#include "grading_scale_file.h"
 #include "marks.h"
 #include "messages.h"
 #include "real48.h"

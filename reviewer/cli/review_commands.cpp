@@ -1,7 +1,7 @@
 #include "review_commands.h"
 
 #include "ansi.h"
-#include "answer_file.h"
+#include "answer_sheet_file.h"
 #include "correction_runs.h"
 #include "messages.h"
 #include "paths.h"

@@ -1,9 +1,10 @@
 #include "class_results.h"
 
 #include "ansi.h"
-#include "answer_file.h"
 #include "answer_file_search.h"
+#include "answer_sheet_file.h"
 #include "correction_runs.h"
+#include "grading_scale_file.h"
 #include "marks.h"
 #include "paths.h"
 #include "tally.h"

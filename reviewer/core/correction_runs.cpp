@@ -1,7 +1,7 @@
 #include "correction_runs.h"
 
-#include "answer_file.h"
 #include "answer_file_search.h"
+#include "answer_sheet_file.h"
 #include "correction_report.h"
 #include "dos_text_reader.h"
 #include "messages.h"

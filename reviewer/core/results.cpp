@@ -1,7 +1,7 @@
 #include "results.h"
 
 #include "ansi.h"
-#include "grading_scale.h"
+#include "grading_scale_file.h"
 #include "marks.h"
 
 namespace talora {

@@ -7,8 +7,10 @@
 // lines of an answer file) are Windows-1252 bytes; `path` and
 // `answerFileName` are host file names (UTF-8 on Linux).
 
+#include "answer_file.h"
 #include "byte_stream.h"
 #include "message_boxes.h"
+#include "questionnaire_records.h"
 #include "short_string.h"
 
 #include <array>
@@ -18,41 +20,12 @@
 
 namespace talora {
 
-inline constexpr std::size_t QuestionRecordSize = 1380;
-inline constexpr std::size_t MaxQuestions = 20;
-inline constexpr int ProposalCount = 8;
-
-// One 1380-byte record of a questionnaire file, kept as its bytes.
-//   0     questionText  ShortString of capacity 255 (256 bytes)
-//   256   opaqueA       218 bytes, not interpreted
-//   474   proposals     8 entries of 110 bytes: proposalText, ShortString of
-//                       capacity 108 (109 bytes), then isCorrect (1 byte, 0 = no)
-//   1354  opaqueB       26 bytes, not interpreted
-struct QuestionRecord {
-    std::array<std::uint8_t, QuestionRecordSize> bytes{};
-
-    [[nodiscard]] ShortString questionText() const;
-    // Proposal k counts from 1 to 8.
-    [[nodiscard]] BasicShortString<108> proposalText(int k) const;
-    [[nodiscard]] bool isCorrect(int k) const;
-};
-
 struct Questionnaire {
     ShortString path; // full name of the questionnaire file
     // The record buffer: room for MaxQuestions records, never more. Only
     // records 0 to count - 1 are meaningful.
     std::array<QuestionRecord, MaxQuestions> records{};
     std::uint8_t count = 0; // 0 = no questionnaire
-};
-
-// The six lines of the current answer file, as read, without their line ends.
-struct AnswerSheet {
-    ShortString pupilName;
-    ShortString questionnaireName;
-    ShortString startText;
-    ShortString endText;
-    ShortString helpCallsText;
-    ShortString answers; // byte q - 1 holds the ticks of question q (bit k - 1: proposal k)
 };
 
 struct Tally {

@@ -3,7 +3,7 @@
 #include "about_box.h"
 #include "ansi.h"
 #include "answer_chooser.h"
-#include "answer_file.h"
+#include "answer_sheet_file.h"
 #include "class_view.h"
 #include "form_look.h"
 #include "glyphs.h"

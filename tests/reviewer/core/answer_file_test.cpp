@@ -1,4 +1,4 @@
-#include "answer_file.h"
+#include "answer_sheet_file.h"
 #include "review_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "grading_scale.h"
+#include "grading_scale_file.h"
 #include "review_fixture.h"
 
 #include <gtest/gtest.h>

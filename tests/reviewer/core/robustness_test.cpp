@@ -1,6 +1,6 @@
 // Whatever bytes a pupil's or a colleague's file holds, the reviewer reads it
 // without going out of bounds and stays usable (run under the sanitizers).
-#include "answer_file.h"
+#include "answer_sheet_file.h"
 #include "marks.h"
 #include "questionnaire_file.h"
 #include "results.h"

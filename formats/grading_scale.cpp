@@ -1,7 +1,6 @@
 #include "grading_scale.h"
 
-#include "dos_text_reader.h"
-#include "messages.h"
+#include <algorithm>
 
 namespace talora {
 
@@ -89,29 +88,6 @@ std::optional<Real48> parseCoefficient(std::string_view field) {
         return std::nullopt;
     }
     return Real48::fromDecimal(field.substr(start));
-}
-
-GradingScale ReadGradingScale(const ShortString& path, const ReviewContext& context) {
-    GradingScale scale;
-    auto file = context.files.openForReading(path.str());
-    if (!file) {
-        ShowApplicationError(context, text::ScaleUnreadable);
-        return scale;
-    }
-    DosTextReader reader(*file);
-    const ShortString line = reader.readLine().text; // a failed read keeps what was read
-    file->close();
-
-    const auto fields = scaleFields(line.view());
-    Real48* targets[4] = {&scale.coefGood, &scale.coefForgotten, &scale.coefBad, &scale.coefHelp};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (const auto value = parseCoefficient(fields[i])) {
-            *targets[i] = *value;
-        } else {
-            ShowNoticeBox(context, text::ScaleFieldBad);
-        }
-    }
-    return scale;
 }
 
 } // namespace talora

@@ -1,22 +1,32 @@
 #pragma once
 // The answer file (*.REP): six text lines written by the test-taking program,
-// read with the DOS text rules.
+// read with the DOS text rules (a line ends at CR, an LF right after it is
+// part of the line end, Ctrl-Z ends the readable text).
 
+#include "byte_stream.h"
 #include "dos_text_reader.h"
-#include "review_state.h"
+#include "short_string.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace talora {
 
-// The answer file's full name: the questionnaire's folder followed by
-// answerFileName; nullopt when it would not fit a ShortString (such a name is
-// refused, never cut: a cut name would name another file).
-std::optional<std::string> answerFilePath(const ReviewState& state);
+// The six lines of an answer file, as read, without their line ends.
+// Windows-1252 bytes.
+struct AnswerSheet {
+    ShortString pupilName;
+    ShortString questionnaireName;
+    ShortString startText;
+    ShortString endText;
+    ShortString helpCallsText;
+    ShortString answers; // byte q - 1 holds the ticks of question q (bit k - 1: proposal k)
+    friend bool operator==(const AnswerSheet&, const AnswerSheet&) = default;
+};
 
-// Line 2 names the open questionnaire: the file-name part of `path`, taken
-// into the ANSI code page, equals the line after folding a-z to A-Z.
+// Line 2 names the open questionnaire: the file-name part of the host path,
+// taken into the ANSI code page, equals the line after folding a-z to A-Z.
 bool namesQuestionnaire(std::string_view questionnairePath, std::string_view questionnaireName);
 
 // Reads lines 1 and 2 into the sheet. False when a read failed.
@@ -31,9 +41,5 @@ enum class SheetRead { Read, OtherQuestionnaire, Unreadable };
 // questionnaire; the file is closed on every way out.
 SheetRead readSheetFile(FileSystem& files, const std::optional<std::string>& path,
                         std::string_view questionnairePath, AnswerSheet& sheet);
-
-// Reads the current answer file into the sheet; true when all of it was read
-// and it belongs to the open questionnaire. Shows its own messages.
-bool ReadAnswerSheet(ReviewState& state, const ReviewContext& context);
 
 } // namespace talora

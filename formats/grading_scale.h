@@ -3,7 +3,7 @@
 // good & forgotten ~ bad # help, e.g. "1&0~-1#-0.5" (the default scale).
 
 #include "real48.h"
-#include "review_state.h"
+#include "short_string.h"
 
 #include <array>
 #include <optional>
@@ -32,8 +32,5 @@ std::array<std::string, 4> scaleFields(std::string_view line);
 // missing), an optional exponent; nothing after it. nullopt when bad (also
 // when its value lies beyond the Real48 range).
 std::optional<Real48> parseCoefficient(std::string_view field);
-
-// Reads the scale; every problem is shown to the user and the default taken.
-GradingScale ReadGradingScale(const ShortString& path, const ReviewContext& context);
 
 } // namespace talora

@@ -1,19 +1,9 @@
 #include "answer_file.h"
 
 #include "ansi.h"
-#include "messages.h"
 #include "paths.h"
 
 namespace talora {
-
-std::optional<std::string> answerFilePath(const ReviewState& state) {
-    std::string full(folderPart(state.questionnaire.path.view()));
-    full += state.answerFileName.view();
-    if (!fitsShortString(full)) {
-        return std::nullopt;
-    }
-    return full;
-}
 
 bool namesQuestionnaire(std::string_view questionnairePath, std::string_view questionnaireName) {
     const auto hostName = utf8ToAnsi(fileNamePart(questionnairePath));
@@ -55,21 +45,6 @@ SheetRead readSheetFile(FileSystem& files, const std::optional<std::string>& pat
     const bool read = readSheetTail(reader, sheet);
     const bool closed = file->close();
     return read && closed ? SheetRead::Read : SheetRead::Unreadable;
-}
-
-bool ReadAnswerSheet(ReviewState& state, const ReviewContext& context) {
-    switch (readSheetFile(context.files, answerFilePath(state), state.questionnaire.path.view(),
-                          state.sheet)) {
-    case SheetRead::Read:
-        return true;
-    case SheetRead::OtherQuestionnaire:
-        ShowErrorBox(context, text::Mismatch);
-        return false;
-    case SheetRead::Unreadable:
-        break;
-    }
-    ShowErrorBox(context, text::OpenAnswerFileFailed);
-    return false;
 }
 
 } // namespace talora
