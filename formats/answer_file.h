@@ -7,6 +7,8 @@
 #include "dos_text_reader.h"
 #include "short_string.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,5 +43,38 @@ enum class SheetRead { Read, OtherQuestionnaire, Unreadable };
 // questionnaire; the file is closed on every way out.
 SheetRead readSheetFile(FileSystem& files, const std::optional<std::string>& path,
                         std::string_view questionnairePath, AnswerSheet& sheet);
+
+// The writer. Lines 1 to 5 are free text that must come back as written:
+// a CR, an LF or a Ctrl-Z in them would end or shift a line for every reader,
+// so such a sheet is refused. Line 6 is written as its bytes, whatever they
+// are: a byte 13 or 26 ends it early for a reader, but what the pupil ticked
+// up to there stays readable.
+
+// The first of lines 1 to 5 (counting from 1) that holds a CR, an LF or a
+// Ctrl-Z; nullopt when the sheet can be written.
+std::optional<int> unwritableLine(const AnswerSheet& sheet);
+
+// The file's bytes: the six lines, each followed by CR LF; nullopt when
+// unwritableLine names a line.
+std::optional<std::string> answerFileBytes(const AnswerSheet& sheet);
+
+// The answers byte of one question: bit k - 1 set when proposal k is ticked.
+std::uint8_t answersByte(const std::array<bool, 8>& ticked);
+
+// A moment in local time, as lines 3 and 4 hold it: "JJ/MM/AAAA HH:MM:SS",
+// digits only, whatever the user's locale.
+struct SheetTime {
+    int year = 1980;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    friend bool operator==(const SheetTime&, const SheetTime&) = default;
+};
+std::string sheetTimeText(const SheetTime& time);
+// The reverse, for a text of exactly that form with a real date; nullopt
+// otherwise.
+std::optional<SheetTime> parseSheetTime(std::string_view text);
 
 } // namespace talora
