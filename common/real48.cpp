@@ -1,9 +1,9 @@
 #include "real48.h"
 
+#include "numbers.h"
+
 #include <cfenv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace talora {
@@ -61,15 +61,6 @@ std::uint64_t significandOf(long double magnitude, int& e) {
     return static_cast<std::uint64_t>(std::ldexp(m, 64));
 }
 
-// strtold of text in the given rounding mode.
-long double parseRounded(const std::string& text, int mode) {
-    const int saved = std::fegetround();
-    std::fesetround(mode);
-    const long double value = std::strtold(text.c_str(), nullptr);
-    std::fesetround(saved);
-    return value;
-}
-
 // Adds one unit at the last digit of a decimal digit string.
 void incrementDigits(std::string& digits) {
     for (auto i = digits.size(); i-- > 0;) {
@@ -122,12 +113,12 @@ std::optional<Real48> Real48::fromDecimal(std::string_view text) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    const std::string magnitude(text);
+    const std::string_view magnitude = text;
     // The exact value lies between its two neighbours in extended precision;
     // the lower one, with a sticky bit when they differ, decides the rounding
     // to 40 bits exactly (64 bits leave more than two guard bits).
-    const long double below = parseRounded(magnitude, FE_DOWNWARD);
-    const long double above = parseRounded(magnitude, FE_UPWARD);
+    const long double below = decimalValue(magnitude, FE_DOWNWARD);
+    const long double above = decimalValue(magnitude, FE_UPWARD);
     if (std::isinf(above) || std::isnan(above)) {
         return std::nullopt;
     }
@@ -146,11 +137,9 @@ std::string fixedTwoDecimals(long double value, std::size_t width) {
     std::string out;
     if (std::isfinite(value)) {
         // 18 significant digits: d.ddddddddddddddddde[+-]X, first digit at 10^X.
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.17Le", std::fabs(value));
-        const std::string text(buffer);
+        const std::string text = scientificText(std::fabs(value), 17);
         const std::string digits = text.substr(0, 1) + text.substr(2, 17);
-        const int x = std::atoi(text.c_str() + text.find('e') + 1);
+        const int x = parseInteger<int>(std::string_view(text).substr(text.find('e') + 1)).value;
         const bool zero = value == 0.0L;
         // Digits down to 10^-2, indices 0 .. x + 2 of `digits`.
         const int last = x + 2;

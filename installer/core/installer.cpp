@@ -1,5 +1,7 @@
 #include "installer.h"
 
+#include "numbers.h"
+
 #include <limits>
 #include <unistd.h>
 
@@ -27,29 +29,14 @@ std::vector<char> offeredDrives(const DriveSystem& drives) {
 }
 
 std::int32_t StrToInt(std::string_view text) {
-    std::string_view digits = text;
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
-        digits.remove_prefix(1);
-    }
-    if (digits.empty()) {
-        throw EConvertError("« " + std::string(text) + " » n'est pas un nombre entier");
-    }
-    std::int64_t value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            throw EConvertError("« " + std::string(text) + " » n'est pas un nombre entier");
-        }
-        value = value * 10 + (c - '0');
-        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
-            throw EConvertError("« " + std::string(text) + " » est hors des limites");
-        }
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<std::int32_t>::max()) {
+    const auto parsed = parseInteger<std::int32_t>(text);
+    if (parsed.status == NumberStatus::OutOfRange) {
         throw EConvertError("« " + std::string(text) + " » est hors des limites");
     }
-    return static_cast<std::int32_t>(value);
+    if (!parsed) {
+        throw EConvertError("« " + std::string(text) + " » n'est pas un nombre entier");
+    }
+    return parsed.value;
 }
 
 std::string AnsiUpperCase(std::string_view text) {

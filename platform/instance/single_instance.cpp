@@ -1,4 +1,5 @@
 #include "single_instance.h"
+#include "numbers.h"
 
 #include <QDir>
 
@@ -44,7 +45,7 @@ std::string displayKey(std::string_view waylandDisplay, std::string_view display
 }
 
 QString instanceLockName(std::string_view program, unsigned userId, std::string_view key) {
-    return QString::fromStdString(safeName(program) + "-" + std::to_string(userId) + "-" +
+    return QString::fromStdString(safeName(program) + "-" + integerText(userId) + "-" +
                                   std::string(key) + ".lock");
 }
 

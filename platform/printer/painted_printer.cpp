@@ -1,6 +1,7 @@
 #include "painted_printer.h"
 
 #include "ansi.h"
+#include "numbers.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -88,7 +89,7 @@ bool PaintedPrinter::setFontName(std::string_view name) {
 
 bool PaintedPrinter::setFontSize(int points) {
     if (points <= 0) {
-        fail("Taille de police incorrecte : " + std::to_string(points) + ".");
+        fail("Taille de police incorrecte : " + integerText(points) + ".");
         return false;
     }
     fontSize_ = points;

@@ -1,4 +1,5 @@
 #include "pdf_printer.h"
+#include "numbers.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
@@ -73,7 +74,7 @@ std::string pdfFileName(int counter, std::string_view ansiTitle) {
     while (!clean.empty() && clean.back() == ' ') {
         clean.pop_back();
     }
-    std::string number = std::to_string(counter);
+    std::string number = integerText(counter);
     if (number.size() < 4) {
         number.insert(0, 4 - number.size(), '0');
     }

@@ -1,6 +1,7 @@
 #include "printer.h"
 
 #include "default_printer.h"
+#include "numbers.h"
 #include "pdf_printer.h"
 #include "trace_printer.h"
 
@@ -16,13 +17,11 @@ constexpr int traceHeight = 3508;
 constexpr int maxDots = 1000000;
 
 std::optional<int> dots(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty() ||
-        text.front() == '+' || value <= 0 || value > maxDots) {
+    const auto parsed = parseInteger<int>(text);
+    if (!parsed || text.front() == '+' || parsed.value <= 0 || parsed.value > maxDots) {
         return std::nullopt;
     }
-    return value;
+    return parsed.value;
 }
 
 // "WxH" with two positive numbers of dots.

@@ -1,6 +1,7 @@
 #include "trace_printer.h"
 
 #include "ansi.h"
+#include "numbers.h"
 
 #include <cstdio>
 #include <memory>
@@ -23,7 +24,7 @@ std::string numbers(std::initializer_list<int> values) {
     std::string out;
     for (int v : values) {
         out += ' ';
-        out += std::to_string(v);
+        out += integerText(v);
     }
     return out;
 }
@@ -93,7 +94,7 @@ bool TracePrinter::setFontName(std::string_view name) {
 bool TracePrinter::setFontSize(int points) {
     // Refused as a real printer refuses it.
     if (points <= 0) {
-        error_ = "Taille de police incorrecte : " + std::to_string(points) + ".";
+        error_ = "Taille de police incorrecte : " + integerText(points) + ".";
         return false;
     }
     return append("fontsize" + numbers({points}));

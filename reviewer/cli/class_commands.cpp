@@ -3,6 +3,7 @@
 #include "ansi.h"
 #include "class_results.h"
 #include "marks.h"
+#include "numbers.h"
 #include "review_commands.h"
 
 #include <cmath>
@@ -25,11 +26,7 @@ std::size_t displayWidth(const std::string& utf8) {
 }
 
 std::string decimal(double value, int digits = 3) {
-    std::ostringstream s;
-    s.setf(std::ios::fixed);
-    s.precision(digits);
-    s << value;
-    return s.str();
+    return fixedText(value, digits);
 }
 
 void writeCsv(std::ostream& out, const Row& header, const std::vector<Row>& rows,
@@ -131,8 +128,8 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
     for (const auto& p : results->pupils) {
         rows.push_back({p.answerFile, ansiToUtf8(p.sheet.pupilName.view()),
                         ansiToUtf8(p.sheet.startText.view()), ansiToUtf8(p.sheet.endText.view()),
-                        ansiToUtf8(p.sheet.helpCallsText.view()), std::to_string(p.tally.good),
-                        std::to_string(p.tally.bad), std::to_string(p.tally.forgotten),
+                        ansiToUtf8(p.sheet.helpCallsText.view()), integerText(p.tally.good),
+                        integerText(p.tally.bad), integerText(p.tally.forgotten),
                         markCell(p.proposedMark), markCell(p.reportMark)});
         proposed.push_back(p.proposedMark.toExtended());
         report.push_back(p.reportMark.toExtended());
@@ -152,7 +149,7 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
     const MarkFigures a = markFigures(proposed);
     const MarkFigures b = markFigures(report);
     const std::vector<Row> figures = {
-        {csv ? "feuilles" : "Feuilles", std::to_string(a.count), std::to_string(b.count)},
+        {csv ? "feuilles" : "Feuilles", integerText(a.count), integerText(b.count)},
         {csv ? "moyenne" : "Moyenne", figureCell(a.mean), figureCell(b.mean)},
         {csv ? "médiane" : "Médiane", figureCell(a.median), figureCell(b.median)},
         {csv ? "plus basse" : "Plus basse", figureCell(a.lowest), figureCell(b.lowest)},
@@ -177,13 +174,13 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
     if (csv) {
         Row header{"question", "entièrement juste", "discrimination", "piège"};
         for (int k = 1; k <= ProposalCount; ++k) {
-            header.push_back("proposition " + std::to_string(k) + " correcte");
-            header.push_back("proposition " + std::to_string(k) + " cochée");
+            header.push_back("proposition " + integerText(k) + " correcte");
+            header.push_back("proposition " + integerText(k) + " cochée");
         }
         std::vector<Row> rows;
         for (const auto& q : analysis.questions) {
-            Row row{std::to_string(q.question), decimal(q.fullyRightShare),
-                    decimal(q.discrimination), q.misleading ? "oui" : "non"};
+            Row row{integerText(q.question), decimal(q.fullyRightShare), decimal(q.discrimination),
+                    q.misleading ? "oui" : "non"};
             for (const auto& p : q.proposals) {
                 row.push_back(p.correct ? "oui" : "non");
                 row.push_back(decimal(p.tickedShare));
@@ -216,7 +213,7 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
             if (text.empty() && !p.correct && p.tickedShare == 0) {
                 continue;
             }
-            rows.push_back({"  " + std::to_string(k), p.correct ? "juste" : "fausse",
+            rows.push_back({"  " + integerText(k), p.correct ? "juste" : "fausse",
                             percentCell(p.tickedShare), ansiToUtf8(text.view())});
         }
         writeTable(out, {"  N°", "Solution", "Cochée", "Proposition"}, rows,

@@ -4,6 +4,7 @@
 #include "answer_sheet_file.h"
 #include "correction_runs.h"
 #include "messages.h"
+#include "numbers.h"
 #include "paths.h"
 #include "questionnaire_file.h"
 #include "results.h"
@@ -137,8 +138,8 @@ int runPrintAll(const std::string& questionnaire, const ReviewContext& context, 
     seams.chooseQuestionnaire = [&qcm](bool) { return qcm; };
     if (showProgress) {
         seams.progress = [&err](int done, int found) {
-            err << "\r" << done << " / " << found << " fichiers" << (done == found ? "\n" : "")
-                << std::flush;
+            err << "\r" << integerText(done) << " / " << integerText(found) << " fichiers"
+                << (done == found ? "\n" : "") << std::flush;
         };
     }
     return CorrectAllAnswerFiles(*state, context, printer, seams) ? exitcode::Done

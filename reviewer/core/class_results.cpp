@@ -6,6 +6,7 @@
 #include "correction_runs.h"
 #include "grading_scale_file.h"
 #include "marks.h"
+#include "numbers.h"
 #include "paths.h"
 #include "tally.h"
 
@@ -151,7 +152,7 @@ std::string figureCell(long double value) {
 }
 
 std::string percentCell(double share) {
-    return std::to_string(std::lround(share * 100)) + " %";
+    return integerText(std::lround(share * 100)) + " %";
 }
 
 } // namespace talora

@@ -3,6 +3,7 @@
 #include "ansi.h"
 #include "marks.h"
 #include "messages.h"
+#include "numbers.h"
 #include "tally.h"
 
 #include <string>
@@ -77,7 +78,7 @@ bool drawHeader(Report& report, Printer& printer, const AnswerSheet& sheet) {
 
 bool drawQuestion(Report& report, const QuestionRecord& record, std::uint8_t ticks, Tally& tally,
                   int q) {
-    if (!report.Imprime_Ligne(ShortString("- Question ") + std::to_string(q) + " -") ||
+    if (!report.Imprime_Ligne(ShortString("- Question ") + integerText(q) + " -") ||
         !report.Imprime_Ligne(record.questionText()) ||
         !report.Imprime_Ligne(line("- Réponse(s) proposée(s) -"))) {
         return false;
@@ -105,10 +106,9 @@ bool drawQuestion(Report& report, const QuestionRecord& record, std::uint8_t tic
 bool drawTotals(Report& report, const ReviewState& state) {
     const Tally& t = state.tally;
     const std::string mark = markText(ComputeReportMark(state.questionnaire.count, t));
-    return report.Imprime_Ligne(line("Nombre de bonne(s) réponse(s) : ", std::to_string(t.good))) &&
-           report.Imprime_Ligne(
-               line("Nombre de mauvaise(s) réponse(s) : ", std::to_string(t.bad))) &&
-           report.Imprime_Ligne(line("Nombre d'oubli(s) : ", std::to_string(t.forgotten))) &&
+    return report.Imprime_Ligne(line("Nombre de bonne(s) réponse(s) : ", integerText(t.good))) &&
+           report.Imprime_Ligne(line("Nombre de mauvaise(s) réponse(s) : ", integerText(t.bad))) &&
+           report.Imprime_Ligne(line("Nombre d'oubli(s) : ", integerText(t.forgotten))) &&
            report.Imprime_Ligne(
                line("Nombre d'appels à l'aide : ", state.sheet.helpCallsText.view())) &&
            report.Imprime_Ligne(line("Note proposée : ", mark));

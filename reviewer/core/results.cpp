@@ -3,6 +3,7 @@
 #include "ansi.h"
 #include "grading_scale_file.h"
 #include "marks.h"
+#include "numbers.h"
 
 namespace talora {
 
@@ -10,9 +11,9 @@ ResultsView BuildResultsView(const ReviewState& state, const ReviewContext& cont
     const GradingScale scale =
         ReadGradingScale(gradingScalePath(state.questionnaire.path.view()), context);
     ResultsView view;
-    view.good = std::to_string(state.tally.good);
-    view.bad = std::to_string(state.tally.bad);
-    view.forgotten = std::to_string(state.tally.forgotten);
+    view.good = integerText(state.tally.good);
+    view.bad = integerText(state.tally.bad);
+    view.forgotten = integerText(state.tally.forgotten);
     view.helpCalls = ansiToUtf8(state.sheet.helpCallsText.view());
     view.mark = markText(ComputeProposedMark(state.tally, scale));
     return view;

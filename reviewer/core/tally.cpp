@@ -1,6 +1,7 @@
 #include "tally.h"
 
 #include "ansi.h"
+#include "numbers.h"
 #include "paths.h"
 
 #include <limits>
@@ -25,14 +26,12 @@ std::int16_t helpCallsOf(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-        value = std::min<long>(value * 10 + (c - '0'), std::numeric_limits<std::int16_t>::max());
+    if (text.front() < '0' || text.front() > '9') {
+        return 0; // no second sign, no "-"
     }
-    return static_cast<std::int16_t>(value);
+    // Digits beyond the range give the largest count.
+    const auto parsed = parseInteger<std::int16_t>(text);
+    return parsed.status == NumberStatus::NotANumber ? std::int16_t{0} : parsed.value;
 }
 
 Verdict verdictOf(bool ticked, bool correct) {
@@ -74,7 +73,7 @@ GridCells BuildAnswerGrid(const Questionnaire& questionnaire, const AnswerSheet&
     for (int q = 1; q <= questionnaire.count; ++q) {
         const QuestionRecord& record = questionnaire.records[static_cast<std::size_t>(q - 1)];
         const auto first = static_cast<std::size_t>(8 * (q - 1) + 1);
-        cells[first][0] = ShortString(std::to_string(q)) + "-" + record.questionText().view();
+        cells[first][0] = ShortString(integerText(q)) + "-" + record.questionText().view();
         const std::uint8_t ticks = answerByte(sheet, q);
         for (int k = 1; k <= ProposalCount; ++k) {
             const auto row = static_cast<std::size_t>(8 * (q - 1) + k);

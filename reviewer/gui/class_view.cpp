@@ -4,6 +4,7 @@
 #include "form_look.h"
 #include "glyphs.h"
 #include "marks.h"
+#include "numbers.h"
 #include "paths.h"
 #include "real48.h"
 
@@ -35,11 +36,7 @@ QString percentText(double share) {
     return QString::fromStdString(percentCell(share));
 }
 QString signedDecimal(double value) {
-    std::ostringstream s;
-    s.setf(std::ios::fixed);
-    s.precision(2);
-    s << value;
-    return QString::fromStdString((value >= 0 ? "+" : "") + s.str());
+    return QString::fromStdString((value >= 0 ? "+" : "") + fixedText(value, 2));
 }
 QString fromAnsi(std::string_view bytes) {
     return QString::fromStdString(ansiToUtf8(bytes));
