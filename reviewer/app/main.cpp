@@ -8,6 +8,7 @@
 #include <QApplication>
 #endif
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -51,6 +52,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     talora::StartupOptions window;
     window.printer = options.printer;
+    if (!options.files.empty()) {
+        // A file manager may hand over a name relative to its own folder.
+        window.startFile = QFileInfo(QString::fromStdString(options.files.front()))
+                               .absoluteFilePath()
+                               .toStdString();
+    }
     return talora::runTalovueWindow(app, window);
 #else
     talora::TalovueOptions unavailable;

@@ -35,8 +35,10 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
     parser.addOptions(
         {help, version, results, show, print, printAll, summary, stats, printer, format});
-    parser.addPositionalArgument(QStringLiteral("fichiers"),
-                                 QStringLiteral("Le questionnaire, puis le fichier de réponses."));
+    parser.addPositionalArgument(
+        QStringLiteral("fichiers"),
+        QStringLiteral("Le questionnaire, puis le fichier de réponses. Sans commande, un "
+                       "questionnaire ou un fichier de réponses à ouvrir dans la fenêtre."));
 
     TalovueOptions options;
     if (!parser.parse(arguments)) {
@@ -47,9 +49,10 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     if (parser.isSet(help)) {
         options.mode = TalovueOptions::Mode::Help;
         // Parsed before the application object exists: name the program here.
-        options.message = parser.helpText()
-                              .replace(QStringLiteral("<executable_name>"), QStringLiteral("talovue"))
-                              .toStdString();
+        options.message =
+            parser.helpText()
+                .replace(QStringLiteral("<executable_name>"), QStringLiteral("talovue"))
+                .toStdString();
         return options;
     }
     if (parser.isSet(version)) {
@@ -89,9 +92,9 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = wanted == 2 ? "il faut un questionnaire et un fichier de réponses."
                                       : "il faut un questionnaire.";
-    } else if (chosen == 0 && !options.files.empty()) {
+    } else if (chosen == 0 && options.files.size() > 1) {
         options.mode = TalovueOptions::Mode::Error;
-        options.message = "argument inattendu : " + options.files.front();
+        options.message = "un seul fichier à ouvrir dans la fenêtre.";
     } else if (options.format != "text" && options.format != "csv") {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "format inconnu : " + options.format;

@@ -27,6 +27,14 @@ inline constexpr std::string_view ReportFailed = "Erreur dans la procédure \"Co
 inline constexpr std::string_view ReopenFailed = "Impossible d'ouvrir le fichier...";
 inline constexpr std::string_view SkipUnreadable =
     "Impossible d'ouvrir le fichier. Passage au suivant...";
+// The file TALOVUE is started with, missing; an answer file opened so,
+// without its questionnaire.
+inline constexpr std::string_view StartFileMissing = "Fichier introuvable";
+inline constexpr std::string_view StartQuestionnaireUnnamed =
+    "Ce fichier de réponses ne nomme aucun questionnaire.";
+inline constexpr std::string_view StartQuestionnaireMissing = "Questionnaire introuvable";
+inline constexpr std::string_view StartQuestionnaireWhere =
+    "Il doit se trouver dans le dossier du fichier de réponses.";
 } // namespace text
 
 // Error box: error icon, caption "Erreur".

@@ -9,8 +9,10 @@
 #include "glyphs.h"
 #include "initial_folder.h"
 #include "messages.h"
+#include "paths.h"
 #include "questionnaire_file.h"
 #include "results_dialog.h"
+#include "start_file.h"
 #include "tally.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <new>
+#include <utility>
 
 namespace talora {
 namespace {
@@ -278,6 +281,9 @@ void TE_FMAIN::FormShow() {
     if (AboutBox_) {
         command([this] { AboutBox_->runModal(); });
     }
+    if (!startFile_.empty()) {
+        openStartFile(std::exchange(startFile_, {}));
+    }
 }
 
 void TE_FMAIN::command(const std::function<void()>& body) {
@@ -342,17 +348,63 @@ void TE_FMAIN::SB_VISUClick() {
     command([this] {
         prepareOpenDialog();
         if (const auto chosen = OD_->execute(this)) {
-            // A name too long to hold is refused as a file that cannot be
-            // opened: the loader reports it.
-            if (!loadChosenQuestionnaire(state_, context_, *chosen)) {
-                ShowErrorBox(context_, text::LoadFailed);
-            } else if (Liste_REP_ && Liste_REP_->runModal() == QDialog::Accepted) {
-                state_.answerFileName = Liste_REP_->selectedEntry().toStdString();
-                ShowAnswerSheet();
-                setHourglass(false);
-            }
+            viewQuestionnaire(*chosen);
         }
         currentIndex = static_cast<std::int16_t>(Liste_REP_ ? Liste_REP_->selectedIndex() : -1);
+    });
+}
+
+void TE_FMAIN::viewQuestionnaire(const std::string& path) {
+    // A name too long to hold is refused as a file that cannot be opened:
+    // the loader reports it.
+    if (!loadChosenQuestionnaire(state_, context_, path)) {
+        ShowErrorBox(context_, text::LoadFailed);
+    } else if (Liste_REP_ && Liste_REP_->runModal() == QDialog::Accepted) {
+        state_.answerFileName = Liste_REP_->selectedEntry().toStdString();
+        ShowAnswerSheet();
+        setHourglass(false);
+    }
+}
+
+void TE_FMAIN::viewAnswerFile(const std::string& path) {
+    const auto lookup = questionnaireOfAnswerFile(context_.files, path);
+    if (!lookup.path) {
+        ShowErrorBox(context_, lookup.message);
+        return;
+    }
+    if (!loadChosenQuestionnaire(state_, context_, *lookup.path)) {
+        ShowErrorBox(context_, text::LoadFailed);
+        return;
+    }
+    const std::string name(fileNamePart(path));
+    // The chooser's list as the open dialog would have built it, so that
+    // "next" goes on from this sheet.
+    currentIndex = -1;
+    if (Liste_REP_) {
+        Liste_REP_->FormActivate();
+        for (int i = 0; i < Liste_REP_->count(); ++i) {
+            if (Liste_REP_->entry(i).toStdString() == name) {
+                currentIndex = static_cast<std::int16_t>(i);
+            }
+        }
+    }
+    state_.answerFileName = name;
+    ShowAnswerSheet();
+    setHourglass(false);
+}
+
+void TE_FMAIN::openStartFile(const std::string& path) {
+    command([this, &path] {
+        const auto found = findStartFile(path);
+        if (!found) {
+            ShowErrorBox(context_, std::string(text::StartFileMissing) + " : " +
+                                       std::string(fileNamePart(path)));
+        } else if (startFileKind(*found) == StartFileKind::AnswerFile) {
+            viewAnswerFile(*found);
+        } else {
+            viewQuestionnaire(*found);
+            currentIndex = static_cast<std::int16_t>(Liste_REP_ ? Liste_REP_->selectedIndex() : -1);
+        }
     });
 }
 

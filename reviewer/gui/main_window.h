@@ -96,6 +96,12 @@ public:
     // the questionnaire, shows it: labels, grid, tally.
     void ShowAnswerSheet();
 
+    // The file TALOVUE was started with, opened once the About box is closed:
+    // a questionnaire as if the open dialog had returned it, or an answer
+    // file with the questionnaire that its line 2 names.
+    void setStartFile(std::string path) { startFile_ = std::move(path); }
+    void openStartFile(const std::string& path);
+
 public slots:
     void FormShow();
     void SB_VISUClick();
@@ -121,10 +127,13 @@ private:
     void buildToolBar();
     void buildViewPanel();
     void prepareOpenDialog();
+    void viewQuestionnaire(const std::string& path);
+    void viewAnswerFile(const std::string& path);
     // Runs a command; an error that escapes it goes to the application's box.
     void command(const std::function<void()>& body);
 
     bool commandRunning_ = false;
+    std::string startFile_;
     ReviewState& state_;
     const ReviewContext& context_;
     std::unique_ptr<OpenFileDialog> OD_;

@@ -53,6 +53,7 @@ int runTalovueWindow(QApplication& application, const StartupOptions& options) {
         ShowNoticeBox(program.context, text::AlreadyRunning);
         return RefusedSecondCopy;
     }
+    program.E_FMAIN->setStartFile(options.startFile);
     program.E_FMAIN->showMaximized();
     return application.exec();
 }

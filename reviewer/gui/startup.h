@@ -37,6 +37,9 @@ struct StartupOptions {
     std::string instanceName = "talovue";
     // The printer of the print button and the correction runs ("--printer").
     std::string printer = "default";
+    // The file given on the command line (a questionnaire or an answer
+    // file, a host path), opened once the About box is closed; empty: none.
+    std::string startFile;
     // Runs once the four windows exist, before the one-copy test: the place
     // to wire the printing commands, or for a test to preset answers.
     std::function<void(TalovueProgram&)> prepare;
