@@ -234,7 +234,7 @@ void XdgProgramManager::addItem(const std::string& commandLine, const std::strin
         return;
     }
     const std::string itemName =
-        title.empty() ? withoutExtension(fileNamePart(commandLine)) : title;
+        title.empty() ? withoutExtension(dosFileNamePart(commandLine)) : title;
     const std::string file = std::string(Prefix) + safeFileNamePart(itemName) + ".desktop";
     const std::string folder = fileNamePart(*hostPath).size() < hostPath->size()
                                    ? std::string(folderPart(*hostPath))

@@ -22,7 +22,7 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
         return std::nullopt;
     }
     const Questionnaire& q = state.questionnaire;
-    const GradingScale scale = ReadGradingScale(gradingScalePath(q.path.view()), context);
+    const GradingScale scale = ReadGradingScale(gradingScaleFileOf(q.path.view()), context);
     const std::string folder(folderPart(q.path.view()));
     ClassResults results;
     for (const auto& name : sortedAnswerFiles(folder)) {

@@ -2,8 +2,13 @@
 
 #include "dos_text_reader.h"
 #include "messages.h"
+#include "paths.h"
 
 namespace talora {
+
+ShortString gradingScaleFileOf(std::string_view questionnairePath) {
+    return ShortString(existingSpelling(gradingScalePath(questionnairePath).view()));
+}
 
 GradingScale ReadGradingScale(const ShortString& path, const ReviewContext& context) {
     GradingScale scale;

@@ -9,7 +9,7 @@ namespace talora {
 
 ResultsView BuildResultsView(const ReviewState& state, const ReviewContext& context) {
     const GradingScale scale =
-        ReadGradingScale(gradingScalePath(state.questionnaire.path.view()), context);
+        ReadGradingScale(gradingScaleFileOf(state.questionnaire.path.view()), context);
     ResultsView view;
     view.good = integerText(state.tally.good);
     view.bad = integerText(state.tally.bad);

@@ -1,3 +1,4 @@
+#include "class_commands.h"
 #include "review_commands.h"
 #include "review_fixture.h"
 #include "stream_boxes.h"
@@ -154,4 +155,88 @@ TEST(TalovueBinary, ResultsAndExitStatus) {
 
     const std::string bad = std::string(TALOVUE_BINARY) + " --results only-one 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
+}
+
+namespace {
+
+// The sample class written under other names: the questionnaire, its scale
+// and the questionnaire's name inside each answer file.
+void writeRenamedSampleClass(const TempFolder& folder, const std::string& questionnaire,
+                             const std::string& scale) {
+    for (auto file : samples::sampleClass()) {
+        if (file.name == "GEO.QCM") {
+            file.name = questionnaire;
+        } else if (file.name == "GEO.BAR") {
+            file.name = scale;
+        } else {
+            const auto at = file.bytes.find("\r\nGEO.QCM\r\n");
+            if (at != std::string::npos) {
+                file.bytes.replace(at + 2, 7, questionnaire);
+            }
+        }
+        folder.write(file.name, file.bytes);
+    }
+}
+
+} // namespace
+
+// As the old file system found them: geo.qcm uses Geo.Bar beside it. Where
+// names differ only in case, the exact spelling goes first, then the first in
+// byte order. The sample scale gives BRUNO 12.50, "1&0~-1#-0.5" 13.00.
+TEST(ResultsCommand, ScaleFoundWhateverTheCaseOfItsName) {
+    const std::string other = "1&0~-1#-0.5\r\n";
+    struct Case {
+        const char* scale;               // the sample scale under this name
+        std::vector<const char*> others; // names holding the other scale
+        const char* mark;
+    } cases[] = {
+        {"Geo.Bar", {}, "12.50"},
+        {"geo.bar", {}, "12.50"},
+        {"GEO.BAR", {}, "12.50"},
+        {"geo.BAR", {"GEO.BAR", "Geo.bar"}, "12.50"}, // the exact spelling
+        {"GEO.bar", {"Geo.bar", "gEO.BAR"}, "12.50"}, // "GEO.bar" < "Geo.bar" < "gEO.BAR"
+        {"GeO.bAr", {"geO.bAr"}, "12.50"},
+    };
+    for (const auto& c : cases) {
+        const TempFolder folder;
+        writeRenamedSampleClass(folder, "geo.qcm", c.scale);
+        for (const char* name : c.others) {
+            folder.write(name, other);
+        }
+        const CommandRun r = run(runResults, {folder.prefix() + "geo.qcm", "BRUNO.REP"});
+        EXPECT_EQ(r.status, 0) << c.scale;
+        EXPECT_EQ(r.err, "") << c.scale;
+        EXPECT_EQ(r.out, results("17", "4", "1", "0", c.mark)) << c.scale;
+    }
+    // Only the other scale in a case variant: it is the one used.
+    const TempFolder folder;
+    writeRenamedSampleClass(folder, "geo.qcm", "GEO.BAR");
+    std::filesystem::rename(folder.path() / "GEO.BAR", folder.path() / "unused");
+    folder.write("gEo.BaR", other);
+    EXPECT_EQ(run(runResults, {folder.prefix() + "geo.qcm", "BRUNO.REP"}).out,
+              results("17", "4", "1", "0", "13.00"));
+}
+
+// ":" and "\" are ordinary characters of a Linux file name.
+TEST(ResultsCommand, ColonsAndBackslashesBelongToTheFileName) {
+    for (const std::string name : {"A:GEO.QCM", "C:\\TALORA\\GEO.QCM", "a:b\\GEO.QCM"}) {
+        const TempFolder folder;
+        writeRenamedSampleClass(folder, name, name.substr(0, name.size() - 3) + "BAR");
+        const std::string qcm = folder.prefix() + name;
+        const CommandRun r = run(runResults, {qcm, "BRUNO.REP"});
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(r.out, results("17", "4", "1", "0", "12.50")) << name;
+        const CommandRun shown = run(runShow, {qcm, folder.prefix() + "BRUNO.REP"});
+        EXPECT_EQ(shown.status, 0) << name;
+        EXPECT_EQ(shown.out.substr(0, shown.out.find('\n')), "Nom_Qcm\t" + name) << name;
+        std::ostringstream out, err;
+        StreamBoxes boxes(err);
+        HostFileSystem files;
+        ReviewContext context{boxes, files, "talovue"};
+        EXPECT_EQ(runSummary(qcm, TableFormat::Csv, context, out, err), 0) << name;
+        EXPECT_NE(out.str().find("BRUNO.REP"), std::string::npos) << name;
+        EXPECT_NE(out.str().find("12.50"), std::string::npos) << name;
+        EXPECT_EQ(err.str(), "") << name;
+    }
 }

@@ -21,7 +21,10 @@ TEST(MatchRule, FoldsOnlyAsciiLettersAndComparesWholeNames) {
     } cases[] = {
         {"/c/TEST.QCM", "test.qcm", true},
         {"/c/TEST.QCM", "TEST.QCM", true},
-        {"C:\\TALORA\\TEST.QCM", "Test.Qcm", true},
+        {"/c/TALORA/TEST.QCM", "Test.Qcm", true},
+        {"/c/A:TEST.QCM", "A:TEST.QCM", true}, // ":" and "\" belong to a Linux name
+        {"/c/A:TEST.QCM", "TEST.QCM", false},
+        {"/c/a\\TEST.QCM", "A\\TEST.QCM", true},
         {"/c/TEST.QCM", "TEST.QCM ", false},            // trailing blank
         {"/c/TEST.QCM", "C:\\TALORA\\TEST.QCM", false}, // folder in front
         {"/c/TEST.QCM", "TEST.QC", false},
