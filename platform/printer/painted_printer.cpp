@@ -37,16 +37,29 @@ bool PaintedPrinter::beginDoc() {
         fail("Impression impossible sans application graphique.");
         return false;
     }
-    QPagedPaintDevice* device = openDevice();
-    if (device == nullptr) {
-        return false;
+    if (gathering_ && device_ != nullptr) {
+        // The document of the jobs before: this one starts on a new page.
+        if (!painter_.isActive()) {
+            fail("L'impression a été interrompue.");
+            return false;
+        }
+        if (!device_->newPage()) {
+            fail("Impossible de commencer une nouvelle page.");
+            return false;
+        }
+    } else {
+        QPagedPaintDevice* device = openDevice();
+        if (device == nullptr) {
+            return false;
+        }
+        if (!painter_.begin(device)) {
+            fail("L'impression n'a pas pu commencer.");
+            closeDevice(false);
+            return false;
+        }
+        device_ = device;
     }
-    if (!painter_.begin(device)) {
-        fail("L'impression n'a pas pu commencer.");
-        closeDevice(false);
-        return false;
-    }
-    device_ = device;
+    jobOpen_ = true;
     // A thin solid black pen, no brush: outlines only.
     painter_.setPen(QPen(Qt::black, 1.0, Qt::SolidLine));
     painter_.setBrush(Qt::NoBrush);
@@ -162,6 +175,19 @@ bool PaintedPrinter::endDoc() {
         fail("Aucune impression en cours.");
         return false;
     }
+    jobOpen_ = false;
+    if (gathering_) {
+        if (!painter_.isActive()) {
+            fail("L'impression a été interrompue.");
+            return false;
+        }
+        error_.clear();
+        return true;
+    }
+    return endDevice();
+}
+
+bool PaintedPrinter::endDevice() {
     const bool painted = painter_.end();
     device_ = nullptr;
     const bool closed = closeDevice(true);
@@ -172,6 +198,16 @@ bool PaintedPrinter::endDoc() {
         error_.clear();
     }
     return painted && closed;
+}
+
+bool PaintedPrinter::endDocument() {
+    if (printing()) {
+        endDoc();
+    }
+    if (device_ == nullptr) {
+        return true;
+    }
+    return endDevice();
 }
 
 } // namespace talora

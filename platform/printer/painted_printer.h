@@ -30,7 +30,7 @@ public:
     bool moveTo(int x, int y) override;
     bool lineTo(int x, int y) override;
     bool endDoc() override;
-    [[nodiscard]] bool printing() const override { return device_ != nullptr; }
+    [[nodiscard]] bool printing() const override { return jobOpen_; }
     [[nodiscard]] std::string lastError() const override { return error_; }
 
 protected:
@@ -47,9 +47,14 @@ protected:
     // For the subclasses' destructors: a job still open is ended while its
     // device exists.
     void endUnfinishedJob();
+    // The jobs go on one device, each from a new page, until endDocument.
+    void gatherJobs() { gathering_ = true; }
+    // Ends the gathered jobs' document; true when there was none.
+    bool endDocument();
 
 private:
     bool active();
+    bool endDevice();
     void applyFont();
 
     std::string ansiTitle_;
@@ -57,6 +62,8 @@ private:
     QString fontName_ = QStringLiteral("Arial");
     int fontSize_ = 10;
     QPagedPaintDevice* device_ = nullptr;
+    bool jobOpen_ = false;
+    bool gathering_ = false;
     QPainter painter_;
     QPoint pen_;
     std::string error_;

@@ -75,11 +75,19 @@ std::unique_ptr<Printer> makePrinter(std::string_view spec, std::string* error) 
         }
         return std::make_unique<PdfPrinter>(std::filesystem::path(std::string(folder)));
     }
+    if (spec.starts_with("pdffile:")) {
+        const std::string_view file = spec.substr(8);
+        if (file.empty()) {
+            return refuse(error, "Fichier manquant après « pdffile: ».");
+        }
+        return std::make_unique<PdfFilePrinter>(std::filesystem::path(std::string(file)));
+    }
     if (spec.starts_with("trace:")) {
         return tracePrinter(spec.substr(6), error);
     }
-    return refuse(error, "Imprimante inconnue : « " + std::string(spec) +
-                             " » (default, pdf:DOSSIER ou trace:FICHIER[:LxH] attendu).");
+    return refuse(error,
+                  "Imprimante inconnue : « " + std::string(spec) +
+                      " » (default, pdf:DOSSIER, pdffile:FICHIER ou trace:FICHIER[:LxH] attendu).");
 }
 
 } // namespace talora

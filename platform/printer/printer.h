@@ -2,11 +2,26 @@
 // The printer the correction report draws on: one job at a time, positions in
 // the device's dots, texts in the Windows ANSI code page.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace talora {
+
+class Printer;
+
+// A job that a printer gave its place in the run's order (a PDF's number and
+// name) and that is drawn later, on any thread, on a printer of its own.
+class DetachedJob {
+public:
+    virtual ~DetachedJob() = default;
+    // Runs `draw` on the job's own printer, on the calling thread: draw's
+    // result, false also when the job could not be delivered in full.
+    virtual bool run(const std::function<bool(Printer&)>& draw) = 0;
+    // Why the job failed, in French (UTF-8); empty when it did not.
+    [[nodiscard]] virtual std::string lastError() const = 0;
+};
 
 class Printer {
 public:
@@ -40,11 +55,24 @@ public:
 
     // Why the last operation failed, in French (UTF-8); empty when none did.
     [[nodiscard]] virtual std::string lastError() const { return {}; }
+
+    // For a run over many reports: the next job, titled ansiTitle, takes its
+    // place in the run's order now and is drawn later, perhaps on another
+    // thread. nullptr (the default) when this printer draws its jobs itself,
+    // one after another (the default printer, a trace).
+    virtual std::unique_ptr<DetachedJob> detachJob(std::string_view /*ansiTitle*/) {
+        return nullptr;
+    }
+    // Ends a run of jobs: a printer that gathers the run's jobs into one
+    // document delivers it now. False (with lastError) when it could not.
+    virtual bool endRun() { return true; }
 };
 
 // The printer a spec names:
 //   "default"          the system's default printer, 300 dots per inch;
 //   "pdf:DIR"          one PDF file per job in the folder DIR, A4 at 300 dpi;
+//   "pdffile:FILE"     every job of a run in the one PDF file FILE, each job
+//                      from a new page, A4 at 300 dpi;
 //   "trace:FILE"       one text line per call appended to FILE, page 2480 x 3508;
 //   "trace:FILE:WxH"   the same with a page of W x H dots.
 // nullptr for any other spec, with the reason in French in *error when error is

@@ -1,10 +1,12 @@
 #include "trace_printer.h"
 
 #include "ansi.h"
+#include "host_io.h"
 #include "numbers.h"
 
-#include <cstdio>
-#include <memory>
+#include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace talora {
 namespace {
@@ -29,27 +31,29 @@ std::string numbers(std::initializer_list<int> values) {
     return out;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 } // namespace
 
 TracePrinter::TracePrinter(std::string file, int width, int height)
     : file_(std::move(file)), width_(width), height_(height) {}
 
-// Every line is written through and closed at once, so the trace holds what was
-// drawn even when the program stops in the middle of a job.
+TracePrinter::~TracePrinter() {
+    hostio::closeOnce(fd_);
+}
+
+// The file stays open from a job's title to its end; every line is written
+// through at once, so the trace holds what was drawn even when the program
+// stops in the middle of a job.
 bool TracePrinter::append(const std::string& line) {
-    const std::string bytes = line + '\n';
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file_.c_str(), "ab"));
-    if (!out) {
-        error_ = "Impossible d'ouvrir le fichier de trace « " + file_ + " ».";
-        return false;
+    if (fd_ < 0) {
+        fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY,
+                     hostio::creationMode());
+        if (fd_ < 0) {
+            error_ = "Impossible d'ouvrir le fichier de trace « " + file_ + " ».";
+            return false;
+        }
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-    const bool closed = std::fclose(out.release()) == 0;
-    if (!written || !closed) {
+    const std::string bytes = line + '\n';
+    if (!hostio::writeAll(fd_, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {
         error_ = "Impossible d'écrire dans le fichier de trace « " + file_ + " ».";
         return false;
     }
@@ -127,7 +131,12 @@ bool TracePrinter::endDoc() {
     }
     // The job is over whatever becomes of its last line.
     printing_ = false;
-    return append("end");
+    const bool written = append("end");
+    if (!hostio::closeOnce(fd_) && written) {
+        error_ = "Impossible d'écrire dans le fichier de trace « " + file_ + " ».";
+        return false;
+    }
+    return written;
 }
 
 } // namespace talora

@@ -11,6 +11,9 @@ namespace talora {
 class TracePrinter : public Printer {
 public:
     TracePrinter(std::string file, int width, int height);
+    ~TracePrinter() override;
+    TracePrinter(const TracePrinter&) = delete;
+    TracePrinter& operator=(const TracePrinter&) = delete;
 
     void setTitle(std::string_view ansiTitle) override;
     bool beginDoc() override;
@@ -36,6 +39,7 @@ private:
     int height_;
     bool printing_ = false;
     bool titleLost_ = false;
+    int fd_ = -1; // open from a job's first line to its end
     std::string error_;
 };
 

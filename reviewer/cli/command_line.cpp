@@ -28,8 +28,9 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
         "stats", QStringLiteral("Analyse les questions pour la classe : FICHIER.QCM."));
     const QCommandLineOption printer(
         "printer",
-        QStringLiteral("Imprimante : default, pdf:DOSSIER ou trace:FICHIER[:LxH] (default par "
-                       "défaut)."),
+        QStringLiteral("Imprimante : default, pdf:DOSSIER (un PDF par élève), pdffile:FICHIER "
+                       "(toute la classe dans un seul PDF, chaque élève sur une nouvelle page) "
+                       "ou trace:FICHIER[:LxH] (default par défaut)."),
         QStringLiteral("SPEC"), QStringLiteral("default"));
     const QCommandLineOption format("format", QStringLiteral("Format : text ou csv."),
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));

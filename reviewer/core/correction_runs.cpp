@@ -7,6 +7,9 @@
 #include "messages.h"
 #include "paths.h"
 #include "questionnaire_file.h"
+#include "report_jobs.h"
+
+#include <deque>
 
 namespace talora {
 namespace {
@@ -44,10 +47,15 @@ bool reopenAndPrint(ReviewState& state, const ReviewContext& context, Printer& p
 
 enum class EntryOutcome { Printed, PassedOver, Unreadable, PrintFailed };
 
-// One entry of the all-files run.
-EntryOutcome correctEntry(ReviewState& state, const ReviewContext& context, Printer& printer,
-                          const CorrectionSeams& seams, const std::string& folder,
-                          const std::string& name) {
+// An entry of the all-files run, read: its sheet is in the state when it
+// belongs to the questionnaire.
+enum class EntryRead { Matching, OtherQuestionnaire, Unreadable };
+
+// Reads one entry of the all-files run; `print` is called on a matching sheet
+// while its file is still open, as the report comes before the closing.
+EntryOutcome correctEntry(ReviewState& state, const ReviewContext& context,
+                          const std::string& folder, const std::string& name,
+                          const std::function<EntryOutcome()>& print) {
     const std::string full = folder + name;
     auto file = fitsShortString(full) ? context.files.openForReading(full) : nullptr;
     if (!file) {
@@ -64,13 +72,25 @@ EntryOutcome correctEntry(ReviewState& state, const ReviewContext& context, Prin
             file->close();
             return EntryOutcome::Unreadable;
         }
-        outcome = printWithHourglass(state, context, printer, seams) ? EntryOutcome::Printed
-                                                                     : EntryOutcome::PrintFailed;
+        outcome = print();
     }
     if (!file->close()) {
         return EntryOutcome::Unreadable;
     }
     return outcome;
+}
+
+// What the run tells the teacher of one entry, once every entry before it is
+// told: the report's failure, then the file's.
+bool reportEntry(const ReviewContext& context, EntryOutcome outcome, bool printFailed) {
+    if (printFailed) {
+        ShowNoticeBox(context, text::ReportFailed);
+    }
+    if (outcome == EntryOutcome::Unreadable) {
+        ShowErrorBox(context, text::SkipUnreadable);
+    }
+    return !printFailed && outcome != EntryOutcome::Unreadable &&
+           outcome != EntryOutcome::PrintFailed;
 }
 
 } // namespace
@@ -98,7 +118,12 @@ bool CorrectOneAnswerFile(ReviewState& state, const ReviewContext& context, Prin
     if (!ReadAnswerSheet(state, context)) {
         return false;
     }
-    return reopenAndPrint(state, context, printer, seams);
+    const bool printed = reopenAndPrint(state, context, printer, seams);
+    if (!printer.endRun()) {
+        ShowNoticeBox(context, text::ReportFailed);
+        return false;
+    }
+    return printed;
 }
 
 bool CorrectAllAnswerFiles(ReviewState& state, const ReviewContext& context, Printer& printer,
@@ -112,22 +137,67 @@ bool CorrectAllAnswerFiles(ReviewState& state, const ReviewContext& context, Pri
     }
     const std::string folder(folderPart(state.questionnaire.path.view()));
     const auto entries = searchAnswerFiles(folder);
+
+    // A printer that takes its jobs' places in order and lets them be drawn
+    // elsewhere gets them drawn side by side: each report is recorded here, in
+    // the folder's order, drawn on a thread of the pool, and its end, its
+    // messages and the progress are taken back here in the folder's order.
+    // Any other printer gets its reports one after the other.
+    struct Pending {
+        EntryOutcome outcome;
+        bool drawn; // by the pool
+    };
+    std::deque<Pending> pending;
+    std::unique_ptr<ReportPool> pool;
+    bool inTurn = seams.reportThreads == 1;
     bool allWell = true;
     int done = 0;
-    for (const auto& name : entries) {
-        switch (correctEntry(state, context, printer, seams, folder, name)) {
-        case EntryOutcome::Unreadable:
-            ShowErrorBox(context, text::SkipUnreadable);
-            allWell = false;
-            break;
-        case EntryOutcome::PrintFailed:
-            allWell = false;
-            break;
-        case EntryOutcome::Printed:
-        case EntryOutcome::PassedOver:
-            break;
+    const auto tell = [&] {
+        const Pending p = pending.front();
+        pending.pop_front();
+        bool failed = false;
+        if (p.drawn) {
+            seams.hourglass(true);
+            failed = !pool->takeOldest(seams.keepAlive).printed;
+            seams.hourglass(false);
         }
+        allWell = reportEntry(context, p.outcome, failed) && allWell;
         seams.progress(++done, static_cast<int>(entries.size()));
+    };
+    for (const auto& name : entries) {
+        bool drawn = false;
+        const auto outcome = correctEntry(state, context, folder, name, [&] {
+            if (!inTurn) {
+                RecordingJobPrinter recorder(printer.pageWidth(), printer.pageHeight());
+                Corrige_Imprime(state, context, recorder);
+                if (auto job = printer.detachJob(state.sheet.pupilName.view())) {
+                    if (!pool) {
+                        pool = std::make_unique<ReportPool>(seams.reportThreads);
+                    }
+                    pool->give(std::move(job), recorder.take());
+                    drawn = true;
+                    return EntryOutcome::Printed;
+                }
+                inTurn = true;
+            }
+            // The report shows its own failure.
+            return printWithHourglass(state, context, printer, seams) ? EntryOutcome::Printed
+                                                                      : EntryOutcome::PrintFailed;
+        });
+        pending.push_back({outcome, drawn});
+        // Enough reports ahead to keep every thread busy, never the whole class.
+        while (!pending.empty() &&
+               (!pending.front().drawn ||
+                pool->waiting() > static_cast<std::size_t>(2 * pool->threads()))) {
+            tell();
+        }
+    }
+    while (!pending.empty()) {
+        tell();
+    }
+    if (!printer.endRun()) {
+        ShowNoticeBox(context, text::ReportFailed);
+        return false;
     }
     return allWell;
 }

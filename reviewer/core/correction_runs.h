@@ -24,6 +24,13 @@ struct CorrectionSeams {
     std::function<void(bool)> hourglass = [](bool) {};
     // Files done of files found, during the all-files run.
     std::function<void(int, int)> progress = [](int, int) {};
+    // Threads that draw the all-files run's reports when the printer lets its
+    // jobs be drawn side by side: 0 for one per processor core, 1 for one
+    // report after the other on the run's own thread.
+    int reportThreads = 0;
+    // Called every few milliseconds while the run waits for a report drawn on
+    // another thread (the window handles its events there); may be empty.
+    std::function<void()> keepAlive;
 };
 
 // Sets the questionnaire's path to the chosen name and loads it; a name too
@@ -38,7 +45,10 @@ bool CorrectOneAnswerFile(ReviewState& state, const ReviewContext& context, Prin
 
 // Correct all questionnaires: open dialog (not prepared), load, then every
 // answer file of the folder in the folder's order, other questionnaires'
-// passed over silently. Returns false when a failure was reported.
+// passed over silently. The reports may be drawn side by side (see
+// CorrectionSeams::reportThreads); the printer gets them, and the teacher the
+// messages and the progress, in the folder's order all the same. Returns false
+// when a failure was reported.
 bool CorrectAllAnswerFiles(ReviewState& state, const ReviewContext& context, Printer& printer,
                            const CorrectionSeams& seams);
 

@@ -341,6 +341,9 @@ CorrectionSeams TE_FMAIN::correctionSeams() {
         return Liste_REP_->selectedEntry().toStdString();
     };
     seams.hourglass = [](bool on) { setHourglass(on); };
+    // While the class's reports are drawn on other threads the window goes on
+    // handling its events (another command meanwhile is ignored).
+    seams.keepAlive = [] { QCoreApplication::processEvents(); };
     return seams;
 }
 

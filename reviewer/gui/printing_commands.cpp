@@ -33,6 +33,9 @@ void wirePrinting(TE_FMAIN& window, const std::string& printerSpec) {
         TE_FMAIN::setHourglass(true);
         Corrige_Imprime(w.state(), w.context(), printer);
         TE_FMAIN::setHourglass(false);
+        if (!printer.endRun()) {
+            ShowNoticeBox(w.context(), text::ReportFailed);
+        }
     });
     window.printing.correctOne = onPrinter(printerSpec, [](TE_FMAIN& w, Printer& printer) {
         CorrectOneAnswerFile(w.state(), w.context(), printer, w.correctionSeams());

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -185,19 +188,36 @@ TEST(TracePrinter, TitleThatCouldNotBeWrittenStopsItsJob) {
     EXPECT_EQ(lines(file), (std::vector<std::string>{"title found", "begin", "end"}));
 }
 
-TEST(TracePrinter, FileLostInTheMiddleFailsTheOperationAndTheJobStillEnds) {
+// The file stays open for the job: a write refused in the middle (here a
+// file-size limit reached) fails that call and the ones after it, and the job
+// still ends; the next job writes again.
+TEST(TracePrinter, WriteRefusedInTheMiddleFailsTheOperationAndTheJobStillEnds) {
     TempFolder tmp;
-    const auto folder = tmp.path() / "out";
-    std::filesystem::create_directory(folder);
-    auto printer = make("trace:" + (folder / "trace.txt").string());
+    const auto file = tmp.path() / "trace.txt";
+    auto printer = make("trace:" + file.string());
     ASSERT_NE(printer, nullptr);
     ASSERT_TRUE(printer->beginDoc());
     EXPECT_TRUE(printer->textOut(1, 1, "ok"));
-    std::filesystem::remove_all(folder);
-    EXPECT_FALSE(printer->textOut(1, 51, "lost"));
-    EXPECT_FALSE(printer->newPage());
-    EXPECT_FALSE(printer->endDoc());
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit = saved;
+    limit.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(file));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool lost = printer->textOut(1, 51, "lost");
+    const bool page = printer->newPage();
+    const bool ended = printer->endDoc();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(lost);
+    EXPECT_FALSE(page);
+    EXPECT_FALSE(ended);
     EXPECT_FALSE(printer->printing());
+    EXPECT_EQ(lines(file), (std::vector<std::string>{"begin", "text 1 1 ok"}));
+    printer->setTitle("next");
+    EXPECT_TRUE(printer->beginDoc());
+    EXPECT_TRUE(printer->endDoc());
+    EXPECT_EQ(lines(file).back(), "end");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The main window: mode toggle, view, next, close, results and the printing
 // hooks, with the open dialog, the chooser and every box answered by the test.
+#include "answer_file_search.h"
 #include "gui_fixture.h"
 
 #include "messages.h"
@@ -10,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QTest>
+#include <QTimer>
 
 using namespace talora;
 using namespace talora::testing;
@@ -505,6 +507,53 @@ private slots:
         QCOMPARE(w.boxes.boxes.size(), std::size_t{1});
         QCOMPARE(w.boxes.boxes[0].caption, std::string("Erreur"));
         QCOMPARE(jobs(), 3);
+    }
+
+    // The class's reports drawn on other threads: the window goes on handling
+    // its events meanwhile (a command pressed then is ignored), and the PDF
+    // folder gets every report, numbered in the folder's order.
+    void classPrintedToPdfKeepsTheWindowAlive() {
+        Windows w;
+        const auto qcm = w.put("CLASSE.QCM", samples::questionnaireFile(classQuestions()));
+        for (int i = 0; i < 40; ++i) {
+            w.put("E" + std::to_string(i) + ".REP",
+                  samples::answerFile(sheetOf("Eleve" + std::to_string(i))));
+        }
+        w.view(qcm);
+        const int shownIndex = w.main.currentIndex;
+        const auto out = w.folder.path() / "pdf";
+        wirePrinting(w.main, "pdf:" + out.string());
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            w.main.SBNext->click(); // ignored while the run goes on
+        });
+        timer.start(0);
+        w.main.Button2->click();
+        w.main.SB_PRINTER->click();
+        w.dialog->setNextFileName(qcm);
+        w.main.SB_COR_TOUT->click();
+        timer.stop();
+        QVERIFY2(w.boxes.boxes.empty(), w.boxes.texts().empty() ? "" : w.boxes.texts()[0].c_str());
+        QVERIFY(ticks > 0);
+        QCOMPARE(w.main.currentIndex, shownIndex);
+        QVERIFY(!QApplication::overrideCursor());
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected;
+        int number = 0;
+        for (const auto& name : searchAnswerFiles(w.folder.prefix())) {
+            char prefix[16];
+            std::snprintf(prefix, sizeof prefix, "%04d", ++number);
+            expected.push_back(std::string(prefix) + "-Eleve" + name.substr(1, name.size() - 5) +
+                               ".pdf");
+        }
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(names, expected);
     }
 
     void quitClosesTheWindow() {
