@@ -3,6 +3,7 @@
 #include "class_commands.h"
 #include "review_commands.h"
 #include "stream_boxes.h"
+#include "terminal_text.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -20,7 +21,7 @@ int runHeadless(const TalovueOptions& options) {
         std::cout << options.message << '\n';
         return exitcode::Done;
     case Mode::Error:
-        std::cerr << "talovue : " << options.message << '\n';
+        std::cerr << "talovue : " << terminalText(options.message) << '\n';
         return exitcode::BadArguments;
     case Mode::Results:
         return runResults({options.files[0], options.files[1]}, context, std::cout, std::cerr);
@@ -31,7 +32,7 @@ int runHeadless(const TalovueOptions& options) {
         std::string error;
         const auto printer = makePrinter(options.printer, &error);
         if (!printer) {
-            std::cerr << "talovue : " << error << '\n';
+            std::cerr << "talovue : " << terminalText(error) << '\n';
             return exitcode::BadArguments;
         }
         if (options.mode == Mode::Print) {

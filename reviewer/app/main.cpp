@@ -8,11 +8,11 @@
 #include <QApplication>
 #endif
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 // Headless runs keep standard error for their own "Caption: text" lines: Qt's
@@ -28,7 +28,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << talora::argumentFromBytes(argv[i]);
     }
     const auto options = talora::parseTalovueOptions(arguments);
     using Mode = talora::TalovueOptions::Mode;
@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
     window.printer = options.printer;
     if (!options.files.empty()) {
         // A file manager may hand over a name relative to its own folder.
-        window.startFile = QFileInfo(QString::fromStdString(options.files.front()))
-                               .absoluteFilePath()
-                               .toStdString();
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(options.files.front(), ec);
+        window.startFile = ec ? options.files.front() : absolute.lexically_normal().string();
     }
     return talora::runTalovueWindow(app, window);
 #else

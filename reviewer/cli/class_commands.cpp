@@ -5,6 +5,7 @@
 #include "marks.h"
 #include "numbers.h"
 #include "review_commands.h"
+#include "terminal_text.h"
 
 #include <cmath>
 #include <filesystem>
@@ -45,8 +46,14 @@ void writeCsv(std::ostream& out, const Row& header, const std::vector<Row>& rows
 }
 
 // Columns padded to their widest cell; numbers right-aligned.
-void writeTable(std::ostream& out, const Row& header, const std::vector<Row>& rows,
+void writeTable(std::ostream& out, const Row& header, const std::vector<Row>& unsafeRows,
                 const std::vector<bool>& textColumns) {
+    std::vector<Row> rows = unsafeRows;
+    for (auto& row : rows) {
+        for (auto& cell : row) {
+            cell = terminalText(cell);
+        }
+    }
     std::vector<std::size_t> widths(header.size());
     for (std::size_t i = 0; i < header.size(); ++i) {
         widths[i] = displayWidth(header[i]);
@@ -97,11 +104,22 @@ std::string csvField(const std::string& utf8, bool isText) {
     if (isText && !value.empty() && std::string("=+-@\t\r").find(value[0]) != std::string::npos) {
         value.insert(value.begin(), '\'');
     }
-    if (value.find_first_of(",\"\r\n;") == std::string::npos) {
+    // Any control byte sends the field inside quotes, where every byte is
+    // kept but NUL, which many readers take for the end: it is written \x00.
+    bool quote = false;
+    for (const char c : value) {
+        const auto b = static_cast<unsigned char>(c);
+        quote = quote || b < 0x20 || b == 0x7F || c == ',' || c == '"' || c == ';';
+    }
+    if (!quote) {
         return value;
     }
     std::string quoted = "\"";
     for (char c : value) {
+        if (c == '\0') {
+            quoted += "\\x00";
+            continue;
+        }
         quoted += c;
         if (c == '"') {
             quoted += '"';
@@ -190,15 +208,15 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
         writeCsv(out, header, rows, {});
         return exitcode::Done;
     }
-    out << "Feuilles : " << analysis.sheets << '\n';
+    out << "Feuilles : " << integerText(analysis.sheets) << '\n';
     if (analysis.indicative) {
         out << "Moins de 10 feuilles : ces chiffres sont seulement indicatifs.\n";
     }
     for (const auto& q : analysis.questions) {
         const auto& record = state->questionnaire.records[static_cast<std::size_t>(q.question - 1)];
         out << '\n'
-            << "Question " << q.question << " : " << ansiToUtf8(record.questionText().view())
-            << '\n'
+            << "Question " << integerText(q.question) << " : "
+            << terminalText(ansiToUtf8(record.questionText().view())) << '\n'
             << "  entièrement juste : " << percentCell(q.fullyRightShare)
             << "   discrimination : " << (q.discrimination >= 0 ? "+" : "")
             << decimal(q.discrimination, 2) << '\n';

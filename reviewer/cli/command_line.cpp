@@ -1,9 +1,46 @@
 #include "command_line.h"
 
+#include "terminal_text.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 namespace talora {
+
+QString argumentFromBytes(std::string_view bytes) {
+    QString out;
+    while (!bytes.empty()) {
+        char32_t code = 0;
+        std::size_t length = utf8SequenceAt(bytes, code);
+        if (length == 0) {
+            out += QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[0])));
+            length = 1;
+        } else {
+            out += QString::fromUcs4(&code, 1);
+        }
+        bytes.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string argumentBytes(const QString& argument) {
+    std::string out;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        const char16_t unit = argument[i].unicode();
+        if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            out += static_cast<char>(unit - 0xDC00); // a lone low surrogate: a byte
+            continue;
+        }
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(unit) && i + 1 < argument.size() &&
+            argument[i + 1].isLowSurrogate()) {
+            length = 2;
+        }
+        out += argument.mid(i, length).toStdString();
+        i += length - 1;
+    }
+    return out;
+}
 
 TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -44,7 +81,7 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     TalovueOptions options;
     if (!parser.parse(arguments)) {
         options.mode = TalovueOptions::Mode::Error;
-        options.message = parser.errorText().toStdString();
+        options.message = argumentBytes(parser.errorText());
         return options;
     }
     if (parser.isSet(help)) {
@@ -82,10 +119,10 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
         }
     }
     for (const auto& f : parser.positionalArguments()) {
-        options.files.push_back(f.toStdString());
+        options.files.push_back(argumentBytes(f));
     }
-    options.printer = parser.value(printer).toStdString();
-    options.format = parser.value(format).toStdString();
+    options.printer = argumentBytes(parser.value(printer));
+    options.format = argumentBytes(parser.value(format));
     if (chosen > 1) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "une seule commande à la fois.";

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talora {
@@ -29,5 +30,12 @@ struct TalovueOptions {
 };
 
 TalovueOptions parseTalovueOptions(const QStringList& arguments);
+
+// Command-line arguments are bytes, and a file name need not be UTF-8: it is
+// opened as given. A byte that is not part of a UTF-8 sequence travels in the
+// QString as the lone surrogate U+DC80 + (byte - 0x80), which no valid UTF-8
+// text yields, and comes back as that byte.
+QString argumentFromBytes(std::string_view bytes);
+std::string argumentBytes(const QString& argument);
 
 } // namespace talora

@@ -9,6 +9,7 @@
 #include "questionnaire_file.h"
 #include "results.h"
 #include "tally.h"
+#include "terminal_text.h"
 
 #include <filesystem>
 #include <memory>
@@ -84,7 +85,7 @@ int runResults(const SheetArguments& args, const ReviewContext& context, std::os
     out << "B\t" << view.good << '\n'
         << "M\t" << view.bad << '\n'
         << "O\t" << view.forgotten << '\n'
-        << "A\t" << view.helpCalls << '\n'
+        << "A\t" << terminalText(view.helpCalls) << '\n'
         << "L_Note\t" << view.mark << '\n';
     return exitcode::Done;
 }
@@ -96,19 +97,20 @@ int runShow(const SheetArguments& args, const ReviewContext& context, std::ostre
         return status;
     }
     const SheetView view = BuildSheetView(*state);
-    out << "Nom_Qcm\t" << view.nomQcm.view() << '\n'
-        << "Nom_Rpp\t" << view.nomRpp.view() << '\n'
-        << "Nom\t" << ansiToUtf8(view.nom.view()) << '\n'
-        << "Debut\t" << ansiToUtf8(view.debut.view()) << '\n'
-        << "Fin\t" << ansiToUtf8(view.fin.view()) << '\n';
+    // Host names as the terminal can show them, file texts as their characters.
+    out << "Nom_Qcm\t" << terminalText(view.nomQcm.view()) << '\n'
+        << "Nom_Rpp\t" << terminalText(view.nomRpp.view()) << '\n'
+        << "Nom\t" << terminalText(ansiToUtf8(view.nom.view())) << '\n'
+        << "Debut\t" << terminalText(ansiToUtf8(view.debut.view())) << '\n'
+        << "Fin\t" << terminalText(ansiToUtf8(view.fin.view())) << '\n';
     for (std::size_t row = 0; row < view.grid.size(); ++row) {
         const auto& cells = view.grid[row];
         if (cells[0].empty() && cells[1].empty() && cells[2].empty()) {
             continue;
         }
-        out << row;
+        out << integerText(row);
         for (const auto& cell : cells) {
-            out << '\t' << ansiToUtf8(cell.view());
+            out << '\t' << terminalText(ansiToUtf8(cell.view()));
         }
         out << '\n';
     }

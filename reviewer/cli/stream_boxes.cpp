@@ -1,5 +1,7 @@
 #include "stream_boxes.h"
 
+#include "terminal_text.h"
+
 #include <algorithm>
 
 namespace talora {
@@ -7,7 +9,7 @@ namespace talora {
 void StreamBoxes::show(const MessageBoxRequest& box) {
     std::string text = box.text;
     std::replace(text.begin(), text.end(), '\r', ' ');
-    out_ << box.caption << ": " << text << '\n' << std::flush;
+    out_ << terminalText(box.caption) << ": " << terminalText(text) << '\n' << std::flush;
     ++shown_;
 }
 

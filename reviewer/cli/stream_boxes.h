@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes of the headless front ends: one "Caption: text" line each on
-// an output stream (standard error); a CR inside a text becomes a blank.
+// an output stream (standard error); a CR inside a text becomes a blank, other
+// control characters are shown escaped (terminal_text.h).
 
 #include "message_boxes.h"
 

@@ -179,3 +179,43 @@ TEST(Stats, SharesDiscriminationAndMisleadingProposals) {
     EXPECT_DOUBLE_EQ(q1.discrimination, 1.0);
     EXPECT_FALSE(a.questions[1].misleading);
 }
+
+// A pupil's name and a file name are data: on the terminal their control
+// bytes are shown escaped, so nothing clears or retitles it and no line feed
+// breaks the table; CSV keeps them, inside quotes, all but NUL.
+TEST(Summary, ControlBytesEscapedOnTheTerminalQuotedInCsv) {
+    ClassFixture f;
+    const std::string hostile = "\x1b]0;titre\x07\x1b[2J\xc2\x81Jo"; // U+0081 is ANSI 0x81
+    f.putSheet("A\nB.REP",
+               {.pupil = hostile, .questionnaire = "T.QCM", .answers = {ticks({1}), 0}});
+    f.putSheet("C.REP", {.pupil = std::string("Nul\0le", 6) + "\tx",
+                         .questionnaire = "T.QCM",
+                         .answers = {ticks({1}), 0}});
+    const auto text = summary(f.qcm(), TableFormat::Text);
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.out.find('\x07'), std::string::npos);
+    EXPECT_EQ(text.out.find('\0'), std::string::npos);
+    const auto rows = lines(text.out);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1].substr(0, 47), "A\\x0AB.REP  \\x1B]0;titre\\x07\\x1B[2J\\u0081Jo  22");
+    EXPECT_EQ(rows[2].substr(0, 31), "C.REP       Nul\\x00le\\x09x     ");
+    EXPECT_EQ(rows[3], ""); // the table still has its two rows
+
+    const auto csv = summary(f.qcm(), TableFormat::Csv);
+    EXPECT_NE(
+        csv.out.find("\"A\nB.REP\",\"" + std::string("\x1b]0;titre\x07\x1b[2J\xc2\x81Jo") + "\","),
+        std::string::npos);
+    EXPECT_NE(csv.out.find("C.REP,\"Nul\\x00le\tx\","), std::string::npos);
+    EXPECT_EQ(csvField(std::string("a\x1b"
+                                   "b")),
+              "\"a\x1b"
+              "b\"");
+}
+
+TEST(HeadlessBoxes, OneLineEachWithControlsEscaped) {
+    std::ostringstream err;
+    StreamBoxes boxes(err);
+    boxes.show({BoxIcon::Error, "TALOVUE", "Fichier \x1b[2JA\nB.REP\rillisible"});
+    EXPECT_EQ(err.str(), "TALOVUE: Fichier \\x1B[2JA\\x0AB.REP illisible\n");
+}

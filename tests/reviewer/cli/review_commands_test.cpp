@@ -1,4 +1,5 @@
 #include "class_commands.h"
+#include "command_line.h"
 #include "review_commands.h"
 #include "review_fixture.h"
 #include "stream_boxes.h"
@@ -239,4 +240,40 @@ TEST(ResultsCommand, ColonsAndBackslashesBelongToTheFileName) {
         EXPECT_NE(out.str().find("12.50"), std::string::npos) << name;
         EXPECT_EQ(err.str(), "") << name;
     }
+}
+
+namespace {
+// Runs a shell command line; its standard output and error, then its status.
+std::string shellOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1; echo \"status $?\"").c_str(), "r");
+    if (pipe == nullptr) {
+        return "popen failed";
+    }
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    ::pclose(pipe);
+    return output;
+}
+} // namespace
+
+// A name whose bytes are not UTF-8 is opened as given, and shown escaped.
+TEST(TalovueBinary, NamesThatAreNotUtf8OpenedAsGiven) {
+    const SampleClass sample;
+    std::filesystem::rename(sample.folder.path() / "BRUNO.REP", sample.folder.path() / "\xff.REP");
+    const std::string talovue = std::string(TALOVUE_BINARY);
+    const std::string cd = "cd '" + sample.folder.prefix() + "' && ";
+    EXPECT_EQ(shellOutput(cd + talovue + " --results GEO.QCM '\xff.REP'"),
+              results("17", "4", "1", "0", "12.50") + "status 0\n");
+    const std::string shown = shellOutput(cd + talovue + " --show GEO.QCM '\xff.REP'");
+    EXPECT_EQ(shown.substr(0, shown.find("Nom\t")), "Nom_Qcm\tGEO.QCM\nNom_Rpp\t\\xFF.REP\n");
+    EXPECT_EQ(shellOutput(cd + talovue + " --results GEO.QCM 'MISSING\xfe.REP'"),
+              "Erreur: Impossible d'ouvrir le fichier\nstatus 1\n");
+
+    for (const std::string bytes : {"\xff.REP", "GÉO \xc3\x28 \xed\xa0\x80.QCM", "日😀", ""}) {
+        EXPECT_EQ(argumentBytes(argumentFromBytes(bytes)), bytes);
+    }
+    EXPECT_EQ(argumentFromBytes("GÉO"), QStringLiteral("GÉO"));
 }
