@@ -1,0 +1,53 @@
+#pragma once
+// Inside the question-bank formats: what each reader finds before the checks
+// that every format shares.
+
+#include "question_bank.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talora::editor::bank {
+
+struct CandidateAnswer {
+    std::string text; // UTF-8, plain
+    bool correct = false;
+};
+
+// One question of the file as its reader found it. A reason set means it is
+// left out whatever it holds.
+struct Candidate {
+    int line = 0;
+    std::string text; // UTF-8, plain
+    std::vector<CandidateAnswer> answers;
+    std::string reason;
+};
+
+std::vector<Candidate> readGift(std::string_view utf8, std::vector<BankNote>& notes);
+std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>& notes);
+std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote>& notes);
+
+// The checks every format shares (answers, lengths, characters, the 20
+// questions), then the questions of the questionnaire.
+void takeCandidates(std::vector<Candidate> candidates, BankImport& out);
+
+// White space of a plain text: with collapseAll every run becomes one blank,
+// otherwise only runs that hold a line break or a tab do; both ends trimmed.
+std::string normalizeSpaces(std::string_view text, bool collapseAll);
+
+// Code points of a valid UTF-8 text, one at a time.
+char32_t nextCodePoint(std::string_view utf8, std::size_t& i);
+void appendUtf8(std::string& out, char32_t cp);
+
+std::string trimmed(std::string_view text);
+bool startsWith(std::string_view text, std::string_view prefix);
+
+// One line of a text, numbered from 1; line ends CR LF, CR or LF.
+struct Line {
+    int number = 0;
+    std::string text;
+};
+std::vector<Line> splitLines(std::string_view text);
+
+} // namespace talora::editor::bank

@@ -1,0 +1,401 @@
+// What the three formats share: decoding the file, reducing markup, the
+// checks that make a question fit a record.
+#include "ansi.h"
+#include "bank_reading.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace talora::editor {
+namespace bank {
+
+char32_t nextCodePoint(std::string_view s, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0   ? lead
+                  : extra == 1 ? (lead & 0x1Fu)
+                  : extra == 2 ? (lead & 0x0Fu)
+                               : (lead & 0x07u);
+    ++i;
+    while (extra-- > 0 && i < s.size()) {
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3Fu);
+        ++i;
+    }
+    return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && blank(text[b])) {
+        ++b;
+    }
+    while (e > b && blank(text[e - 1])) {
+        --e;
+    }
+    return std::string(text.substr(b, e - b));
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string normalizeSpaces(std::string_view text, bool collapseAll) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            std::size_t j = i;
+            bool breaks = false;
+            while (j < text.size() &&
+                   (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) {
+                breaks = breaks || text[j] != ' ';
+                ++j;
+            }
+            if (collapseAll || breaks) {
+                out += ' ';
+            } else {
+                out.append(text.substr(i, j - i));
+            }
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return trimmed(out);
+}
+
+std::vector<Line> splitLines(std::string_view text) {
+    std::vector<Line> lines;
+    int number = 1;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+            if (i == text.size() && start == i && !lines.empty()) {
+                break;
+            }
+            lines.push_back({number++, std::string(text.substr(start, i - start))});
+            if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+namespace {
+
+std::string describe(char32_t cp) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+    std::string shown;
+    if (cp >= 0x20 && !(cp >= 0x7F && cp <= 0x9F)) {
+        shown = "« ";
+        appendUtf8(shown, cp);
+        shown += " » ";
+    }
+    return shown + "(" + code + ")";
+}
+
+// The ANSI bytes of a text, or why it cannot have them.
+std::optional<std::string> ansiOf(const std::string& utf8, std::string& why,
+                                  std::string_view what) {
+    if (const auto bad = unfitCharacter(utf8)) {
+        why = bad->front() == '('
+                  ? "caractère de contrôle " + *bad + " dans le texte " + std::string(what)
+                  : "le caractère " + *bad + " du texte " + std::string(what) +
+                        " n'existe pas en Windows-1252";
+        return std::nullopt;
+    }
+    return utf8ToAnsi(utf8);
+}
+
+} // namespace
+
+void takeCandidates(std::vector<Candidate> candidates, BankImport& out) {
+    for (auto& c : candidates) {
+        std::string why = c.reason;
+        EditedQuestion q;
+        if (why.empty() && c.answers.empty()) {
+            why = "aucune réponse";
+        }
+        if (why.empty() && c.answers.size() > static_cast<std::size_t>(ProposalCount)) {
+            why = "plus de 8 réponses (" + std::to_string(c.answers.size()) + ")";
+        }
+        if (why.empty()) {
+            if (auto text = ansiOf(c.text, why, "de la question")) {
+                q.text = std::move(*text);
+                if (q.text.size() > QuestionTextCapacity) {
+                    why = "texte de la question trop long (" + std::to_string(q.text.size()) +
+                          " octets pour 255)";
+                }
+            }
+        }
+        for (std::size_t k = 0; why.empty() && k < c.answers.size(); ++k) {
+            const std::string which = "de la réponse " + std::to_string(k + 1);
+            if (c.answers[k].text.empty()) {
+                why = "la réponse " + std::to_string(k + 1) + " est vide";
+            } else if (auto text = ansiOf(c.answers[k].text, why, which)) {
+                if (text->size() > ProposalTextCapacity) {
+                    why = "texte de la réponse " + std::to_string(k + 1) + " trop long (" +
+                          std::to_string(text->size()) + " octets pour 108)";
+                } else {
+                    q.proposals[k] = {std::move(*text), c.answers[k].correct};
+                }
+            }
+        }
+        if (why.empty() && out.questionnaire.questions.size() >= MaxQuestions) {
+            why = "au-delà de la 20e question importable";
+        }
+        if (why.empty()) {
+            out.questionnaire.questions.push_back(std::move(q));
+        } else {
+            out.leftOut.push_back({c.line, std::move(why)});
+        }
+    }
+}
+
+} // namespace bank
+
+std::optional<std::string> unfitCharacter(std::string_view utf8) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t at = i;
+        const char32_t cp = bank::nextCodePoint(utf8, i);
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+        if (control || !utf8ToAnsi(utf8.substr(at, i - at))) {
+            return bank::describe(cp);
+        }
+    }
+    return std::nullopt;
+}
+
+DecodedText decodeBankBytes(std::string_view bytes) {
+    if (bank::startsWith(bytes, "\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    // Valid UTF-8: the code page's own test, which refuses malformed input.
+    bool valid = true;
+    std::size_t i = 0;
+    while (valid && i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        int extra = -1;
+        if (lead < 0x80) {
+            extra = 0;
+        } else if ((lead & 0xE0) == 0xC0) {
+            extra = 1;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3;
+        }
+        if (extra < 0 || bytes.size() - i <= static_cast<std::size_t>(extra)) {
+            valid = false;
+            break;
+        }
+        char32_t cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+            if ((b & 0xC0) != 0x80) {
+                valid = false;
+            }
+            cp = (cp << 6) | (b & 0x3Fu);
+        }
+        static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (valid && extra > 0 &&
+            (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
+            valid = false;
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    if (valid) {
+        return {std::string(bytes), false};
+    }
+    return {ansiToUtf8(bytes), true};
+}
+
+namespace {
+
+struct Entity {
+    std::string_view name;
+    char32_t cp;
+};
+
+constexpr std::array<std::string_view, 96> latin1Names = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+
+constexpr Entity otherEntities[] = {
+    {"amp", '&'},       {"lt", '<'},        {"gt", '>'},        {"quot", '"'},
+    {"apos", '\''},     {"euro", 0x20AC},   {"OElig", 0x152},   {"oelig", 0x153},
+    {"Scaron", 0x160},  {"scaron", 0x161},  {"Yuml", 0x178},    {"fnof", 0x192},
+    {"circ", 0x2C6},    {"tilde", 0x2DC},   {"ndash", 0x2013},  {"mdash", 0x2014},
+    {"lsquo", 0x2018},  {"rsquo", 0x2019},  {"sbquo", 0x201A},  {"ldquo", 0x201C},
+    {"rdquo", 0x201D},  {"bdquo", 0x201E},  {"dagger", 0x2020}, {"Dagger", 0x2021},
+    {"bull", 0x2022},   {"hellip", 0x2026}, {"permil", 0x2030}, {"lsaquo", 0x2039},
+    {"rsaquo", 0x203A}, {"trade", 0x2122},  {"Zcaron", 0x17D},  {"zcaron", 0x17E},
+    {"thinsp", 0x2009}, {"ensp", 0x2002},   {"emsp", 0x2003},   {"minus", 0x2212}};
+
+std::optional<char32_t> namedEntity(std::string_view name) {
+    for (std::size_t i = 0; i < latin1Names.size(); ++i) {
+        if (latin1Names[i] == name) {
+            return static_cast<char32_t>(0xA0 + i);
+        }
+    }
+    for (const auto& e : otherEntities) {
+        if (e.name == name) {
+            return e.cp;
+        }
+    }
+    return std::nullopt;
+}
+
+// The entity at text[i] ("&...;"): its character and its length.
+std::optional<std::pair<char32_t, std::size_t>> entityAt(std::string_view text, std::size_t i) {
+    const auto semi = text.find(';', i);
+    if (semi == std::string_view::npos || semi - i > 12 || semi == i + 1) {
+        return std::nullopt;
+    }
+    const std::string_view body = text.substr(i + 1, semi - i - 1);
+    if (body[0] == '#') {
+        const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
+        const std::string_view digits = body.substr(hex ? 2 : 1);
+        if (digits.empty()) {
+            return std::nullopt;
+        }
+        unsigned long value = 0;
+        for (char c : digits) {
+            int d = -1;
+            if (c >= '0' && c <= '9') {
+                d = c - '0';
+            } else if (hex && c >= 'a' && c <= 'f') {
+                d = c - 'a' + 10;
+            } else if (hex && c >= 'A' && c <= 'F') {
+                d = c - 'A' + 10;
+            }
+            if (d < 0) {
+                return std::nullopt;
+            }
+            value = value * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+            if (value > 0x10FFFF) {
+                return std::nullopt;
+            }
+        }
+        if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) {
+            return std::nullopt;
+        }
+        return std::pair{static_cast<char32_t>(value), semi - i + 1};
+    }
+    if (const auto cp = namedEntity(body)) {
+        return std::pair{*cp, semi - i + 1};
+    }
+    return std::nullopt;
+}
+
+bool isTagStart(std::string_view text, std::size_t i) {
+    if (i + 1 >= text.size()) {
+        return false;
+    }
+    const char c = text[i + 1];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?';
+}
+
+std::string lowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string plainTextOfMarkup(std::string_view html) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '<' && bank::startsWith(html.substr(i), "<!--")) {
+            const auto end = html.find("-->", i + 4);
+            i = end == std::string_view::npos ? html.size() : end + 3;
+            continue;
+        }
+        if (c == '<' && isTagStart(html, i)) {
+            const auto end = html.find('>', i);
+            if (end == std::string_view::npos) {
+                out.append(html.substr(i));
+                break;
+            }
+            std::string name = lowerAscii(html.substr(i + 1, end - i - 1));
+            const bool closing = !name.empty() && name[0] == '/';
+            if (closing) {
+                name.erase(0, 1);
+            }
+            name = name.substr(0, name.find_first_of(" \t\r\n/"));
+            if (!closing && (name == "script" || name == "style")) {
+                const auto close = lowerAscii(html.substr(end)).find("</" + name);
+                if (close == std::string::npos) {
+                    break;
+                }
+                const auto after = html.find('>', end + close);
+                i = after == std::string_view::npos ? html.size() : after + 1;
+                continue;
+            }
+            static constexpr std::string_view blocks[] = {"br", "p",  "div", "li",    "tr", "td",
+                                                          "th", "h1", "h2",  "h3",    "h4", "h5",
+                                                          "h6", "ul", "ol",  "table", "hr"};
+            if (std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks)) {
+                out += ' ';
+            }
+            i = end + 1;
+            continue;
+        }
+        if (c == '&') {
+            if (const auto entity = entityAt(html, i)) {
+                bank::appendUtf8(out, entity->first);
+                i += entity->second;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return bank::normalizeSpaces(out, true);
+}
+
+} // namespace talora::editor
