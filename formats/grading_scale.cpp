@@ -1,6 +1,9 @@
 #include "grading_scale.h"
 
+#include "host_io.h"
+
 #include <algorithm>
+#include <charconv>
 
 namespace talora {
 
@@ -88,6 +91,78 @@ std::optional<Real48> parseCoefficient(std::string_view field) {
         return std::nullopt;
     }
     return Real48::fromDecimal(field.substr(start));
+}
+
+std::string coefficientText(Real48 value) {
+    const double d = static_cast<double>(value.toExtended()); // exact: 40 bits
+    std::string best;
+    for (int precision = 1; precision <= 17; ++precision) {
+        for (const auto format : {std::chars_format::fixed, std::chars_format::general}) {
+            if (format == std::chars_format::fixed && precision > 12) {
+                continue;
+            }
+            char buffer[64];
+            const auto [end, ec] =
+                std::to_chars(buffer, buffer + sizeof buffer, d, format,
+                              format == std::chars_format::fixed ? precision - 1 : precision);
+            if (ec != std::errc{}) {
+                continue;
+            }
+            std::string text(buffer, end);
+            if (format == std::chars_format::fixed && text.find('.') != std::string::npos) {
+                while (text.back() == '0') {
+                    text.pop_back();
+                }
+                if (text.back() == '.') {
+                    text.pop_back();
+                }
+            }
+            if (text == "-0") {
+                text = "0";
+            }
+            const auto back = parseCoefficient(text);
+            if (back && *back == value && (best.empty() || text.size() < best.size())) {
+                best = text;
+            }
+        }
+        if (!best.empty()) {
+            return best;
+        }
+    }
+    return best;
+}
+
+std::string gradingScaleLine(const GradingScale& scale) {
+    return coefficientText(scale.coefGood) + "&" + coefficientText(scale.coefForgotten) + "~" +
+           coefficientText(scale.coefBad) + "#" + coefficientText(scale.coefHelp);
+}
+
+std::string gradingScaleFileBytes(const GradingScale& scale, std::string_view previous) {
+    std::string bytes = gradingScaleLine(scale) + "\r\n";
+    // The old first line ends at its CR LF, CR or LF.
+    const auto end = previous.find_first_of("\r\n");
+    if (end != std::string_view::npos) {
+        std::size_t next = end + 1;
+        if (previous[end] == '\r' && next < previous.size() && previous[next] == '\n') {
+            ++next;
+        }
+        bytes.append(previous.substr(next));
+    }
+    return bytes;
+}
+
+SaveOutcome saveGradingScaleFile(const std::string& path, const GradingScale& scale) {
+    std::string previous;
+    if (const int fd = hostio::openRegularForReading(path); fd >= 0) {
+        std::uint8_t chunk[4096];
+        ssize_t n = 0;
+        while ((n = hostio::readSome(fd, chunk, sizeof chunk)) > 0) {
+            previous.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(n));
+        }
+        int closing = fd;
+        hostio::closeOnce(closing);
+    }
+    return saveFileAtomically(path, gradingScaleFileBytes(scale, previous), true);
 }
 
 } // namespace talora

@@ -2,13 +2,16 @@
 // The questionnaire file (*.QCM): a plain sequence of 1380-byte records, no
 // header, no trailer, no count. Record 0 is question 1.
 
+#include "atomic_save.h"
 #include "byte_stream.h"
 #include "short_string.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 namespace talora {
 
@@ -52,5 +55,32 @@ struct RecordsResult {
 // is full (the rest of a longer file is not read). A short last record makes
 // the whole read Unreadable.
 RecordsResult readQuestionRecords(ReadableFile& file, std::span<QuestionRecord> records);
+
+// The writer.
+
+// What a record says: texts in Windows-1252 bytes and the keys.
+struct QuestionContent {
+    std::string questionText;                   // at most 255 bytes
+    std::array<std::string, 8> proposalTexts{}; // at most 108 bytes each
+    std::array<bool, 8> correct{};
+};
+
+// A new record: the lengths and texts, every other byte 0, the flags 0 or 1.
+// nullopt when a text does not fit its field (never cut).
+std::optional<QuestionRecord> newQuestionRecord(const QuestionContent& content);
+
+// The original record with the texts and flags that differ from what it says
+// rewritten (a text: its length byte and its characters; a flag: 0 or 1), and
+// every other byte kept: the opaque areas, the bytes past each text's length,
+// a flag that keeps its meaning. nullopt when a text does not fit.
+std::optional<QuestionRecord> updatedQuestionRecord(const QuestionRecord& original,
+                                                    const QuestionContent& content);
+
+// The file's bytes: the records one after the other.
+std::string questionnaireBytes(std::span<const QuestionRecord> records);
+
+// Saves the records as the questionnaire file at path (a host path), whole
+// or not at all, the previous file kept as its backup.
+SaveOutcome saveQuestionnaireFile(const std::string& path, std::span<const QuestionRecord> records);
 
 } // namespace talora

@@ -1,6 +1,5 @@
 // The grading scale line as the reviewer's own reader reads it back.
 #include "grading_scale.h"
-#include "grading_scale_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +44,6 @@ TEST(GradingScaleWriter, EveryValueComesBackExactly) {
         const std::string text = coefficientText(value);
         ASSERT_EQ(parseCoefficient(text), value) << text;
         ASSERT_EQ(text.find_first_of(" ,&~#"), std::string::npos) << text;
-    }
-}
-
-TEST(GradingScaleWriter, ScaleListInFileOrder) {
-    const auto scale = scaleFromList("1,-0.5,-1,-0.5");
-    ASSERT_TRUE(scale);
-    EXPECT_EQ(gradingScaleLine(*scale), "1&-0.5~-1#-0.5");
-    for (const char* bad : {"1,-0.5,-1", "1,-0.5,-1,-0.5,2", "1,-0.5;-1,0", "1,x,-1,0", ""}) {
-        EXPECT_FALSE(scaleFromList(bad)) << bad;
     }
 }
 

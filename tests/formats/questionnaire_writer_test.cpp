@@ -1,8 +1,7 @@
 // Records written from scratch and records kept byte for byte, and the
 // atomic save that puts them on disk.
 #include "atomic_save.h"
-#include "edited_questionnaire.h"
-#include "questionnaire_writer.h"
+#include "questionnaire_records.h"
 #include "sample_class.h"
 #include "temp_folder.h"
 
@@ -14,17 +13,17 @@
 #include <sys/resource.h>
 
 using namespace talora;
-using namespace talora::editor;
 using namespace talora::testing;
 
 namespace {
 
-QuestionContent contentOf(const EditedQuestion& q) {
+// What a record says, as the reviewer reads it.
+QuestionContent contentOf(const QuestionRecord& r) {
     QuestionContent c;
-    c.questionText = q.text;
+    c.questionText = r.questionText().str();
     for (std::size_t k = 0; k < 8; ++k) {
-        c.proposalTexts[k] = q.proposals[k].text;
-        c.correct[k] = q.proposals[k].correct;
+        c.proposalTexts[k] = r.proposalText(static_cast<int>(k) + 1).str();
+        c.correct[k] = r.isCorrect(static_cast<int>(k) + 1);
     }
     return c;
 }
@@ -52,10 +51,9 @@ TEST(QuestionnaireWriter, SampleClassSavedUnchangedGivesTheSameBytes) {
         std::copy_n(file.begin() + static_cast<long>(i * QuestionRecordSize), QuestionRecordSize,
                     records[i].bytes.begin());
     }
-    const auto edited = questionnaireFromRecords(records.data(), records.size());
     std::vector<QuestionRecord> saved;
-    for (const auto& q : edited.questions) {
-        saved.push_back(*updatedQuestionRecord(*q.original, contentOf(q)));
+    for (const auto& r : records) {
+        saved.push_back(*updatedQuestionRecord(r, contentOf(r)));
     }
     EXPECT_EQ(questionnaireBytes(saved), file);
 }
@@ -63,18 +61,18 @@ TEST(QuestionnaireWriter, SampleClassSavedUnchangedGivesTheSameBytes) {
 TEST(QuestionnaireWriter, OddBytesInEveryAreaSurviveUnchangedAndAroundAnEdit) {
     for (unsigned seed = 1; seed <= 50; ++seed) {
         const QuestionRecord original = oddRecord(seed);
-        EditedQuestion q = questionFromRecord(original);
-        EXPECT_EQ(updatedQuestionRecord(original, contentOf(q))->bytes, original.bytes) << seed;
+        QuestionContent q = contentOf(original);
+        EXPECT_EQ(updatedQuestionRecord(original, q)->bytes, original.bytes) << seed;
 
         // One proposal's text and one key changed: only their bytes move.
-        q.proposals[2].text = "Nouveau";
-        q.proposals[0].correct = !q.proposals[0].correct;
-        const auto written = *updatedQuestionRecord(original, contentOf(q));
+        q.proposalTexts[2] = "Nouveau";
+        q.correct[0] = !q.correct[0];
+        const auto written = *updatedQuestionRecord(original, q);
         const std::size_t third = 474 + 2 * 110;
         for (std::size_t i = 0; i < QuestionRecordSize; ++i) {
             const bool text = i >= third && i <= third + 7;
             if (i == 583) {
-                EXPECT_EQ(written.bytes[i], q.proposals[0].correct ? 1 : 0);
+                EXPECT_EQ(written.bytes[i], q.correct[0] ? 1 : 0);
             } else if (!text) {
                 ASSERT_EQ(written.bytes[i], original.bytes[i]) << "seed " << seed << " byte " << i;
             }
@@ -87,10 +85,10 @@ TEST(QuestionnaireWriter, OddBytesInEveryAreaSurviveUnchangedAndAroundAnEdit) {
 TEST(QuestionnaireWriter, AKeyThatKeepsItsMeaningKeepsItsByte) {
     QuestionRecord original = oddRecord(7);
     original.bytes[583] = 0x7F; // correct, written by another tool as 0x7F
-    EditedQuestion q = questionFromRecord(original);
-    ASSERT_TRUE(q.proposals[0].correct);
-    q.text = "Autre question";
-    EXPECT_EQ(updatedQuestionRecord(original, contentOf(q))->bytes[583], 0x7F);
+    QuestionContent q = contentOf(original);
+    ASSERT_TRUE(q.correct[0]);
+    q.questionText = "Autre question";
+    EXPECT_EQ(updatedQuestionRecord(original, q)->bytes[583], 0x7F);
 }
 
 TEST(QuestionnaireWriter, NewRecordHasZerosOutsideItsTexts) {
