@@ -1,15 +1,19 @@
 // The answer-file reader over any bytes: the six lines must be those of the
 // line rules written a second time (reference_lines.h), the match rule must
-// decide, and the grid, counts, marks and report of what was read must hold.
+// decide, a failing close must fail the read, and the counts, both marks and
+// every line of the report of what was read must be those of the rules
+// written a second time (reference_report.h, the marks' exact model).
 //
 // Input: one byte for the chunk size, one for where a read fails (0: never),
-// one for the questionnaire's question count, then the file.
+// one whose low five bits give the questionnaire's question count and whose
+// top bit makes the close fail, then the file.
 #include "answer_sheet_file.h"
 #include "correction_report.h"
 #include "fuzz_support.h"
 #include "marks.h"
 #include "messages.h"
 #include "reference_lines.h"
+#include "reference_report.h"
 #include "tally.h"
 
 #include <cstring>
@@ -36,22 +40,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t chunk = input.chunk;
     const std::size_t failAt = input.failAt;
     const std::string& bytes = input.bytes;
-    const int count = 1 + input.option % MaxQuestions;
+    const int count = 1 + (input.option & 0x1F) % MaxQuestions;
+    const bool failClose = (input.option & 0x80) != 0;
 
     MemoryFileSystem files;
-    files.delivery = {chunk, failAt, false};
+    files.delivery = {chunk, failAt, failClose};
     files.files["/classe/PUPIL.REP"] = bytes;
     CountingBoxes boxes;
     ReviewContext context{boxes, files, "talovue"};
     auto state = std::make_unique<ReviewState>();
     state->questionnaire.path = "/classe/GÉO.QCM";
     state->questionnaire.count = static_cast<std::uint8_t>(count);
+    // The questionnaire: question i has the text "Qi" and proposals "i.k", of
+    // which every third is correct.
+    std::string records;
     for (int i = 0; i < count; ++i) {
-        auto& record = state->questionnaire.records[static_cast<std::size_t>(i)].bytes;
-        std::memset(record.data(), 0, record.size());
+        std::string record(QuestionRecordSize, '\0');
+        const std::string question = "Q" + std::to_string(i + 1);
+        record[0] = static_cast<char>(question.size());
+        record.replace(1, question.size(), question);
         for (int k = 1; k <= ProposalCount; ++k) {
-            record[474 + 110 * static_cast<std::size_t>(k - 1) + 109] = ((i * 3 + k) % 3 == 0);
+            const std::size_t at = 474 + 110 * static_cast<std::size_t>(k - 1);
+            const std::string text = std::to_string(i + 1) + "." + std::to_string(k);
+            record[at] = static_cast<char>(text.size());
+            record.replace(at + 1, text.size(), text);
+            record[at + 109] = ((i * 3 + k) % 3 == 0);
         }
+        std::memcpy(state->questionnaire.records[static_cast<std::size_t>(i)].bytes.data(),
+                    record.data(), QuestionRecordSize);
+        records += record;
     }
     state->answerFileName = "PUPIL.REP";
     const ShortString previous = "previous sheet";
@@ -64,17 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The host name "GÉO.QCM" in the code page, for the match rule.
     const bool matches = upperAscii(referenceLine(lines, 1)) == "G\xC9O.QCM";
     if (failAt > bytes.size()) {
-        FUZZ_CHECK(read == matches);
+        // A sheet that names another questionnaire is refused whatever its
+        // close; one that matches is read when its close succeeds.
+        FUZZ_CHECK(read == (matches && !failClose));
         FUZZ_CHECK(boxes.shown.size() == (read ? 0u : 1u));
         if (!read) {
-            FUZZ_CHECK(boxes.shown[0] == text::Mismatch);
+            FUZZ_CHECK(boxes.shown[0] == (matches ? text::OpenAnswerFileFailed : text::Mismatch));
         }
         FUZZ_CHECK(sheet.pupilName.view() == referenceLine(lines, 0));
         FUZZ_CHECK(sheet.questionnaireName.view() == referenceLine(lines, 1));
         const ShortString* tail[] = {&sheet.startText, &sheet.endText, &sheet.helpCallsText,
                                      &sheet.answers};
         for (std::size_t i = 0; i < 4; ++i) {
-            FUZZ_CHECK(tail[i]->view() == (read ? referenceLine(lines, 2 + i) : previous.str()));
+            FUZZ_CHECK(tail[i]->view() == (matches ? referenceLine(lines, 2 + i) : previous.str()));
         }
     } else if (read) {
         FUZZ_CHECK(matches);
@@ -91,14 +110,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(tally.good + tally.bad + tally.forgotten <= ProposalCount * count);
     FUZZ_CHECK(tally.helpCalls >= 0);
     FUZZ_CHECK(view.nom.view() == sheet.pupilName.view());
-    const std::string report = markText(ComputeReportMark(count, tally));
-    FUZZ_CHECK(report.size() == 5);
-    const std::string proposed = markText(ComputeProposedMark(tally, GradingScale{}));
-    FUZZ_CHECK(proposed.size() >= 5 && proposed.find('-') == std::string::npos);
+    const ReferenceCounts c =
+        referenceCounts(records, count, sheet.answers.view(), sheet.helpCallsText.view());
+    FUZZ_CHECK(tally.good == c.good && tally.bad == c.bad && tally.forgotten == c.forgotten &&
+               tally.helpCalls == c.helpCalls);
+    const model::Counts counts{c.good, c.bad, c.forgotten, c.helpCalls};
+    FUZZ_CHECK(markText(ComputeReportMark(count, tally)) ==
+               model::markText(model::reportMark(count, counts)));
+    FUZZ_CHECK(markText(ComputeProposedMark(tally, GradingScale{})) ==
+               model::markText(model::proposedMark(counts, model::Scale{})));
 
     CheckingPrinter printer;
     FUZZ_CHECK(Corrige_Imprime(*state, context, printer));
     FUZZ_CHECK(printer.jobs == 1 && printer.ended == 1);
     FUZZ_CHECK(state->tally == tally);
+    const ReferenceSheet reference{referenceLine(lines, 0), referenceLine(lines, 1),
+                                   referenceLine(lines, 2), referenceLine(lines, 3),
+                                   referenceLine(lines, 4), referenceLine(lines, 5)};
+    FUZZ_CHECK(printer.lines == referenceReport(records, count, reference));
     return 0;
 }

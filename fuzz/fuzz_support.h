@@ -125,8 +125,8 @@ public:
     std::vector<std::string> shown;
 };
 
-// Draws nothing; checks that every call comes inside a job, that a job is
-// always ended, and that no text is longer than a ShortString.
+// Draws nothing; keeps the texts; checks that every call comes inside a job,
+// that a job is always ended, and that no text is longer than a ShortString.
 class CheckingPrinter final : public Printer {
 public:
     void setTitle(std::string_view title) override { FUZZ_CHECK(title.size() <= 255); }
@@ -143,6 +143,7 @@ public:
         FUZZ_CHECK(text.size() <= 255);
         FUZZ_CHECK(y >= 0 && y < 3508);
         ++texts;
+        lines.emplace_back(text);
         return inJob();
     }
     int pageHeight() override { return 3508; }
@@ -165,6 +166,7 @@ public:
     int ended = 0;
     int pages = 0;
     int texts = 0;
+    std::vector<std::string> lines; // every text drawn, in order
 
 private:
     bool inJob() const {

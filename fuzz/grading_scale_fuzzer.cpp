@@ -1,8 +1,12 @@
 // The grading scale: the number syntax of a field, checked against the
-// syntax written a second time; the Real48 conversions and the mark text
-// over any value; and the reader over any first line.
+// syntax written a second time and its value against the marks' exact model;
+// the Real48 conversions and the mark text over any value (the text against
+// the exact model); and the reader over any first line, its proposed mark
+// against the exact model.
 //
 // Input: the first byte chooses the part, the rest is its text.
+#include "exact_marks.h"
+#include "exact_value.h"
 #include "fuzz_support.h"
 #include "grading_scale_file.h"
 #include "marks.h"
@@ -70,6 +74,9 @@ void checkMarkText(long double value) {
     if (!std::isfinite(value)) {
         return;
     }
+    if (std::fabs(value) <= Largest) {
+        FUZZ_CHECK(text == model::markText(exactValue(value)));
+    }
     FUZZ_CHECK(text.size() >= 5);
     const std::size_t start = text.find_first_not_of(' ');
     FUZZ_CHECK(start != std::string::npos);
@@ -103,6 +110,20 @@ void numberSyntax(std::string_view field) {
     }
     if (magnitude > Largest * (1 + 0x1p-39L)) {
         FUZZ_CHECK(!parsed);
+    }
+    // The exact model, where its exponent is small enough to compute.
+    const std::size_t e = number.find_first_of("eE");
+    const std::string_view exponent =
+        e == std::string_view::npos ? std::string_view() : number.substr(e + 1);
+    const std::size_t significant = exponent.find_first_not_of("+-0");
+    if (significant == std::string_view::npos || exponent.size() - significant <= 3) {
+        const auto exact = model::decimalValue(field);
+        FUZZ_CHECK(exact.has_value());
+        const auto read = model::real48Read(*exact);
+        FUZZ_CHECK(read.has_value() == parsed.has_value());
+        if (read) {
+            FUZZ_CHECK(exactValue(parsed->toExtended()) == *read);
+        }
     }
     if (!parsed) {
         return;
@@ -155,6 +176,12 @@ void scaleFile(std::string_view bytes, std::uint8_t counts) {
     const Real48 mark = ComputeProposedMark(tally, scale);
     FUZZ_CHECK(mark.toExtended() >= 0.0L);
     checkMarkText(mark.toExtended());
+    // The same sum, exactly, from the coefficients that were read.
+    const model::Scale exact{
+        exactValue(scale.coefGood.toExtended()), exactValue(scale.coefForgotten.toExtended()),
+        exactValue(scale.coefBad.toExtended()), exactValue(scale.coefHelp.toExtended())};
+    const model::Counts exactCounts{tally.good, tally.bad, tally.forgotten, tally.helpCalls};
+    FUZZ_CHECK(markText(mark) == model::markText(model::proposedMark(exactCounts, exact)));
 }
 
 } // namespace

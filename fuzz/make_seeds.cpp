@@ -67,11 +67,24 @@ int main(int argc, char** argv) {
     const auto geography = questionnaireFile(geographyQuestions());
 
     Corpus questionnaire{top / "questionnaire"};
-    questionnaire.add(prefixed({0, 0, 10}, geography));
-    questionnaire.add(prefixed({1, 0, 3}, geography.substr(0, 1380)));
-    questionnaire.add(prefixed({0, 200, 5}, geography));
-    questionnaire.add(prefixed({0, 0, 22}, geography + geography + geography.substr(0, 1380)));
-    questionnaire.add(prefixed({0, 0, 1}, geography.substr(0, 2000)));
+    // Header: chunk, where a read fails (two bytes), close and missing bits,
+    // the answers line.
+    questionnaire.add(prefixed({0, 0, 0, 0, 10}, geography));
+    questionnaire.add(prefixed({1, 0, 0, 1, 3}, geography.substr(0, 1380)));
+    questionnaire.add(prefixed({0, 200, 0, 0, 5}, geography));
+    questionnaire.add(
+        prefixed({0, 0, 0, 0, 22}, geography + geography + geography.substr(0, 1380)));
+    questionnaire.add(prefixed({0, 0, 0, 0, 1}, geography.substr(0, 2000)));
+    // 20 records, 21 records, 20 and a half: the limit and beyond it.
+    std::string twenty;
+    while (twenty.size() < 20 * 1380) {
+        twenty += geography;
+    }
+    twenty.resize(20 * 1380);
+    questionnaire.add(prefixed({0, 0, 0, 0, 24}, twenty));
+    questionnaire.add(prefixed({0, 0, 0, 1, 17}, twenty + geography.substr(0, 1380)));
+    questionnaire.add(prefixed({9, 0xF3, 0x20, 0, 8}, twenty + geography.substr(0, 690)));
+    questionnaire.add(prefixed({0, 0, 0, 2, 0}, geography));
 
     Corpus answers{top / "answer_file"};
     Corpus lines{top / "line_reader"};
@@ -100,6 +113,8 @@ int main(int argc, char** argv) {
         lines.add(prefixed({3, 0, 0x55}, sheet));
     }
     answers.add(prefixed({5, 128, 9}, sheets[0]));
+    answers.add(prefixed({0, 0, 0x89}, sheets[0])); // the close fails
+    answers.add(prefixed({0, 0, 0x93}, sheets[1]));
     lines.add(prefixed({1, 100, 0xFF}, sheets[2]));
 
     Corpus scale{top / "grading_scale"};
