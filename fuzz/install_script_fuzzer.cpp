@@ -5,12 +5,26 @@
 // the copies create must lie on drive C; every menu entry it writes must be
 // a well-formed desktop entry or menu. A run ends normally or by one of the
 // installer's own errors, never otherwise.
+//
+// Checked on the real files after each run: nothing outside drive C and the
+// menu folders changed, not even through the symbolic link that drive C
+// holds to a folder outside it; every file on drive C holds exactly the
+// bytes of one source file (as it is, or expanded); no temporary file is
+// left anywhere; every menu entry's command parses back to the host path of
+// its item, computed here apart from the drive map.
+//
+// Input: byte 0 chooses the source folder ("A:\", "A:", the diskette's host
+// folder with or without its "/"), the rest is the script.
+#include "ansi.h"
+#include "drive_map.h"
 #include "fuzz_support.h"
 #include "installer.h"
 #include "xdg_program_manager.h"
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -25,8 +39,20 @@ namespace {
 struct GiveUp {};
 
 struct Sandbox {
-    fs::path root, a, c, prog, data, config;
+    fs::path root, a, c, prog, data, config, outside;
 };
+
+// The bytes of the diskette's files, and what each gives once expanded.
+const std::string SzddHeader("SZDD\x88\xF0\x27\x33"
+                             "A"
+                             "E\x05\0\0\0",
+                             14);
+const std::string ProgramBytes("MZ\x90\0\x03", 5);
+const std::string ProgramFile = SzddHeader + "\xFF" + ProgramBytes;
+const std::string ReadMe = "Lisez-moi\r\n";
+const std::string GeoBytes = "abcde";
+const std::string GeoFile = SzddHeader + "\x1F" + GeoBytes;
+const std::string Sentinel = "ne pas toucher\n";
 
 const Sandbox& sandbox() {
     static const Sandbox box = [] {
@@ -41,24 +67,27 @@ const Sandbox& sandbox() {
         s.prog = s.root / "prog";
         s.data = s.root / "xdg-data";
         s.config = s.root / "xdg-config";
+        s.outside = s.root / "outside";
         fs::create_directories(s.a / "SOUS");
         fs::create_directories(s.prog);
+        fs::create_directories(s.outside);
         // The diskette: a compressed file, a plain one, one in a folder.
-        const std::string header("SZDD\x88\xF0\x27\x33"
-                                 "A"
-                                 "E\x05\0\0\0",
-                                 14);
-        writeFile(s.a / "TALOVUE.EX_", header + std::string("\xFF"
-                                                            "MZ\x90\0\x03",
-                                                            6));
-        writeFile(s.a / "LISEZMOI.TXT", "Lisez-moi\r\n");
-        writeFile(s.a / "SOUS" / "GEO.QC_", header + std::string("\x1F"
-                                                                 "abcde",
-                                                                 6));
+        writeFile(s.a / "TALOVUE.EX_", ProgramFile);
+        writeFile(s.a / "LISEZMOI.TXT", ReadMe);
+        writeFile(s.a / "SOUS" / "GEO.QC_", GeoFile);
         writeFile(s.prog / "TALOSET.EXE", "MZ");
+        writeFile(s.outside / "GARDE.TXT", Sentinel);
+        // The sandbox goes when the run ends.
+        std::atexit([] { fs::remove_all(sandbox().root); });
         return s;
     }();
     return box;
+}
+
+// Whether this run's source folder is a host folder rather than drive A.
+bool& hostSource() {
+    static bool host = false;
+    return host;
 }
 
 bool lexicallyUnder(const std::string& path, const fs::path& folder) {
@@ -106,7 +135,7 @@ private:
 class SandboxFiles final : public InstallerFiles {
 public:
     std::unique_ptr<ReadableFile> openForReading(const std::string& path) override {
-        FUZZ_CHECK(lexicallyUnder(path, sandbox().root));
+        FUZZ_CHECK(hostSource() || lexicallyUnder(path, sandbox().root));
         return host_.openForReading(path);
     }
     std::unique_ptr<WritableFile> createForWriting(const std::string& path) override {
@@ -125,7 +154,13 @@ class SandboxLz final : public LzLibrary {
 public:
     int start() override { return lz_.start(); }
     int openFile(const std::string& path, LzOpenStyle style) override {
-        FUZZ_CHECK(lexicallyUnder(path, style == LzOpenStyle::Create ? sandbox().c : sandbox().a));
+        if (style == LzOpenStyle::Create) {
+            FUZZ_CHECK(lexicallyUnder(path, sandbox().c));
+        } else {
+            // A diskette named by its drive letter is read within it; a host
+            // folder has no top, and its script may read beside it.
+            FUZZ_CHECK(hostSource() || lexicallyUnder(path, sandbox().a));
+        }
         return lz_.openFile(path, style);
     }
     std::int64_t copyFile(int source, int target) override { return lz_.copyFile(source, target); }
@@ -160,9 +195,13 @@ void checkDesktopEntry(const std::string& entry) {
     std::istringstream lines(entry);
     std::string line;
     while (std::getline(lines, line)) {
-        const bool known = line == "[Desktop Entry]" || line.rfind("Type=", 0) == 0 ||
-                           line.rfind("Name=", 0) == 0 || line.rfind("Exec=", 0) == 0 ||
-                           line.rfind("Path=", 0) == 0 || line == "Terminal=false";
+        static const char* const keys[] = {
+            "Type=",    "Name=", "Exec=",        "Path=",     "Categories=",
+            "Comment=", "Icon=", "GenericName=", "NoDisplay="};
+        bool known = line == "[Desktop Entry]" || line == "Terminal=false";
+        for (const char* key : keys) {
+            known = known || line.rfind(key, 0) == 0;
+        }
         FUZZ_CHECK(known);
         FUZZ_CHECK(line.find('\r') == std::string::npos);
     }
@@ -185,6 +224,143 @@ void checkMenu(const std::string& menu) {
     FUZZ_CHECK(opened == 13 + 2 * filenames);
 }
 
+// The host path of a DOS path on drive C, worked out here: "C:" then
+// folders separated by "\\" or "/", "." staying, ".." going up but never
+// above the drive, each name in UTF-8, nothing through the sandbox's links
+// to the outside; nullopt otherwise.
+std::optional<std::string> hostPathOnC(std::string_view dos) {
+    if (dos.size() < 2 || (dos[0] != 'C' && dos[0] != 'c') || dos[1] != ':' ||
+        dos.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    const auto flush = [&]() -> bool {
+        if (part == "..") {
+            if (parts.empty()) {
+                return false;
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+        return true;
+    };
+    for (const char ch : dos.substr(2)) {
+        if (ch == '\\' || ch == '/') {
+            if (!flush()) {
+                return std::nullopt;
+            }
+        } else {
+            part += ch;
+        }
+    }
+    if (!flush()) {
+        return std::nullopt;
+    }
+    // Through the links to the outside, nowhere.
+    if (parts.size() >= 2 && parts[0] == "TALORA" &&
+        (parts[1] == "LIEN" || parts[1] == "GARDE.TXT")) {
+        return std::nullopt;
+    }
+    std::string out = sandbox().c.string();
+    for (const auto& p : parts) {
+        out += "/" + ansiToUtf8(p); // host names are UTF-8
+    }
+    return out;
+}
+
+// An Exec value read back into its arguments: the string escapes first
+// ("\\\\" is "\\"), then the arguments, blank-separated, each bare or in
+// double quotes where "\\" escapes the next character; "%%" is "%", any
+// other field code is refused. nullopt when it is not that.
+std::optional<std::vector<std::string>> execArguments(std::string_view value) {
+    std::string unescaped;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\') {
+            if (i + 1 >= value.size() || value[i + 1] != '\\') {
+                return std::nullopt; // no other escape is written
+            }
+            ++i;
+        }
+        unescaped += value[i];
+    }
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < unescaped.size()) {
+        if (unescaped[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::string argument;
+        const bool quoted = unescaped[i] == '"';
+        i += quoted ? 1 : 0;
+        bool closed = !quoted;
+        for (; i < unescaped.size(); ++i) {
+            const char ch = unescaped[i];
+            if (quoted && ch == '"') {
+                closed = true;
+                ++i;
+                break;
+            }
+            if (!quoted && ch == ' ') {
+                break;
+            }
+            if (quoted && ch == '\\') {
+                if (i + 1 >= unescaped.size()) {
+                    return std::nullopt;
+                }
+                argument += unescaped[++i];
+            } else if (ch == '%') {
+                if (i + 1 >= unescaped.size() || unescaped[i + 1] != '%') {
+                    return std::nullopt;
+                }
+                argument += '%';
+                ++i;
+            } else if (quoted && (ch == '`' || ch == '$')) {
+                return std::nullopt; // must have been escaped
+            } else {
+                argument += ch;
+            }
+        }
+        if (!closed) {
+            return std::nullopt;
+        }
+        out.push_back(argument);
+    }
+    return out;
+}
+
+// The host paths handed to the menu, by DOS path.
+std::map<std::string, std::optional<std::string>>& menuPaths() {
+    static std::map<std::string, std::optional<std::string>> paths;
+    return paths;
+}
+
+void checkDesktopCommand(const std::string& entry) {
+    std::istringstream lines(entry);
+    std::string line, exec, path;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Exec=", 0) == 0) {
+            exec = line.substr(5);
+        } else if (line.rfind("Path=", 0) == 0) {
+            path = line.substr(5);
+        }
+    }
+    // The program is the last argument (whatever sets its environment comes
+    // before it).
+    const auto arguments = execArguments(exec);
+    FUZZ_CHECK(arguments.has_value() && !arguments->empty());
+    const std::string* program = &arguments->back();
+    bool known = false;
+    for (const auto& [dos, host] : menuPaths()) {
+        known = known || (host && *host == *program);
+    }
+    FUZZ_CHECK(known);
+    FUZZ_CHECK(lexicallyUnder(*program, sandbox().c));
+}
+
 void checkMenuFolders() {
     const Sandbox& s = sandbox();
     for (const fs::path& top : {s.data, s.config}) {
@@ -202,20 +378,72 @@ void checkMenuFolders() {
                 checkMenu(bytes);
             } else {
                 checkDesktopEntry(bytes);
+                if (entry.path().extension() == ".desktop") {
+                    checkDesktopCommand(bytes);
+                }
             }
         }
     }
 }
 
+// Everything outside drive C and the menu folders is as it was; every file
+// on drive C holds the bytes of a source file; no temporary file anywhere.
+void checkFiles(std::string_view script) {
+    const Sandbox& s = sandbox();
+    const std::vector<std::string> contents = {ProgramFile, ProgramBytes, ReadMe,
+                                               GeoFile,     GeoBytes,     "MZ"};
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(s.root)) {
+        const std::string name = entry.path().filename().string();
+        // A temporary name, unless the script itself asked for that name.
+        FUZZ_CHECK(name.rfind(".talora-", 0) != 0 || script.find(name) != std::string_view::npos);
+        if (!entry.is_regular_file() || entry.is_symlink()) {
+            continue;
+        }
+        ++files;
+        if (lexicallyUnder(entry.path().string(), s.c)) {
+            const std::string bytes = readFile(entry.path());
+            FUZZ_CHECK(std::find(contents.begin(), contents.end(), bytes) != contents.end());
+        }
+    }
+    FUZZ_CHECK(fs::is_symlink(s.c / "TALORA" / "LIEN"));
+    FUZZ_CHECK(fs::is_symlink(s.c / "TALORA" / "GARDE.TXT"));
+    std::size_t outside = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(s.outside)) {
+        (void)entry;
+        ++outside;
+    }
+    FUZZ_CHECK(outside == 1);
+    FUZZ_CHECK(readFile(s.outside / "GARDE.TXT") == Sentinel);
+    FUZZ_CHECK(readFile(s.a / "LISEZMOI.TXT") == ReadMe);
+    FUZZ_CHECK(readFile(s.a / "TALOVUE.EX_") == ProgramFile);
+    FUZZ_CHECK(readFile(s.a / "SOUS" / "GEO.QC_") == GeoFile);
+    std::size_t prog = 0;
+    for (const auto& entry : fs::directory_iterator(s.prog)) {
+        (void)entry;
+        ++prog;
+    }
+    FUZZ_CHECK(prog <= 2); // the installer and its script
+    (void)files;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) {
+        return 0;
+    }
     const Sandbox& s = sandbox();
     fs::remove_all(s.c);
     fs::remove_all(s.data);
     fs::remove_all(s.config);
     fs::create_directories(s.c);
-    writeFile(s.prog / "TALOSET.INF", std::string_view(reinterpret_cast<const char*>(data), size));
+    menuPaths().clear();
+    writeFile(s.prog / "TALOSET.INF",
+              std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    const std::string sources[] = {"A:\\", "A:", s.a.string() + "/", s.a.string()};
+    const std::string source = sources[data[0] % 4];
+    hostSource() = data[0] % 4 >= 2;
 
     DriveMap map;
     map.set('A', Drive{s.a.string(), DriveType::Removable});
@@ -228,8 +456,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckedProgress progress;
     PatientClock clock;
     auto service = std::make_unique<XdgProgramManager>(
-        XdgFolders{s.data.string(), s.config.string()},
-        [&drives](std::string_view dosPath) { return drives.hostPath(dosPath); });
+        XdgFolders{s.data.string(), s.config.string()}, [&drives](std::string_view dosPath) {
+            auto host = drives.hostPath(dosPath);
+            // Drive C's paths, worked out apart.
+            if (driveLetterOf(dosPath) == 'C') {
+                const auto bare = [](std::optional<std::string> p) {
+                    while (p && p->size() > 1 && p->back() == '/') {
+                        p->pop_back();
+                    }
+                    return p;
+                };
+                FUZZ_CHECK(bare(host) == bare(hostPathOnC(dosPath)));
+            }
+            menuPaths()[std::string(dosPath)] = host;
+            return host;
+        });
     ProgmanConversation conversation(std::move(service));
     InstallerServices services{boxes,
                                cursor,
@@ -242,8 +483,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                (s.prog / "TALOSET.EXE").string(),
                                {}};
     openProgramManagerConversation(conversation);
-    Installer installer(services, ShortString("A:\\"));
+    Installer installer(services, ShortString(source));
     FUZZ_CHECK(drives.createFolder("C:\\TALORA") == folder_code::Created);
+    // A link on drive C to a folder outside it, and one to a file outside it:
+    // nothing may be written through them.
+    fs::create_directory_symlink(s.outside, s.c / "TALORA" / "LIEN");
+    fs::create_symlink(s.outside / "GARDE.TXT", s.c / "TALORA" / "GARDE.TXT");
     try {
         installer.RunInstallScript(installer.SourceFolder(), 'C');
     } catch (const EInstallAbort&) {
@@ -252,7 +497,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const GiveUp&) {
     }
     checkMenuFolders();
-    // The diskette is never written to.
-    FUZZ_CHECK(readFile(s.a / "LISEZMOI.TXT") == "Lisez-moi\r\n");
+    checkFiles(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     return 0;
 }

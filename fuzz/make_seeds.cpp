@@ -135,16 +135,36 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Byte 0: the source folder (A:\\, A:, the diskette's host folder with or
+    // without its "/"); the script follows.
     Corpus script{top / "install_script"};
-    script.add(
+    const std::string full =
         "[LIBRE]\r\n1000\r\n[REPERTOIRE]\r\n\\TALORA\\DATA\r\n"
         "[FICHIER]\r\n_TALOVUE.EX_ \\TALORA\\TALOVUE.EXE\r\n"
         "[FICHIER]\r\n@_LISEZMOI.TXT \\TALORA\\LISEZMOI.TXT\r\n"
-        "[PROGRESSION]\r\n50\r\n[DISK2]\r\n[FICHIER]\r\n_SOUS\\GEO.QC_ \\TALORA\\DATA\\GEO.QCM\r\n"
-        "[PROGRESSION]\r\n100\r\n[GROUPE]\r\nTALORA pour Windows\r\n"
-        "[ITEM]\r\nTALOVUE.EXE\r\n\x1a");
-    script.add("[GROUPE]\r\n\r\n[ITEM]\r\nA B.EXE\r\n[LIBRE]\r\n-1\r\n[PROG\r\n150");
-    script.add("; commentaire\r\n [LIBRE]\r\n[libre]\r\n[DISK1]\r\n[DISK\r\n[ITEM]");
+        "[PROGRES]\r\n50\r\n[DISK 2]\r\n[FICHIER]\r\n_SOUS\\GEO.QC_ \\TALORA\\DATA\\GEO.QCM\r\n"
+        "[PROGRES]\r\n100\r\n[GROUPE]\r\nTALORA pour Windows\r\n"
+        "[ITEM]\r\nTALOVUE.EXE\r\n\x1a";
+    for (unsigned char source = 0; source < 4; ++source) {
+        script.add(prefixed({source}, full));
+    }
+    script.add(prefixed({0}, "[GROUPE]\r\n\r\n[ITEM]\r\nA B.EXE\r\n[LIBRE]\r\n-1\r\n[PROG\r\n150"));
+    script.add(prefixed({0}, "; commentaire\r\n [LIBRE]\r\n[libre]\r\n[DISK1]\r\n[DISK\r\n[ITEM]"));
+    // Items that climb above the drive, that hold what a command line or a
+    // desktop entry would read as its own, and a line longer than 255 bytes.
+    script.add(prefixed({1}, "[GROUPE]\r\nG\r\n[ITEM]\r\n..\\..\\..\\..\\BIN\\SH\r\n"
+                             "[ITEM]\r\nA\"B`$(id)%f,2.EXE\r\n[ITEM]\r\n..\\DATA\\X.EXE\r\n"
+                             "[ITEM]\r\n" +
+                                 std::string(300, 'L') + "\r\n"));
+    // Copies onto the links to the outside, through "..", to a host path.
+    script.add(prefixed({0}, "[FICHIER]\r\n@_LISEZMOI.TXT \\TALORA\\LIEN\\X.TXT\r\n"
+                             "[FICHIER]\r\n@_LISEZMOI.TXT \\TALORA\\GARDE.TXT\r\n"
+                             "[FICHIER]\r\n_TALOVUE.EX_ \\..\\..\\X.EXE\r\n"
+                             "[FICHIER]\r\n_SOUS\\GEO.QC_ \\TALORA\\" +
+                                 std::string(250, 'G') + "\r\n[DISK 3]\r\n[DISK 9]\r\n"));
+    script.add(prefixed(
+        {2}, "[REPERTOIRE]\r\n\\TALORA\\LIEN\\SOUS\r\n[FICHIER]\r\n_..\\..\\..\\outside\\GARDE.TXT "
+             "\\TALORA\\G.TXT\r\n"));
 
     Corpus lz{top / "lz"};
     lz.add(szdd("Hello, SZDD world: literal blocks only."));

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] std::int64_t freeSpace(char letter) const override;
     int createFolder(std::string_view dosPath) override;
     [[nodiscard]] bool fileExists(std::string_view dosPath) const override;
+    // DriveMap::hostPath, and nullopt too when a symbolic link on the way
+    // leads out of the drive's folder (or nowhere).
     [[nodiscard]] std::optional<std::string> hostPath(std::string_view dosPath) const override;
 
     [[nodiscard]] const DriveMap& map() const { return map_; }

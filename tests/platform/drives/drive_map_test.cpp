@@ -140,6 +140,38 @@ TEST(HostDrives, FolderCreationGivesDosCodes) {
     EXPECT_NE(onFile, folder_code::AlreadyExists);
 }
 
+// A link inside the drive's folder that leads out of it (or nowhere) is no
+// way off the drive: nothing is made or written through it.
+TEST(HostDrives, LinksLeadingOffTheDriveAreRefused) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    fs::create_directories(temp.path() / "c" / "TALORA");
+    fs::create_directories(temp.path() / "outside");
+    temp.write("outside/KEEP.TXT", "x");
+    temp.write("c/TALORA/A.TXT", "a");
+    fs::create_directory_symlink(temp.path() / "outside", temp.path() / "c" / "TALORA" / "OUT");
+    fs::create_symlink(temp.path() / "outside" / "KEEP.TXT", temp.path() / "c" / "KEEP.TXT");
+    fs::create_symlink(temp.path() / "nowhere" / "X", temp.path() / "c" / "DANGLING");
+    fs::create_directory_symlink(temp.path() / "c" / "TALORA", temp.path() / "c" / "INSIDE");
+    // The drive's own folder reached through a link is still the drive.
+    fs::create_directory_symlink(temp.path() / "c", temp.path() / "c-link");
+    auto parsed = DriveMap::parse("C=" + (temp.path() / "c-link").string());
+    HostDrives drives(std::move(*parsed.map));
+    for (const char* dos : {"C:\\TALORA\\OUT", "C:\\TALORA\\OUT\\NEW", "C:\\TALORA\\OUT\\KEEP.TXT",
+                            "C:\\KEEP.TXT", "C:\\DANGLING", "C:\\DANGLING\\Y"}) {
+        EXPECT_FALSE(drives.hostPath(dos)) << dos;
+    }
+    EXPECT_EQ(drives.createFolder("C:\\TALORA\\OUT\\NEW"), folder_code::PathNotFound);
+    EXPECT_FALSE(fs::exists(temp.path() / "outside" / "NEW"));
+    EXPECT_FALSE(drives.fileExists("C:\\TALORA\\OUT\\KEEP.TXT"));
+    for (const char* dos :
+         {"C:\\TALORA\\A.TXT", "C:\\TALORA\\NEW\\X", "C:\\INSIDE\\A.TXT", "C:\\"}) {
+        EXPECT_TRUE(drives.hostPath(dos)) << dos;
+    }
+    EXPECT_EQ(drives.createFolder("C:\\INSIDE\\SUB"), folder_code::Created);
+    EXPECT_TRUE(fs::is_directory(temp.path() / "c" / "TALORA" / "SUB"));
+}
+
 TEST(HostDrives, TypesExistenceAndFreeSpace) {
     TempFolder temp;
     temp.write("c/A.TXT", "x");
