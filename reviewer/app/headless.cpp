@@ -44,9 +44,16 @@ int runHeadless(const TalovueOptions& options) {
     case Mode::Stats: {
         const auto format = options.format == "csv" ? TableFormat::Csv : TableFormat::Text;
         return options.mode == Mode::Summary
-                   ? runSummary(options.files[0], format, context, std::cout, std::cerr)
+                   ? runSummary(options.files[0], format, context, std::cout, std::cerr,
+                                options.classList)
                    : runStats(options.files[0], format, context, std::cout, std::cerr);
     }
+    case Mode::Answers:
+        return runAnswers(options.files[0],
+                          options.format == "csv" ? TableFormat::Csv : TableFormat::Text, context,
+                          std::cout, std::cerr);
+    case Mode::Export:
+        return runExport(options.files[0], options.output, context, std::cerr, options.classList);
     default:
         std::cerr << "talovue : cette commande n'est pas encore disponible.\n";
         return exitcode::BadArguments;

@@ -1,8 +1,12 @@
 #include "class_commands.h"
 
 #include "ansi.h"
+#include "class_answers.h"
+#include "class_list.h"
 #include "class_results.h"
+#include "class_workbook.h"
 #include "marks.h"
+#include "messages.h"
 #include "numbers.h"
 #include "review_commands.h"
 #include "terminal_text.h"
@@ -97,6 +101,48 @@ std::optional<ClassResults> collect(const std::string& questionnaire, ReviewStat
     return CollectClassResults(state, context, ec ? questionnaire : absolute.string());
 }
 
+// The roll of the class: the named list, else CLASSE.TXT beside the
+// questionnaire; none without a list. A named list that cannot be read fails
+// the command; a CLASSE.TXT that cannot be read is reported and left aside.
+struct Roll {
+    bool failed = false;
+    std::optional<ClassRoll> roll;
+};
+
+Roll callRoll(const std::string& named, const Questionnaire& questionnaire,
+              const ClassResults& results, const ReviewContext& context) {
+    const std::string path = named.empty() ? classListBeside(questionnaire.path.view()) : named;
+    if (path.empty()) {
+        return {};
+    }
+    std::string error;
+    const auto list = ReadClassList(path, &error);
+    if (!list) {
+        ShowErrorBox(context, error);
+        return {!named.empty(), std::nullopt};
+    }
+    return {false, CallRoll(*list, results)};
+}
+
+void writeRoll(std::ostream& out, TableFormat format, const ClassRoll& roll) {
+    const bool csv = format == TableFormat::Csv;
+    separate(out, format);
+    std::vector<Row> absent;
+    for (const auto& name : roll.absent) {
+        absent.push_back({ansiToUtf8(name)});
+    }
+    write(out, format, {csv ? "absent" : "Absent"}, absent, {true});
+    separate(out, format);
+    std::vector<Row> unknown;
+    for (const auto& u : roll.unknown) {
+        unknown.push_back({ansiToUtf8(u.pupilName), u.answerFile});
+    }
+    write(out, format,
+          csv ? Row{"nom inconnu de la liste", "fichier"}
+              : Row{"Nom inconnu de la liste", "Fichier"},
+          unknown, {true, true});
+}
+
 } // namespace
 
 std::string csvField(const std::string& utf8, bool isText) {
@@ -129,10 +175,14 @@ std::string csvField(const std::string& utf8, bool isText) {
 }
 
 int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream&) {
+               std::ostream& out, std::ostream&, const std::string& classList) {
     auto state = std::make_unique<ReviewState>();
     const auto results = collect(questionnaire, *state, context);
     if (!results) {
+        return exitcode::Failed;
+    }
+    const Roll roll = callRoll(classList, state->questionnaire, *results, context);
+    if (roll.failed) {
         return exitcode::Failed;
     }
     const bool csv = format == TableFormat::Csv;
@@ -177,6 +227,76 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
           csv ? Row{"classe", "note proposée", "note sur 20"}
               : Row{"Classe", "Note proposée", "Note /20"},
           figures, {true});
+    if (roll.roll) {
+        writeRoll(out, format, *roll.roll);
+    }
+    return exitcode::Done;
+}
+
+int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+               std::ostream& out, std::ostream& err) {
+    return runSummary(questionnaire, format, context, out, err, {});
+}
+
+int runAnswers(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+               std::ostream& out, std::ostream&) {
+    auto state = std::make_unique<ReviewState>();
+    const auto results = collect(questionnaire, *state, context);
+    if (!results) {
+        return exitcode::Failed;
+    }
+    const Questionnaire& q = state->questionnaire;
+    const ItemAnalysis analysis = AnalyseItems(q, *results);
+    const bool csv = format == TableFormat::Csv;
+    Row header{csv ? "fichier" : "Fichier", csv ? "élève" : "Élève"};
+    for (int i = 1; i <= q.count; ++i) {
+        header.push_back((csv ? "q" : "Q") + integerText(i));
+    }
+    std::vector<Row> rows;
+    for (const auto& p : results->pupils) {
+        Row row{p.answerFile, ansiToUtf8(p.sheet.pupilName.view())};
+        for (const AnswerCell& cell : answerCells(q, p.sheet)) {
+            if (csv) {
+                row.push_back(cell.ticked);
+                continue;
+            }
+            const char* mark = cell.verdict == AnswerVerdict::AllRight    ? "✓"
+                               : cell.verdict == AnswerVerdict::SomeWrong ? "✗"
+                                                                          : "·";
+            row.push_back(cell.ticked.empty() ? mark : cell.ticked + " " + mark);
+        }
+        rows.push_back(std::move(row));
+    }
+    Row shares{csv ? "entièrement juste" : "Entièrement juste", ""};
+    for (const auto& figures : analysis.questions) {
+        shares.push_back(csv ? decimal(figures.fullyRightShare)
+                             : percentCell(figures.fullyRightShare));
+    }
+    rows.push_back(std::move(shares));
+    // The file and the name are texts (guarded in CSV); the ticks and shares
+    // hold only digits, blanks and marks.
+    write(out, format, header, rows, {true, true});
+    return exitcode::Done;
+}
+
+int runExport(const std::string& questionnaire, const std::string& output,
+              const ReviewContext& context, std::ostream&, const std::string& classList) {
+    auto state = std::make_unique<ReviewState>();
+    const auto results = collect(questionnaire, *state, context);
+    if (!results) {
+        return exitcode::Failed;
+    }
+    const Roll roll = callRoll(classList, state->questionnaire, *results, context);
+    if (roll.failed) {
+        return exitcode::Failed;
+    }
+    const ItemAnalysis analysis = AnalyseItems(state->questionnaire, *results);
+    const ClassWorkbook workbook{state->questionnaire, *results, analysis,
+                                 roll.roll ? &*roll.roll : nullptr};
+    if (const auto error = WriteClassWorkbook(output, workbook)) {
+        ShowErrorBox(context, *error);
+        return exitcode::Failed;
+    }
     return exitcode::Done;
 }
 

@@ -11,13 +11,26 @@ namespace talora {
 
 enum class TableFormat { Text, Csv };
 
-// --summary: one row per sheet, the files left out and why, then the class.
+// --summary: one row per sheet, the files left out and why, then the class;
+// with a class list (classList, or CLASSE.TXT beside the questionnaire) the
+// absent pupils and the unknown names too.
+int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+               std::ostream& out, std::ostream& err, const std::string& classList);
 int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
                std::ostream& out, std::ostream& err);
 // --stats: per question, the share fully right, each proposal's tick share,
 // the discrimination index and a flag on misleading proposals.
 int runStats(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
              std::ostream& out, std::ostream& err);
+
+// --answers: one row per sheet, one column per question, the numbers of the
+// ticked proposals; a last row with each question's share fully right. The
+// text table marks each cell: "✓" all right, "✗" partly wrong, "·" no tick.
+int runAnswers(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+               std::ostream& out, std::ostream& err);
+// --export: the class's workbook (.xlsx) written to output.
+int runExport(const std::string& questionnaire, const std::string& output,
+              const ReviewContext& context, std::ostream& err, const std::string& classList = {});
 
 // A CSV field with standard quoting; a text that a spreadsheet would take for
 // a formula (starting with =, +, -, @, a tab or a CR) is kept as text with a

@@ -63,6 +63,20 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
                                      QStringLiteral("Liste les notes de la classe : FICHIER.QCM."));
     const QCommandLineOption stats(
         "stats", QStringLiteral("Analyse les questions pour la classe : FICHIER.QCM."));
+    const QCommandLineOption answers(
+        "answers",
+        QStringLiteral(
+            "Liste les cases cochées par chaque élève à chaque question : FICHIER.QCM."));
+    const QCommandLineOption exportWorkbook(
+        "export", QStringLiteral("Enregistre les résultats de la classe dans un classeur (.xlsx) : "
+                                 "FICHIER.QCM --output CLASSEUR.xlsx."));
+    const QCommandLineOption output("output", QStringLiteral("Le classeur de --export."),
+                                    QStringLiteral("CLASSEUR"));
+    const QCommandLineOption classList(
+        "class-list",
+        QStringLiteral("Liste de classe, un élève par ligne (CLASSE.TXT à côté du questionnaire "
+                       "par défaut) : les absents et les noms inconnus."),
+        QStringLiteral("FICHIER"));
     const QCommandLineOption printer(
         "printer",
         QStringLiteral("Imprimante : default, pdf:DOSSIER (un PDF par élève), pdffile:FICHIER "
@@ -72,7 +86,8 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     const QCommandLineOption format("format", QStringLiteral("Format : text ou csv."),
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
     parser.addOptions(
-        {help, version, results, show, print, printAll, summary, stats, printer, format});
+        {help, version, results, show, print, printAll, summary, stats, answers,
+         exportWorkbook, output, classList, printer, format});
     parser.addPositionalArgument(
         QStringLiteral("fichiers"),
         QStringLiteral("Le questionnaire, puis le fichier de réponses. Sans commande, un "
@@ -108,7 +123,9 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
                                 {&print, TalovueOptions::Mode::Print, 2},
                                 {&printAll, TalovueOptions::Mode::PrintAll, 1},
                                 {&summary, TalovueOptions::Mode::Summary, 1},
-                                {&stats, TalovueOptions::Mode::Stats, 1}};
+                                {&stats, TalovueOptions::Mode::Stats, 1},
+                                {&answers, TalovueOptions::Mode::Answers, 1},
+                                {&exportWorkbook, TalovueOptions::Mode::Export, 1}};
     int chosen = 0;
     int wanted = 0;
     for (const auto& c : commands) {
@@ -123,6 +140,8 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     }
     options.printer = argumentBytes(parser.value(printer));
     options.format = argumentBytes(parser.value(format));
+    options.output = argumentBytes(parser.value(output));
+    options.classList = argumentBytes(parser.value(classList));
     if (chosen > 1) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "une seule commande à la fois.";
@@ -133,6 +152,9 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     } else if (chosen == 0 && options.files.size() > 1) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "un seul fichier à ouvrir dans la fenêtre.";
+    } else if (options.mode == TalovueOptions::Mode::Export && options.output.empty()) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "il faut le classeur à écrire : --output CLASSEUR.xlsx.";
     } else if (options.format != "text" && options.format != "csv") {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "format inconnu : " + options.format;

@@ -18,6 +18,8 @@ struct TalovueOptions {
         PrintAll,
         Summary,
         Stats,
+        Answers,
+        Export,
         Help,
         Version,
         Error
@@ -26,7 +28,9 @@ struct TalovueOptions {
     std::vector<std::string> files; // positional arguments, host paths
     std::string printer = "default";
     std::string format = "text";
-    std::string message; // help text, version text or the error
+    std::string output;    // --output: the workbook of --export
+    std::string classList; // --class-list: instead of CLASSE.TXT beside the questionnaire
+    std::string message;   // help text, version text or the error
 };
 
 TalovueOptions parseTalovueOptions(const QStringList& arguments);

@@ -219,3 +219,26 @@ TEST(HeadlessBoxes, OneLineEachWithControlsEscaped) {
     boxes.show({BoxIcon::Error, "TALOVUE", "Fichier \x1b[2JA\nB.REP\rillisible"});
     EXPECT_EQ(err.str(), "TALOVUE: Fichier \\x1B[2JA\\x0AB.REP illisible\n");
 }
+
+TEST(Answers, OneRowPerSheetOneColumnPerQuestionInCsvAndText) {
+    ClassFixture f;
+    f.putSheet("A.REP", {.pupil = "=1+1", .questionnaire = "T.QCM", .answers = {ticks({1}), 0}});
+    f.putSheet("B.REP",
+               {.pupil = "Bob", .questionnaire = "T.QCM", .answers = {ticks({2}), ticks({1, 2})}});
+    std::ostringstream out, err;
+    StreamBoxes boxes(err);
+    HostFileSystem files;
+    ReviewContext context{boxes, files, "talovue"};
+    ASSERT_EQ(runAnswers(f.qcm(), TableFormat::Csv, context, out, err), 0);
+    EXPECT_EQ(out.str(), "fichier,élève,q1,q2\r\n"
+                         "A.REP,'=1+1,1,\r\n"
+                         "B.REP,Bob,2,1 2\r\n"
+                         "entièrement juste,,0.500,0.500\r\n");
+    std::ostringstream text;
+    ASSERT_EQ(runAnswers(f.qcm(), TableFormat::Text, context, text, err), 0);
+    const auto rows = lines(text.str());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], "A.REP              =1+1    1 ✓      ·");
+    EXPECT_EQ(rows[2], "B.REP              Bob     2 ✗  1 2 ✓");
+    EXPECT_EQ(rows[3], "Entièrement juste         50 %   50 %");
+}

@@ -1,0 +1,217 @@
+#include "class_list.h"
+
+#include "ansi.h"
+#include "paths.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace talora {
+namespace {
+
+// Plain upper-case letters for Windows-1252 0xC0-0xFF; empty where there is
+// none (the multiplication and division signs).
+constexpr std::array<const char*, 64> plainLetters = {
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "SS",
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "Y"};
+
+bool isBlank(std::uint8_t c) {
+    return c == ' ' || c == '\t' || c == 0xA0;
+}
+
+std::string foldedLetter(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z') {
+        return std::string(1, static_cast<char>(c - 'a' + 'A'));
+    }
+    if (c >= 0xC0) {
+        return plainLetters[c - 0xC0];
+    }
+    switch (c) {
+    case 0x8A:
+    case 0x9A:
+        return "S";
+    case 0x8C:
+    case 0x9C:
+        return "OE";
+    case 0x8E:
+    case 0x9E:
+        return "Z";
+    case 0x9F:
+        return "Y";
+    default:
+        return std::string(1, static_cast<char>(c));
+    }
+}
+
+// Whether the bytes are well-formed UTF-8 (the characters themselves need not
+// fit the code page).
+bool wellFormedUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        int follow = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(follow) >= text.size()) {
+            return false;
+        }
+        for (int k = 1; k <= follow; ++k) {
+            const auto f = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
+            if ((f & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (f & 0x3F);
+        }
+        if ((follow == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (follow == 3 && (code < 0x10000 || code > 0x10FFFF))) {
+            return false;
+        }
+        i += static_cast<std::size_t>(follow) + 1;
+    }
+    return true;
+}
+
+std::string trimmed(std::string_view line) {
+    std::size_t first = 0;
+    std::size_t last = line.size();
+    while (first < last && isBlank(static_cast<std::uint8_t>(line[first]))) {
+        ++first;
+    }
+    while (last > first && isBlank(static_cast<std::uint8_t>(line[last - 1]))) {
+        --last;
+    }
+    return std::string(line.substr(first, last - first));
+}
+
+} // namespace
+
+std::string foldPupilName(std::string_view ansiName) {
+    std::string folded;
+    bool blank = false;
+    for (const char ch : ansiName) {
+        const auto c = static_cast<std::uint8_t>(ch);
+        if (isBlank(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !folded.empty()) {
+            folded += ' ';
+        }
+        blank = false;
+        folded += foldedLetter(c);
+    }
+    return folded;
+}
+
+std::optional<ClassList> ReadClassList(const std::string& path, std::string* error) {
+    auto refuse = [&](std::string why) -> std::optional<ClassList> {
+        if (error != nullptr) {
+            *error = std::move(why);
+        }
+        return std::nullopt;
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return refuse("La liste de classe « " + path + " » n'existe pas ou n'est pas un fichier.");
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        return refuse("La liste de classe « " + path + " » ne peut pas être lue.");
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.erase(0, 3);
+    }
+    const bool utf8 = wellFormedUtf8(bytes);
+    ClassList list;
+    list.path = path;
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            end = bytes.size();
+        }
+        std::string line = bytes.substr(start, end - start);
+        // A character the code page cannot hold becomes "?": such a line can
+        // still be shown, and matches a sheet written the same way.
+        std::string name = trimmed(utf8 ? ansi(line) : line);
+        if (!name.empty() && name != "\x1A") {
+            list.names.push_back(std::move(name));
+        }
+        if (end == bytes.size()) {
+            break;
+        }
+        start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return list;
+}
+
+std::string classListBeside(std::string_view questionnairePath) {
+    const std::string folder(folderPart(questionnairePath));
+    const std::filesystem::path dir =
+        folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(dir / std::string(ClassListName), ec)) {
+        return folder + std::string(ClassListName);
+    }
+    std::vector<std::string> found;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (asciiUpper(name) == ClassListName && it->is_regular_file(ec)) {
+            found.push_back(name);
+        }
+    }
+    if (found.empty()) {
+        return {};
+    }
+    std::sort(found.begin(), found.end());
+    return folder + found.front();
+}
+
+ClassRoll CallRoll(const ClassList& list, const ClassResults& results) {
+    ClassRoll roll;
+    roll.listPath = list.path;
+    std::set<std::string> onSheets;
+    for (const auto& pupil : results.pupils) {
+        onSheets.insert(foldPupilName(pupil.sheet.pupilName.view()));
+    }
+    std::set<std::string> listed;
+    for (const auto& name : list.names) {
+        const std::string key = foldPupilName(name);
+        if (!listed.insert(key).second) {
+            continue;
+        }
+        if (!onSheets.contains(key)) {
+            roll.absent.push_back(name);
+        }
+    }
+    for (const auto& pupil : results.pupils) {
+        if (!listed.contains(foldPupilName(pupil.sheet.pupilName.view()))) {
+            roll.unknown.push_back({pupil.answerFile, std::string(pupil.sheet.pupilName.view())});
+        }
+    }
+    return roll;
+}
+
+} // namespace talora

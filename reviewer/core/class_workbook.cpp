@@ -1,0 +1,448 @@
+#include "class_workbook.h"
+
+#include "ansi.h"
+#include "class_answers.h"
+#include "host_io.h"
+#include "marks.h"
+#include "paths.h"
+
+#include <xlsxwriter.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <locale.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace talora {
+namespace {
+
+// libxlsxwriter writes its numbers with the C library's printf, which
+// follows the locale: a French one would write "12,5" into the XML. The C
+// locale is made current on this thread while the workbook is written.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {
+        if (c_ != static_cast<locale_t>(nullptr)) {
+            previous_ = uselocale(c_);
+        }
+    }
+    ~CNumbersOnThisThread() {
+        if (c_ != static_cast<locale_t>(nullptr)) {
+            uselocale(previous_);
+            freelocale(c_);
+        }
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+    [[nodiscard]] bool ok() const { return c_ != static_cast<locale_t>(nullptr); }
+
+private:
+    locale_t c_;
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+// The number a text of the product shows ("12.50"), so that the workbook
+// holds the marks exactly as every other front end shows them.
+double shownNumber(const std::string& text) {
+    double value = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    while (begin < end && *begin == ' ') {
+        ++begin;
+    }
+    std::from_chars(begin, end, value);
+    return value;
+}
+
+std::string utf8(std::string_view ansiText) {
+    return ansiToUtf8(ansiText);
+}
+
+// The pieces of one workbook being written; every call below checks the
+// library's result once at the end (workbook_close reports the first fault).
+class Writer {
+public:
+    explicit Writer(lxw_workbook* wb) : wb_(wb) {
+        title_ = workbook_add_format(wb_);
+        format_set_bold(title_);
+        format_set_bg_color(title_, 0xDDE4F0);
+        format_set_border(title_, LXW_BORDER_THIN);
+        whole_ = workbook_add_format(wb_);
+        format_set_num_format(whole_, "0");
+        decimals_ = workbook_add_format(wb_);
+        format_set_num_format(decimals_, "0.00");
+        percent_ = workbook_add_format(wb_);
+        format_set_num_format(percent_, "0%");
+        bold_ = workbook_add_format(wb_);
+        format_set_bold(bold_);
+        boldPercent_ = workbook_add_format(wb_);
+        format_set_bold(boldPercent_);
+        format_set_num_format(boldPercent_, "0%");
+        for (auto [verdict, colour] :
+             {std::pair{AnswerVerdict::AllRight, AllRightFill},
+              std::pair{AnswerVerdict::SomeWrong, SomeWrongFill},
+              std::pair{AnswerVerdict::NothingTicked, NothingTickedFill}}) {
+            lxw_format* f = workbook_add_format(wb_);
+            format_set_bg_color(f, colour);
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_align(f, LXW_ALIGN_CENTER);
+            format_set_border(f, LXW_BORDER_THIN);
+            format_set_border_color(f, 0xBFBFBF);
+            verdicts_[static_cast<std::size_t>(verdict)] = f;
+        }
+    }
+
+    lxw_worksheet* sheet(const char* name) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb_, name);
+        if (ws == nullptr) {
+            failed_ = true;
+        }
+        return ws;
+    }
+    void text(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const std::string& value,
+              lxw_format* format = nullptr) {
+        check(worksheet_write_string(ws, row, col, value.c_str(), format));
+    }
+    void number(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, double value, lxw_format* format) {
+        check(worksheet_write_number(ws, row, col, value, format));
+    }
+    void blank(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, lxw_format* format) {
+        check(worksheet_write_blank(ws, row, col, format));
+    }
+    void titles(lxw_worksheet* ws, lxw_row_t row, const std::vector<std::string>& names) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            text(ws, row, static_cast<lxw_col_t>(i), names[i], title_);
+        }
+    }
+    void width(lxw_worksheet* ws, lxw_col_t first, lxw_col_t last, double chars) {
+        check(worksheet_set_column(ws, first, last, chars, nullptr));
+    }
+    void check(lxw_error error) {
+        if (error != LXW_NO_ERROR) {
+            failed_ = true;
+        }
+    }
+    [[nodiscard]] bool failed() const { return failed_; }
+
+    lxw_format* whole_;
+    lxw_format* decimals_;
+    lxw_format* percent_;
+    lxw_format* bold_;
+    lxw_format* boldPercent_;
+    lxw_format* title_;
+    std::array<lxw_format*, 3> verdicts_{};
+
+private:
+    lxw_workbook* wb_;
+    bool failed_ = false;
+};
+
+void writePupils(Writer& w, const ClassWorkbook& content) {
+    lxw_worksheet* ws = w.sheet("Élèves");
+    if (ws == nullptr) {
+        return;
+    }
+    const auto& pupils = content.results.pupils;
+    w.width(ws, 0, 1, 22);
+    w.width(ws, 2, 3, 20);
+    w.width(ws, 4, 7, 10);
+    w.width(ws, 8, 9, 13);
+    worksheet_freeze_panes(ws, 1, 0);
+    const std::vector<std::string> titles{"Fichier",         "Élève",      "Début",     "Fin",
+                                          "Appels à l'aide", "Bonnes",     "Mauvaises", "Oublis",
+                                          "Note proposée",   "Note sur 20"};
+    w.check(worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(pupils.size()),
+                                 static_cast<lxw_col_t>(titles.size() - 1)));
+    w.titles(ws, 0, titles);
+    lxw_row_t row = 1;
+    for (const auto& p : pupils) {
+        w.text(ws, row, 0, p.answerFile);
+        w.text(ws, row, 1, utf8(p.sheet.pupilName.view()));
+        w.text(ws, row, 2, utf8(p.sheet.startText.view()));
+        w.text(ws, row, 3, utf8(p.sheet.endText.view()));
+        // The help calls as the sheet gives them: a number when it is one.
+        const std::string help = utf8(p.sheet.helpCallsText.view());
+        const auto first = help.find_first_not_of(' ');
+        const auto last = help.find_last_not_of(' ');
+        const std::string bare =
+            first == std::string::npos ? "" : help.substr(first, last - first + 1);
+        if (!bare.empty() && bare.size() <= 9 &&
+            bare.find_first_not_of("0123456789") == std::string::npos) {
+            w.number(ws, row, 4, shownNumber(bare), w.whole_);
+        } else {
+            w.text(ws, row, 4, help);
+        }
+        w.number(ws, row, 5, p.tally.good, w.whole_);
+        w.number(ws, row, 6, p.tally.bad, w.whole_);
+        w.number(ws, row, 7, p.tally.forgotten, w.whole_);
+        w.number(ws, row, 8, shownNumber(markCell(p.proposedMark)), w.decimals_);
+        w.number(ws, row, 9, shownNumber(markCell(p.reportMark)), w.decimals_);
+        ++row;
+    }
+}
+
+void writeAnswers(Writer& w, const ClassWorkbook& content) {
+    lxw_worksheet* ws = w.sheet("Réponses");
+    if (ws == nullptr) {
+        return;
+    }
+    const Questionnaire& q = content.questionnaire;
+    const auto last = static_cast<lxw_col_t>(1 + q.count);
+    w.width(ws, 0, 1, 22);
+    if (q.count > 0) {
+        w.width(ws, 2, last, 8);
+    }
+    worksheet_freeze_panes(ws, 1, 2);
+    std::vector<std::string> titles{"Fichier", "Élève"};
+    for (int i = 1; i <= q.count; ++i) {
+        titles.push_back("Q" + std::to_string(i));
+    }
+    w.titles(ws, 0, titles);
+    lxw_row_t row = 1;
+    for (const auto& p : content.results.pupils) {
+        w.text(ws, row, 0, p.answerFile);
+        w.text(ws, row, 1, utf8(p.sheet.pupilName.view()));
+        lxw_col_t col = 2;
+        for (const AnswerCell& cell : answerCells(q, p.sheet)) {
+            lxw_format* f = w.verdicts_[static_cast<std::size_t>(cell.verdict)];
+            if (cell.ticked.empty()) {
+                w.blank(ws, row, col, f);
+            } else {
+                w.text(ws, row, col, cell.ticked, f);
+            }
+            ++col;
+        }
+        ++row;
+    }
+    w.text(ws, row, 0, "Entièrement juste", w.bold_);
+    lxw_col_t col = 2;
+    for (const auto& figures : content.analysis.questions) {
+        w.number(ws, row, col++, figures.fullyRightShare, w.boldPercent_);
+    }
+    row += 2;
+    w.text(ws, row++, 0, "Couleurs des cases :", w.bold_);
+    w.text(ws, row, 0, "toutes les bonnes propositions, aucune fausse",
+           w.verdicts_[static_cast<std::size_t>(AnswerVerdict::AllRight)]);
+    ++row;
+    w.text(ws, row, 0, "une proposition fausse cochée ou une bonne oubliée",
+           w.verdicts_[static_cast<std::size_t>(AnswerVerdict::SomeWrong)]);
+    ++row;
+    w.text(ws, row, 0, "rien de coché",
+           w.verdicts_[static_cast<std::size_t>(AnswerVerdict::NothingTicked)]);
+}
+
+void writeQuestions(Writer& w, const ClassWorkbook& content) {
+    lxw_worksheet* ws = w.sheet("Questions");
+    if (ws == nullptr) {
+        return;
+    }
+    w.width(ws, 0, 0, 10);
+    w.width(ws, 1, 1, 40);
+    w.width(ws, 2, 4, 16);
+    w.width(ws, 5, 5 + 2 * ProposalCount - 1, 14);
+    worksheet_freeze_panes(ws, 1, 2);
+    std::vector<std::string> titles{"Question", "Texte", "Entièrement juste", "Discrimination",
+                                    "Piège"};
+    for (int k = 1; k <= ProposalCount; ++k) {
+        titles.push_back("Proposition " + std::to_string(k) + " correcte");
+        titles.push_back("Proposition " + std::to_string(k) + " cochée");
+    }
+    w.titles(ws, 0, titles);
+    lxw_row_t row = 1;
+    for (const auto& figures : content.analysis.questions) {
+        const auto& record =
+            content.questionnaire.records[static_cast<std::size_t>(figures.question - 1)];
+        w.number(ws, row, 0, figures.question, w.whole_);
+        w.text(ws, row, 1, utf8(record.questionText().view()));
+        w.number(ws, row, 2, figures.fullyRightShare, w.percent_);
+        w.number(ws, row, 3, figures.discrimination, w.decimals_);
+        w.text(ws, row, 4, figures.misleading ? "oui" : "non");
+        lxw_col_t col = 5;
+        for (const auto& p : figures.proposals) {
+            w.text(ws, row, col++, p.correct ? "oui" : "non");
+            w.number(ws, row, col++, p.tickedShare, w.percent_);
+        }
+        ++row;
+    }
+    if (content.analysis.indicative) {
+        ++row;
+        w.text(ws, row, 0, "Moins de 10 feuilles : ces chiffres sont seulement indicatifs.",
+               w.bold_);
+    }
+}
+
+void writeClass(Writer& w, const ClassWorkbook& content) {
+    lxw_worksheet* ws = w.sheet("Classe");
+    if (ws == nullptr) {
+        return;
+    }
+    w.width(ws, 0, 0, 24);
+    w.width(ws, 1, 2, 30);
+    lxw_row_t row = 0;
+    w.text(ws, row, 0, "Questionnaire", w.bold_);
+    w.text(ws, row++, 1, std::string(fileNamePart(content.questionnaire.path.view())));
+    ++row;
+    std::vector<long double> proposed, report;
+    for (const auto& p : content.results.pupils) {
+        proposed.push_back(p.proposedMark.toExtended());
+        report.push_back(p.reportMark.toExtended());
+    }
+    const MarkFigures a = markFigures(proposed);
+    const MarkFigures b = markFigures(report);
+    w.titles(ws, row++, {"Classe", "Note proposée", "Note sur 20"});
+    w.text(ws, row, 0, "Feuilles");
+    w.number(ws, row, 1, a.count, w.whole_);
+    w.number(ws, row++, 2, b.count, w.whole_);
+    const std::pair<const char*, std::pair<long double, long double>> figures[] = {
+        {"Moyenne", {a.mean, b.mean}},
+        {"Médiane", {a.median, b.median}},
+        {"Plus basse", {a.lowest, b.lowest}},
+        {"Plus haute", {a.highest, b.highest}}};
+    for (const auto& [name, values] : figures) {
+        w.text(ws, row, 0, name);
+        w.number(ws, row, 1, shownNumber(figureCell(values.first)), w.decimals_);
+        w.number(ws, row++, 2, shownNumber(figureCell(values.second)), w.decimals_);
+    }
+    ++row;
+    w.titles(ws, row++, {"Fichier écarté", "Raison"});
+    for (const auto& l : content.results.leftOut) {
+        w.text(ws, row, 0, l.answerFile);
+        w.text(ws, row++, 1, l.reason);
+    }
+    if (content.results.leftOut.empty()) {
+        w.text(ws, row++, 0, "aucun");
+    }
+    ++row;
+    if (content.roll == nullptr) {
+        w.text(ws, row, 0, "Liste de classe", w.bold_);
+        w.text(ws, row, 1, "aucune");
+        return;
+    }
+    w.text(ws, row, 0, "Liste de classe", w.bold_);
+    w.text(ws, row++, 1, std::string(fileNamePart(content.roll->listPath)));
+    ++row;
+    w.titles(ws, row++, {"Absent"});
+    for (const auto& name : content.roll->absent) {
+        w.text(ws, row++, 0, utf8(name));
+    }
+    if (content.roll->absent.empty()) {
+        w.text(ws, row++, 0, "aucun");
+    }
+    ++row;
+    w.titles(ws, row++, {"Nom inconnu de la liste", "Fichier"});
+    for (const auto& u : content.roll->unknown) {
+        w.text(ws, row, 0, utf8(u.pupilName));
+        w.text(ws, row++, 1, u.answerFile);
+    }
+    if (content.roll->unknown.empty()) {
+        w.text(ws, row++, 0, "aucun");
+    }
+}
+
+std::string whyNotWritten(const std::string& folder, int error) {
+    struct statvfs fs {};
+    if (error == ENOSPC || error == EDQUOT ||
+        (::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0)) {
+        return "le disque est plein";
+    }
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "le dossier n'accepte pas l'écriture";
+    case EROFS:
+        return "le disque est protégé en écriture";
+    case ENOENT:
+    case ENOTDIR:
+        return "le dossier n'existe pas";
+    case EFBIG:
+        return "le fichier dépasse la taille permise";
+    default:
+        return "erreur d'écriture";
+    }
+}
+
+} // namespace
+
+std::optional<std::string> WriteClassWorkbook(const std::string& path,
+                                              const ClassWorkbook& content) {
+    // A file-size limit is an ordinary write failure, not the program's end.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const std::filesystem::path target(path);
+    const std::string folder =
+        target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+    const std::string shown = "Le classeur « " + path + " » n'a pas pu être enregistré : ";
+
+    std::string temporary =
+        (std::filesystem::path(folder) / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return shown + whyNotWritten(folder, errno) + ".";
+    }
+    ::close(fd);
+    struct RemoveUnlessKept {
+        std::string name;
+        bool keep = false;
+        ~RemoveUnlessKept() {
+            if (!keep) {
+                ::unlink(name.c_str());
+            }
+        }
+    } cleanup{temporary};
+
+    const CNumbersOnThisThread cNumbers;
+    if (!cNumbers.ok()) {
+        return shown + "mémoire insuffisante.";
+    }
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(temporary.c_str(), &options);
+    if (wb == nullptr) {
+        return shown + whyNotWritten(folder, errno) + ".";
+    }
+    Writer w(wb);
+    writePupils(w, content);
+    writeAnswers(w, content);
+    writeQuestions(w, content);
+    writeClass(w, content);
+    errno = 0;
+    const lxw_error closed = workbook_close(wb);
+    const int closeErrno = errno;
+    if (closed != LXW_NO_ERROR || w.failed()) {
+        return shown + whyNotWritten(folder, closeErrno) + ".";
+    }
+    // On the disk before it takes the real name.
+    const int sync = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (sync < 0 || ::fsync(sync) != 0) {
+        const int e = errno;
+        if (sync >= 0) {
+            ::close(sync);
+        }
+        return shown + whyNotWritten(folder, e) + ".";
+    }
+    ::close(sync);
+    // The temporary file was made for this user alone; the workbook gets the
+    // mode of any new file.
+    ::chmod(temporary.c_str(), hostio::creationMode());
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        return shown + whyNotWritten(folder, errno) + ".";
+    }
+    cleanup.keep = true;
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
+}
+
+} // namespace talora

@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""The class workbook read back by a reader of another make (openpyxl): every
+cell against what --summary, --stats, --answers and --results print for the
+same class, under the C locale and a French one; the class list's absent
+pupils and unknown names; a failed write that leaves nothing behind."""
+
+import argparse
+import csv
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import openpyxl
+
+ARGS = None
+ALL_RIGHT, SOME_WRONG, NOTHING = "FFC6EFCE", "FFFFC7CE", "FFE0E0E0"
+
+
+def run(*arguments, locale="C.UTF-8", check=True):
+    env = dict(os.environ, LC_ALL=locale, LANG=locale)
+    done = subprocess.run([ARGS.talovue, *arguments], capture_output=True, env=env)
+    if check and done.returncode != 0:
+        raise AssertionError(f"{arguments}: {done.returncode} {done.stderr.decode()}")
+    return done
+
+
+def csv_blocks(text):
+    """The CSV tables of a class command, split at their blank lines."""
+    blocks, block = [], []
+    for row in csv.reader(io.StringIO(text, newline="")):
+        if not row:
+            blocks.append(block)
+            block = []
+        else:
+            block.append(row)
+    blocks.append(block)
+    return blocks
+
+
+def sheet(pupil, questionnaire, answers, help_calls="0"):
+    lines = [pupil, questionnaire, "23/12/2026 10:00:00", "23/12/2026 10:30:00", help_calls]
+    return b"".join(l.encode("cp1252") + b"\r\n" for l in lines) + bytes(answers) + b"\r\n"
+
+
+def french_locale():
+    names = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    for n in names:
+        if n.lower().replace("-", "") in ("fr_fr.utf8",):
+            return n
+    return None
+
+
+class Workbook(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="talora-xlsx-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        subprocess.run([ARGS.samplegen, self.folder], check=True)
+        self.qcm = os.path.join(self.folder, "GEO.QCM")
+        # Sheets a teacher meets: a name a spreadsheet would take for a
+        # formula, accents in another case, help calls that are not a number,
+        # an answers line shorter than the questionnaire.
+        self.put("FORMULE.REP", sheet("=SOMME(A1:A9)", "GEO.QCM", [2, 11, 1, 21, 2, 21, 2, 11, 1, 2], "2"))
+        self.put("ZOE.REP", sheet("  zoé LAMBERT ", "geo.qcm", [1, 0, 1], "beaucoup"))
+
+    def put(self, name, data):
+        with open(os.path.join(self.folder, name), "wb") as f:
+            f.write(data)
+
+    def export(self, *extra, locale="C.UTF-8"):
+        out = os.path.join(self.folder, "..", os.path.basename(self.folder) + "-classe.xlsx")
+        out = os.path.abspath(out)
+        self.addCleanup(lambda: os.path.exists(out) and os.remove(out))
+        run("--export", self.qcm, "--output", out, *extra, locale=locale)
+        return openpyxl.load_workbook(out), out
+
+    def check_against_commands(self, wb, locale):
+        self.assertEqual(wb.sheetnames, ["Élèves", "Réponses", "Questions", "Classe"])
+        summary = csv_blocks(run("--summary", self.qcm, "--format", "csv", locale=locale).stdout.decode())
+        pupils = summary[0][1:]
+        ws = wb["Élèves"]
+        self.assertEqual(ws.freeze_panes, "A2")
+        self.assertEqual(ws.auto_filter.ref, f"A1:J{len(pupils) + 1}")
+        self.assertEqual([c.value for c in ws[1]], ["Fichier", "Élève", "Début", "Fin", "Appels à l'aide",
+                                                     "Bonnes", "Mauvaises", "Oublis", "Note proposée", "Note sur 20"])
+        self.assertEqual(ws.max_row, len(pupils) + 1)
+        for r, row in enumerate(pupils, start=2):
+            cells = [c for c in ws[r]]
+            file, name = row[0], row[1]
+            self.assertEqual(cells[0].value, file)
+            # The CSV guards a formula with an apostrophe; the workbook keeps
+            # the text as it is, as a text.
+            self.assertEqual(cells[1].value, name[1:] if name.startswith("'") else name)
+            self.assertEqual(cells[1].data_type, "s")
+            self.assertEqual(cells[2].value, row[2])
+            self.assertEqual(cells[3].value, row[3])
+            if row[4].strip().isdigit():
+                self.assertEqual(cells[4].value, int(row[4]))
+            else:
+                self.assertEqual(cells[4].value, row[4])
+            for i in (5, 6, 7):
+                self.assertEqual(cells[i].value, int(row[i]), (file, i))
+            for i in (8, 9):
+                self.assertIsInstance(cells[i].value, (int, float))
+                self.assertAlmostEqual(cells[i].value, float(row[i]), places=9)
+                self.assertEqual(cells[i].number_format, "0.00")
+            results = run("--results", self.qcm, file, locale=locale).stdout.decode().splitlines()
+            values = dict(l.split("\t", 1) for l in results)
+            self.assertEqual(int(values["B"]), cells[5].value)
+            self.assertEqual(int(values["M"]), cells[6].value)
+            self.assertEqual(int(values["O"]), cells[7].value)
+            self.assertAlmostEqual(float(values["L_Note"]), cells[8].value, places=9)
+
+        answers = csv_blocks(run("--answers", self.qcm, "--format", "csv", locale=locale).stdout.decode())[0]
+        ws = wb["Réponses"]
+        self.assertEqual([c.value for c in ws[1]][:2], ["Fichier", "Élève"])
+        self.assertEqual(len(answers[0]), 12)
+        for r, row in enumerate(answers[1:-1], start=2):
+            values = [c.value for c in ws[r]]
+            self.assertEqual(values[0], row[0])
+            for q, ticked in enumerate(row[2:], start=2):
+                self.assertEqual(values[q] or "", ticked, (row[0], q))
+        shares = [c.value for c in ws[len(answers)]]
+        self.assertEqual(shares[0], "Entièrement juste")
+        for q, share in enumerate(answers[-1][2:], start=2):
+            self.assertAlmostEqual(shares[q], float(share), places=3)
+
+        stats = csv_blocks(run("--stats", self.qcm, "--format", "csv", locale=locale).stdout.decode())[0]
+        ws = wb["Questions"]
+        for r, row in enumerate(stats[1:], start=2):
+            v = [c.value for c in ws[r]]
+            self.assertEqual(v[0], int(row[0]))
+            self.assertAlmostEqual(v[2], float(row[1]), places=3)
+            self.assertAlmostEqual(v[3], float(row[2]), places=3)
+            self.assertEqual(v[4], row[3])
+            for k in range(8):
+                self.assertEqual(v[5 + 2 * k], row[4 + 2 * k])
+                self.assertAlmostEqual(v[6 + 2 * k], float(row[5 + 2 * k]), places=3)
+
+        ws = wb["Classe"]
+        rows = [[c.value for c in r] for r in ws.iter_rows()]
+        figures = {r[0]: r[1:3] for r in rows if r and r[0]}
+        for row in summary[2][1:]:
+            label = row[0][0].upper() + row[0][1:]
+            self.assertIn(label, figures)
+            for got, want in zip(figures[label], row[1:]):
+                self.assertAlmostEqual(got, float(want), places=9)
+        left = summary[1][1:]
+        for file, reason in left:
+            self.assertIn([file, reason], [r[:2] for r in rows])
+
+    def test_every_cell_agrees_with_the_class_commands(self):
+        wb, _ = self.export()
+        self.check_against_commands(wb, "C.UTF-8")
+
+    def test_a_french_desktop_gives_the_same_numbers(self):
+        fr = french_locale()
+        if fr is None:
+            self.skipTest("no French locale on this machine")
+        wb, _ = self.export(locale=fr)
+        self.check_against_commands(wb, fr)
+
+    def test_cells_coloured_by_verdict(self):
+        wb, _ = self.export()
+        ws = wb["Réponses"]
+        rows = {r[0].value: r for r in ws.iter_rows(min_row=2) if r[0].value}
+        # ZOE: question 1 ticks 1 (wrong, the answer is 2), question 2 has no
+        # tick, question 3 ticks 1 (right), question 4 and on have no byte.
+        zoe = rows["ZOE.REP"]
+        self.assertEqual([c.fill.fgColor.rgb for c in zoe[2:6]], [SOME_WRONG, NOTHING, ALL_RIGHT, NOTHING])
+        self.assertEqual([c.value for c in zoe[2:5]], ["1", None, "1"])
+        alice = rows["ALICE.REP"]
+        self.assertTrue(all(c.fill.fgColor.rgb == ALL_RIGHT for c in alice[2:12]))
+
+    def test_class_list_absent_and_unknown_names(self):
+        # Windows-1252, with accents in another case, blanks around, a blank
+        # line and a pupil written twice.
+        listing = "ALICE DURAND\r\n  bruno petit\r\nCHLOÉ MARTIN\r\n\r\nDavid Leroy\r\nFelix Bernard\r\n" \
+                  "Gaëlle Roux\r\nHugo Lefèvre\r\nInès Moreau\r\nZoé Lambert\r\nLéa Absente\r\nALICE durand\r\n"
+        self.put("Classe.txt", listing.encode("cp1252"))
+        wb, _ = self.export()
+        rows = [[c.value for c in r] for r in wb["Classe"].iter_rows()]
+        firsts = [r[0] for r in rows]
+        start = firsts.index("Absent")
+        self.assertEqual(firsts[start + 1], "Léa Absente")
+        self.assertEqual(firsts[start + 2], None)
+        unknown = firsts.index("Nom inconnu de la liste")
+        self.assertEqual(rows[unknown + 1][:2], ["=SOMME(A1:A9)", "FORMULE.REP"])
+        self.assertTrue(len(rows) == unknown + 2 or rows[unknown + 2][0] is None)
+        # The headless summary says the same.
+        summary = csv_blocks(run("--summary", self.qcm, "--format", "csv").stdout.decode())
+        self.assertEqual(summary[3], [["absent"], ["Léa Absente"]])
+        self.assertEqual(summary[4], [["nom inconnu de la liste", "fichier"], ["'=SOMME(A1:A9)", "FORMULE.REP"]])
+
+    def test_a_named_list_that_cannot_be_read_fails(self):
+        done = run("--export", self.qcm, "--output", os.path.join(self.folder, "x.xlsx"),
+                   "--class-list", os.path.join(self.folder, "MANQUE.TXT"), check=False)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("MANQUE.TXT", done.stderr.decode())
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "x.xlsx")))
+
+    def test_a_failed_write_leaves_nothing_and_keeps_the_old_file(self):
+        target = os.path.join(self.folder, "sortie")
+        os.mkdir(target)
+        old = os.path.join(target, "classe.xlsx")
+        with open(old, "wb") as f:
+            f.write(b"ancien")
+        os.chmod(target, 0o500)
+        self.addCleanup(os.chmod, target, 0o700)
+        done = run("--export", self.qcm, "--output", old, check=False)
+        if os.geteuid() == 0:
+            # root writes anyway; the write must then be whole.
+            self.assertEqual(done.returncode, 0)
+            openpyxl.load_workbook(old)
+        else:
+            self.assertEqual(done.returncode, 1)
+            self.assertIn("n'a pas pu être enregistré", done.stderr.decode())
+            with open(old, "rb") as f:
+                self.assertEqual(f.read(), b"ancien")
+        self.assertEqual(sorted(os.listdir(target)), ["classe.xlsx"])
+        missing = run("--export", self.qcm, "--output", os.path.join(self.folder, "nul", "x.xlsx"), check=False)
+        self.assertEqual(missing.returncode, 1)
+        self.assertIn("le dossier n'existe pas", missing.stderr.decode())
+
+    def test_full_disk(self):
+        if not ARGS.full_disk:
+            self.skipTest("no small file system given")
+        out = os.path.join(ARGS.full_disk, "classe.xlsx")
+        filler = os.path.join(ARGS.full_disk, "plein")
+        with open(filler, "wb") as f:
+            try:
+                while True:
+                    f.write(b"\0" * 65536)
+                    f.flush()
+            except OSError:
+                pass
+        self.addCleanup(os.remove, filler)
+        done = run("--export", self.qcm, "--output", out, check=False)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("le disque est plein", done.stderr.decode())
+        self.assertEqual(os.listdir(ARGS.full_disk), ["plein"])
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--talovue", required=True)
+    parser.add_argument("--samplegen", required=True)
+    parser.add_argument("--full-disk", default="")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest])
