@@ -85,9 +85,8 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
         QStringLiteral("SPEC"), QStringLiteral("default"));
     const QCommandLineOption format("format", QStringLiteral("Format : text ou csv."),
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
-    parser.addOptions(
-        {help, version, results, show, print, printAll, summary, stats, answers,
-         exportWorkbook, output, classList, printer, format});
+    parser.addOptions({help, version, results, show, print, printAll, summary, stats, answers,
+                       exportWorkbook, output, classList, printer, format});
     parser.addPositionalArgument(
         QStringLiteral("fichiers"),
         QStringLiteral("Le questionnaire, puis le fichier de réponses. Sans commande, un "

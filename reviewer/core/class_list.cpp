@@ -168,25 +168,10 @@ std::optional<ClassList> ReadClassList(const std::string& path, std::string* err
 }
 
 std::string classListBeside(std::string_view questionnairePath) {
-    const std::string folder(folderPart(questionnairePath));
-    const std::filesystem::path dir =
-        folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    const std::string path =
+        existingSpelling(std::string(folderPart(questionnairePath)) + std::string(ClassListName));
     std::error_code ec;
-    if (std::filesystem::is_regular_file(dir / std::string(ClassListName), ec)) {
-        return folder + std::string(ClassListName);
-    }
-    std::vector<std::string> found;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (asciiUpper(name) == ClassListName && it->is_regular_file(ec)) {
-            found.push_back(name);
-        }
-    }
-    if (found.empty()) {
-        return {};
-    }
-    std::sort(found.begin(), found.end());
-    return folder + found.front();
+    return std::filesystem::is_regular_file(path, ec) ? path : std::string();
 }
 
 ClassRoll CallRoll(const ClassList& list, const ClassResults& results) {

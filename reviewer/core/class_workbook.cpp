@@ -4,6 +4,7 @@
 #include "class_answers.h"
 #include "host_io.h"
 #include "marks.h"
+#include "numbers.h"
 #include "paths.h"
 
 #include <xlsxwriter.h>
@@ -206,7 +207,7 @@ void writeAnswers(Writer& w, const ClassWorkbook& content) {
     worksheet_freeze_panes(ws, 1, 2);
     std::vector<std::string> titles{"Fichier", "Élève"};
     for (int i = 1; i <= q.count; ++i) {
-        titles.push_back("Q" + std::to_string(i));
+        titles.push_back("Q" + integerText(i));
     }
     w.titles(ws, 0, titles);
     lxw_row_t row = 1;
@@ -255,8 +256,8 @@ void writeQuestions(Writer& w, const ClassWorkbook& content) {
     std::vector<std::string> titles{"Question", "Texte", "Entièrement juste", "Discrimination",
                                     "Piège"};
     for (int k = 1; k <= ProposalCount; ++k) {
-        titles.push_back("Proposition " + std::to_string(k) + " correcte");
-        titles.push_back("Proposition " + std::to_string(k) + " cochée");
+        titles.push_back("Proposition " + integerText(k) + " correcte");
+        titles.push_back("Proposition " + integerText(k) + " cochée");
     }
     w.titles(ws, 0, titles);
     lxw_row_t row = 1;
