@@ -1,0 +1,331 @@
+#include "journal.h"
+
+#include "answer_file.h"
+#include "host_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talora::taker {
+
+namespace {
+
+constexpr std::string_view Magic = "TALOXE-JOURNAL 1";
+
+template <typename T> std::optional<T> numberOf(std::string_view text, int base = 10) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Splits "word rest" at the first blank.
+std::pair<std::string_view, std::string_view> splitWord(std::string_view line) {
+    const auto blank = line.find(' ');
+    if (blank == std::string_view::npos) {
+        return {line, {}};
+    }
+    return {line.substr(0, blank), line.substr(blank + 1)};
+}
+
+std::string hex16(std::uint64_t value) {
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i) {
+        text[static_cast<std::size_t>(i)] = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    }
+    return text;
+}
+
+bool makeFolders(const std::string& folder) {
+    for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
+        if (pos == folder.size() || folder[pos] == '/') {
+            const std::string part = folder.substr(0, pos);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+                return false;
+            }
+        }
+    }
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+std::optional<std::string> readWhole(const std::string& path) {
+    const int fd = hostio::openRegularForReading(path);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = hostio::readSome(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > (std::size_t{16} << 20)) {
+            break; // no journal grows this large; read what a pass could hold
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+bool applyAction(JournaledPass& pass, std::string_view line) {
+    const auto [word, rest] = splitWord(line);
+    if (word == "set") {
+        const auto [q, b] = splitWord(rest);
+        const auto question = numberOf<std::size_t>(q);
+        const auto byte = numberOf<unsigned>(b);
+        if (!question || !byte || *question < 1 || *question > pass.questionCount || *byte > 255) {
+            return false;
+        }
+        pass.answers[*question - 1] = static_cast<std::uint8_t>(*byte);
+    } else if (word == "at") {
+        const auto question = numberOf<std::size_t>(rest);
+        if (!question || *question < 1 || *question > pass.questionCount) {
+            return false;
+        }
+        pass.current = *question - 1;
+    } else if (word == "help") {
+        const auto calls = numberOf<int>(rest);
+        if (!calls || *calls < 0) {
+            return false;
+        }
+        pass.helpCalls = *calls;
+    } else if (word == "end") {
+        if (!parseSheetTime(rest)) {
+            return false;
+        }
+        pass.endText = std::string(rest);
+    } else if (word == "written") {
+        auto name = fromHex(rest);
+        if (!name) {
+            return false;
+        }
+        pass.writtenFile = std::move(*name);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::uint64_t contentHash(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string toHex(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text += "0123456789abcdef"[b >> 4];
+        text += "0123456789abcdef"[b & 0xF];
+    }
+    return text;
+}
+
+std::optional<std::string> fromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const auto b = numberOf<unsigned>(hex.substr(i, 2), 16);
+        if (!b || hex[i] == '+' || hex[i] == '-') {
+            return std::nullopt;
+        }
+        bytes += static_cast<char>(*b);
+    }
+    return bytes;
+}
+
+std::string journalHeader(const JournaledPass& pass) {
+    std::string text(Magic);
+    text += "\nquestionnaire " + toHex(pass.questionnairePath);
+    text += "\ncontent " + hex16(pass.contentHash);
+    text += "\nquestions " + std::to_string(pass.questionCount);
+    text += "\npupil " + toHex(pass.pupilName);
+    text += "\nstart " + pass.startText + "\n";
+    return text;
+}
+
+std::optional<JournaledPass> parseJournal(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (true) {
+        const auto lf = text.find('\n');
+        if (lf == std::string_view::npos) {
+            break; // a line cut by a crash is not read
+        }
+        lines.push_back(text.substr(0, lf));
+        text.remove_prefix(lf + 1);
+    }
+    if (lines.size() < 6 || lines[0] != Magic) {
+        return std::nullopt;
+    }
+    const char* const keys[] = {"questionnaire", "content", "questions", "pupil", "start"};
+    std::string_view values[5];
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto [word, rest] = splitWord(lines[i + 1]);
+        if (word != keys[i]) {
+            return std::nullopt;
+        }
+        values[i] = rest;
+    }
+    JournaledPass pass;
+    const auto path = fromHex(values[0]);
+    const auto hash =
+        values[1].size() == 16 ? numberOf<std::uint64_t>(values[1], 16) : std::nullopt;
+    const auto count = numberOf<std::size_t>(values[2]);
+    const auto pupil = fromHex(values[3]);
+    if (!path || !hash || !count || *count < 1 || *count > 255 || !pupil ||
+        !parseSheetTime(values[4])) {
+        return std::nullopt;
+    }
+    pass.questionnairePath = *path;
+    pass.contentHash = *hash;
+    pass.questionCount = *count;
+    pass.pupilName = *pupil;
+    pass.startText = std::string(values[4]);
+    pass.answers.assign(*count, 0);
+    for (std::size_t i = 6; i < lines.size(); ++i) {
+        applyAction(pass, lines[i]);
+    }
+    return pass;
+}
+
+std::string journalFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') {
+        return std::string(state) + "/talora/taloxe";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/state/talora/taloxe";
+    }
+    return {};
+}
+
+JournalFile::~JournalFile() {
+    hostio::closeOnce(fd_);
+}
+
+std::unique_ptr<JournalFile> JournalFile::create(const std::string& folder, std::string_view stem,
+                                                 std::string_view header) {
+    if (folder.empty() || !makeFolders(folder)) {
+        return nullptr;
+    }
+    for (int n = 1; n < 1000; ++n) {
+        std::string path = folder + "/" + std::string(stem);
+        if (n > 1) {
+            path += "-" + std::to_string(n);
+        }
+        path += ".journal";
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return nullptr;
+        }
+        const bool written =
+            hostio::writeAll(fd, reinterpret_cast<const std::uint8_t*>(header.data()),
+                             header.size()) &&
+            ::fsync(fd) == 0 && syncFolder(folder);
+        if (!written) {
+            hostio::closeOnce(fd);
+            ::unlink(path.c_str());
+            return nullptr;
+        }
+        return std::unique_ptr<JournalFile>(new JournalFile(fd, std::move(path)));
+    }
+    return nullptr;
+}
+
+std::unique_ptr<JournalFile> JournalFile::reopen(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return nullptr;
+    }
+    auto journal = std::unique_ptr<JournalFile>(new JournalFile(fd, path));
+    // A line cut by a crash would glue itself to the next one: it goes.
+    const auto text = readWhole(path);
+    if (!text) {
+        return nullptr;
+    }
+    if (!text->empty() && text->back() != '\n') {
+        const auto lastLf = text->rfind('\n');
+        const off_t keep = lastLf == std::string::npos ? 0 : static_cast<off_t>(lastLf + 1);
+        if (::ftruncate(fd, keep) != 0 || ::fdatasync(fd) != 0) {
+            return nullptr;
+        }
+    }
+    return journal;
+}
+
+bool JournalFile::append(std::string_view line) {
+    std::string whole(line);
+    whole += '\n';
+    return fd_ >= 0 &&
+           hostio::writeAll(fd_, reinterpret_cast<const std::uint8_t*>(whole.data()),
+                            whole.size()) &&
+           ::fdatasync(fd_) == 0;
+}
+
+std::vector<JournaledPass> readJournals(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name.size() > 8 && name.substr(name.size() - 8) == ".journal") {
+                names.emplace_back(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end()); // the names begin with the start time
+    std::vector<JournaledPass> passes;
+    for (const auto& name : names) {
+        const std::string path = folder + "/" + name;
+        const auto text = readWhole(path);
+        if (!text) {
+            continue;
+        }
+        if (auto pass = parseJournal(*text)) {
+            pass->journalPath = path;
+            passes.push_back(std::move(*pass));
+        }
+    }
+    return passes;
+}
+
+} // namespace talora::taker

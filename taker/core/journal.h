@@ -1,0 +1,88 @@
+#pragma once
+// The journal of a pass: one file per pass in the user's state folder
+// ($XDG_STATE_HOME/talora/taloxe, ~/.local/state/talora/taloxe by default),
+// one line per action, each line on the disk (fdatasync) before the action
+// is taken as done: a power cut loses at most the last action. It stays
+// after the hand-in, so that a teacher can make the answer file again.
+//
+//   TALOXE-JOURNAL 1
+//   questionnaire HEX      host path of the questionnaire (UTF-8, in hex)
+//   content HASH           FNV-1a of its records, 16 hex digits
+//   questions N
+//   pupil HEX              the pupil's name in the code page, in hex
+//   start JJ/MM/AAAA HH:MM:SS
+// then any number of
+//   set Q BYTE             question Q (from 1) now holds the answers byte
+//   at Q                   question Q is on view
+//   help N                 N help calls so far
+//   end JJ/MM/AAAA HH:MM:SS
+//   written HEX            the answer file's name (UTF-8, in hex): handed in
+// A last line without its LF (cut by a crash) is not read.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talora::taker {
+
+struct JournaledPass {
+    std::string journalPath;       // the journal file
+    std::string questionnairePath; // host path, UTF-8
+    std::uint64_t contentHash = 0;
+    std::size_t questionCount = 0;
+    std::string pupilName; // code page
+    std::string startText;
+    std::vector<std::uint8_t> answers; // one byte per question
+    std::size_t current = 0;           // question on view, from 0
+    int helpCalls = 0;
+    std::optional<std::string> endText;
+    std::optional<std::string> writtenFile; // set once handed in
+};
+
+// The journal's text of a pass's header.
+std::string journalHeader(const JournaledPass& pass);
+// The state a journal's text describes; nullopt when its header is not whole
+// or not valid. Action lines that make no sense are skipped.
+std::optional<JournaledPass> parseJournal(std::string_view text);
+
+// The folder of the journals: $XDG_STATE_HOME/talora/taloxe, or
+// $HOME/.local/state/talora/taloxe; empty when neither is set.
+std::string journalFolder();
+
+// One open journal, appended to line by line.
+class JournalFile {
+public:
+    ~JournalFile();
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+
+    // A new journal in folder (made when missing) named from the stem, with the
+    // header on the disk; nullptr when it cannot be made.
+    static std::unique_ptr<JournalFile> create(const std::string& folder, std::string_view stem,
+                                               std::string_view header);
+    // An existing journal, to go on with; nullptr when it cannot be opened.
+    static std::unique_ptr<JournalFile> reopen(const std::string& path);
+
+    // Appends one line (LF added) and waits until it is on the disk.
+    bool append(std::string_view line);
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    JournalFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    int fd_;
+    std::string path_;
+};
+
+// Every readable journal of the folder, oldest first.
+std::vector<JournaledPass> readJournals(const std::string& folder);
+
+// FNV-1a, 64 bits.
+std::uint64_t contentHash(std::string_view bytes);
+
+std::string toHex(std::string_view bytes);
+std::optional<std::string> fromHex(std::string_view hex);
+
+} // namespace talora::taker

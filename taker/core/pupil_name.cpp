@@ -1,0 +1,140 @@
+#include "pupil_name.h"
+
+#include "ansi.h"
+#include "taker_texts.h"
+
+#include <array>
+#include <string>
+
+namespace talora::taker {
+
+namespace {
+
+// Length of the UTF-8 sequence that starts with this byte; 0 when none does.
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 4;
+    }
+    return 0;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// The ASCII letters of an accented letter of the code page ("" when none).
+std::string_view plainLetters(unsigned char c) {
+    static const std::array<const char*, 64> upper{
+        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+        "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "",  "SS",
+        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+        "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "",  "Y"};
+    switch (c) {
+    case 0x8A:
+    case 0x9A:
+        return "S";
+    case 0x8C:
+    case 0x9C:
+        return "OE";
+    case 0x8E:
+    case 0x9E:
+        return "Z";
+    case 0x9F:
+        return "Y";
+    default:
+        break;
+    }
+    return c >= 0xC0 ? std::string_view(upper[c - 0xC0]) : std::string_view();
+}
+
+} // namespace
+
+std::variant<std::string, NameRefused> checkPupilName(std::string_view typed) {
+    const std::string_view name = trimBlanks(typed);
+    if (name.empty()) {
+        return NameRefused{std::string(text::NameMissing)};
+    }
+    std::string ansiName;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const std::size_t length = sequenceLength(lead);
+        if (length == 0 || i + length > name.size()) {
+            return NameRefused{std::string(text::NameNotUtf8)};
+        }
+        const std::string_view character = name.substr(i, length);
+        if (lead == '\r' || lead == '\n') {
+            return NameRefused{std::string(text::NameLineBreak)};
+        }
+        if (lead == 0x1A) {
+            return NameRefused{std::string(text::NameCtrlZ)};
+        }
+        const bool c1Control =
+            lead == 0xC2 && static_cast<unsigned char>(name[i + 1]) <= 0x9F; // U+0080-U+009F
+        if (lead < 0x20 || lead == 0x7F || c1Control) {
+            return NameRefused{std::string(text::NameControl)};
+        }
+        const auto converted = utf8ToAnsi(character);
+        if (!converted) {
+            return NameRefused{"Le caractère « " + std::string(character) +
+                               " » ne peut pas être écrit dans le fichier de réponses : "
+                               "écris ton nom sans lui."};
+        }
+        ansiName += *converted;
+        i += length;
+    }
+    if (ansiName.size() > 255) {
+        return NameRefused{"Le nom est trop long : 255 caractères au plus (ici " +
+                           std::to_string(ansiName.size()) + ")."};
+    }
+    return ansiName;
+}
+
+std::string answerFileBase(std::string_view ansiName) {
+    std::string base;
+    for (const char ch : ansiName) {
+        const auto c = static_cast<unsigned char>(ch);
+        std::string_view add;
+        char one = 0;
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            one = static_cast<char>(c);
+        } else if (c >= 'a' && c <= 'z') {
+            one = static_cast<char>(c - 'a' + 'A');
+        } else {
+            add = plainLetters(c);
+        }
+        if (one != 0) {
+            add = std::string_view(&one, 1);
+        }
+        for (const char a : add) {
+            if (base.size() < MaxBaseLength) {
+                base += a;
+            }
+        }
+    }
+    return base.empty() ? std::string("ELEVE") : base;
+}
+
+std::string answerFileName(std::string_view base, int n) {
+    std::string name(base);
+    if (n > 1) {
+        name += std::to_string(n);
+    }
+    return name + ".REP";
+}
+
+} // namespace talora::taker

@@ -1,0 +1,221 @@
+#include "test_session.h"
+
+#include "ansi.h"
+#include "paths.h"
+#include "pupil_name.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace talora::taker {
+
+namespace {
+
+std::string absolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') {
+        return path;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path;
+    }
+    std::string full(resolved);
+    std::free(resolved);
+    return full;
+}
+
+std::string quoted(std::string_view name) {
+    return "« " + std::string(name) + " »";
+}
+
+std::string journalStem(const SheetTime& t, std::string_view base) {
+    std::string stem = sheetTimeText(t); // JJ/MM/AAAA HH:MM:SS
+    std::string sortable = stem.substr(6, 4) + stem.substr(3, 2) + stem.substr(0, 2) + "-" +
+                           stem.substr(11, 2) + stem.substr(14, 2) + stem.substr(17, 2);
+    return sortable + "-" + std::string(base);
+}
+
+} // namespace
+
+std::variant<TestFile, std::string> openTest(const std::string& path) {
+    TestFile test;
+    test.path = absolutePath(path);
+    const std::string_view folder = folderPart(test.path);
+    test.folder = std::string(folder.substr(0, folder.empty() ? 0 : folder.size() - 1));
+    if (test.folder.empty()) {
+        test.folder = "/";
+    }
+    test.displayName = std::string(fileNamePart(test.path));
+    HostFileSystem files;
+    auto file = files.openForReading(test.path);
+    if (!file) {
+        return "Le questionnaire " + quoted(test.displayName) + " ne peut pas être ouvert.";
+    }
+    std::vector<QuestionRecord> records(MaxQuestions);
+    const RecordsResult read = readQuestionRecords(*file, records);
+    file->close();
+    switch (read.outcome) {
+    case RecordsRead::Unreadable:
+        return "Le fichier " + quoted(test.displayName) +
+               " n'est pas un questionnaire lisible (sa taille n'est pas celle d'un nombre "
+               "entier de questions).";
+    case RecordsRead::Empty:
+        return "Le questionnaire " + quoted(test.displayName) + " est vide.";
+    case RecordsRead::Read:
+        break;
+    }
+    records.resize(read.count);
+    test.records = std::move(records);
+    const auto ansiName = utf8ToAnsi(test.displayName);
+    if (!ansiName || !fitsShortString(*ansiName)) {
+        return "Le nom du fichier " + quoted(test.displayName) +
+               " ne peut pas être écrit dans un fichier de réponses : renommez-le avec des "
+               "lettres sans symboles.";
+    }
+    test.questionnaireName = *ansiName;
+    std::string bytes;
+    for (const auto& r : test.records) {
+        bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+    }
+    test.contentHash = contentHash(bytes);
+    return test;
+}
+
+std::vector<int> shownProposals(const QuestionRecord& record) {
+    std::vector<int> shown;
+    for (int k = 1; k <= ProposalCount; ++k) {
+        if (!record.proposalText(k).empty()) {
+            shown.push_back(k);
+        }
+    }
+    return shown;
+}
+
+TestSession::TestSession(TestFile test, TakerPorts ports)
+    : test_(std::move(test)), ports_(std::move(ports)) {}
+
+std::optional<JournaledPass> TestSession::unfinishedPass(std::string_view ansiName) const {
+    if (ports_.journalFolder.empty()) {
+        return std::nullopt;
+    }
+    std::optional<JournaledPass> latest;
+    for (auto& p : readJournals(ports_.journalFolder)) {
+        if (!p.writtenFile && p.questionnairePath == test_.path &&
+            p.contentHash == test_.contentHash && p.questionCount == questionCount() &&
+            asciiUpper(p.pupilName) == asciiUpper(ansiName)) {
+            latest = std::move(p);
+        }
+    }
+    return latest;
+}
+
+void TestSession::start(std::string ansiName) {
+    const SheetTime now = ports_.clock.now();
+    pass_ = JournaledPass{};
+    pass_.questionnairePath = test_.path;
+    pass_.contentHash = test_.contentHash;
+    pass_.questionCount = questionCount();
+    pass_.pupilName = std::move(ansiName);
+    pass_.startText = sheetTimeText(now);
+    pass_.answers.assign(questionCount(), 0);
+    journal_ =
+        JournalFile::create(ports_.journalFolder, journalStem(now, answerFileBase(pass_.pupilName)),
+                            journalHeader(pass_));
+    journalWorks_ = journal_ != nullptr;
+    if (journal_) {
+        pass_.journalPath = journal_->path();
+    }
+    stage_ = Stage::Running;
+}
+
+void TestSession::resume(const JournaledPass& pass) {
+    pass_ = pass;
+    pass_.answers.resize(questionCount(), 0);
+    if (pass_.current >= questionCount()) {
+        pass_.current = 0;
+    }
+    journal_ = JournalFile::reopen(pass.journalPath);
+    journalWorks_ = journal_ != nullptr;
+    stage_ = Stage::Running;
+}
+
+void TestSession::record(const std::string& line) {
+    if (!journal_ || !journal_->append(line)) {
+        journalWorks_ = false;
+    }
+}
+
+bool TestSession::isTicked(std::size_t question, int proposal) const {
+    return question < pass_.answers.size() && proposal >= 1 && proposal <= ProposalCount &&
+           (pass_.answers[question] >> (proposal - 1) & 1) != 0;
+}
+
+void TestSession::toggle(std::size_t question, int proposal) {
+    if (stage_ != Stage::Running || question >= questionCount() || proposal < 1 ||
+        proposal > ProposalCount) {
+        return;
+    }
+    pass_.answers[question] =
+        static_cast<std::uint8_t>(pass_.answers[question] ^ (1u << (proposal - 1)));
+    record("set " + std::to_string(question + 1) + " " + std::to_string(pass_.answers[question]));
+}
+
+void TestSession::goTo(std::size_t question) {
+    if (stage_ != Stage::Running || question >= questionCount() || question == pass_.current) {
+        return;
+    }
+    pass_.current = question;
+    record("at " + std::to_string(question + 1));
+}
+
+void TestSession::callForHelp() {
+    if (stage_ != Stage::Running || pass_.helpCalls >= MaxHelpCalls) {
+        return;
+    }
+    ++pass_.helpCalls;
+    record("help " + std::to_string(pass_.helpCalls));
+}
+
+std::vector<std::size_t> TestSession::questionsWithoutTick() const {
+    std::vector<std::size_t> none;
+    for (std::size_t q = 0; q < pass_.answers.size(); ++q) {
+        if (pass_.answers[q] == 0) {
+            none.push_back(q);
+        }
+    }
+    return none;
+}
+
+AnswerSheet TestSession::sheet() const {
+    AnswerSheet sheet;
+    sheet.pupilName = pass_.pupilName;
+    sheet.questionnaireName = test_.questionnaireName;
+    sheet.startText = pass_.startText;
+    sheet.endText = pass_.endText.value_or(std::string());
+    sheet.helpCallsText = std::to_string(pass_.helpCalls);
+    sheet.answers = std::string(pass_.answers.begin(), pass_.answers.end());
+    return sheet;
+}
+
+TestSession::HandIn TestSession::handIn() {
+    if (stage_ != Stage::Running) {
+        return {stage_ == Stage::HandedIn, pass_.writtenFile.value_or(std::string()), {}};
+    }
+    pass_.endText = sheetTimeText(ports_.clock.now());
+    record("end " + *pass_.endText);
+    const auto bytes = answerFileBytes(sheet());
+    if (!bytes) {
+        // The name was checked when the pass began; nothing else can hold a line break.
+        return {false, {}, "Le fichier de réponses ne peut pas être écrit : le nom est invalide."};
+    }
+    auto written = ports_.output.writeNew(test_.folder, answerFileBase(pass_.pupilName), *bytes);
+    if (const auto* failure = std::get_if<WriteFailure>(&written)) {
+        return {false, {}, writeFailureMessage(*failure, test_.folder)};
+    }
+    pass_.writtenFile = std::get<std::string>(written);
+    record("written " + toHex(*pass_.writtenFile));
+    stage_ = Stage::HandedIn;
+    return {true, *pass_.writtenFile, {}};
+}
+
+} // namespace talora::taker

@@ -1,0 +1,94 @@
+#pragma once
+// A pupil's pass through one questionnaire: the questionnaire as read, the
+// ticks, the moves and the help calls, each one saved to the pass's journal
+// at once, and the hand-in that writes the answer file.
+
+#include "answer_output.h"
+#include "clock.h"
+#include "journal.h"
+#include "questionnaire_records.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace talora::taker {
+
+struct TestFile {
+    std::string path;              // host path, UTF-8, absolute
+    std::string folder;            // its folder, no trailing "/"
+    std::string displayName;       // file name, UTF-8
+    std::string questionnaireName; // file name in the code page: line 2 of the answer file
+    std::vector<QuestionRecord> records;
+    std::uint64_t contentHash = 0;
+};
+
+// Reads the questionnaire (its first MaxQuestions questions); the French
+// message when it cannot be used. The file is only read.
+std::variant<TestFile, std::string> openTest(const std::string& path);
+
+// The proposals a pupil sees: the slots (1 to 8) whose text is not empty.
+std::vector<int> shownProposals(const QuestionRecord& record);
+
+struct TakerPorts {
+    Clock& clock;
+    AnswerOutput& output;
+    std::string journalFolder; // empty: no journal can be kept
+};
+
+inline constexpr int MaxHelpCalls = 32767;
+
+class TestSession {
+public:
+    enum class Stage { Welcome, Running, HandedIn };
+
+    TestSession(TestFile test, TakerPorts ports);
+
+    [[nodiscard]] const TestFile& test() const { return test_; }
+    [[nodiscard]] std::size_t questionCount() const { return test_.records.size(); }
+    [[nodiscard]] Stage stage() const { return stage_; }
+    [[nodiscard]] const JournaledPass& pass() const { return pass_; }
+    // False once a journal line could not be written (the pass goes on).
+    [[nodiscard]] bool journalWorks() const { return journalWorks_; }
+
+    // The latest pass of this pupil (name compared with a-z folded) on this
+    // questionnaire (same file, same content) that was not handed in.
+    [[nodiscard]] std::optional<JournaledPass> unfinishedPass(std::string_view ansiName) const;
+
+    // Starts a new pass now, or goes on with a journaled one (its start kept).
+    void start(std::string ansiName);
+    void resume(const JournaledPass& pass);
+
+    [[nodiscard]] bool isTicked(std::size_t question, int proposal) const;
+    void toggle(std::size_t question, int proposal); // proposal 1 to 8
+    void goTo(std::size_t question);                 // from 0
+    void callForHelp();
+    // Questions (from 0) with no tick at all.
+    [[nodiscard]] std::vector<std::size_t> questionsWithoutTick() const;
+
+    struct HandIn {
+        bool handedIn = false;
+        std::string fileName; // the answer file's name, UTF-8
+        std::string message;  // French, when not handed in
+    };
+    // Records the end and writes the answer file; on a failure the pass stays
+    // open and can be handed in again.
+    HandIn handIn();
+
+    // The answer file's six lines as they would be written now.
+    [[nodiscard]] AnswerSheet sheet() const;
+
+private:
+    void record(const std::string& line);
+
+    TestFile test_;
+    TakerPorts ports_;
+    Stage stage_ = Stage::Welcome;
+    JournaledPass pass_;
+    std::unique_ptr<JournalFile> journal_;
+    bool journalWorks_ = true;
+};
+
+} // namespace talora::taker
