@@ -1,0 +1,101 @@
+// TALOXE: the pupils' test-taking program.
+#include "ansi.h"
+#include "drive_map.h"
+#include "journal.h"
+#include "taker_boxes.h"
+#include "taker_command_line.h"
+#include "taker_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using namespace talora;
+using namespace talora::taker;
+
+// TALOXE.BMP beside the program, in any letter case.
+QString picturePath() {
+    const QDir folder(QCoreApplication::applicationDirPath());
+    if (folder.exists(QStringLiteral("TALOXE.BMP"))) {
+        return folder.filePath(QStringLiteral("TALOXE.BMP"));
+    }
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (name.compare(QStringLiteral("TALOXE.BMP"), Qt::CaseInsensitive) == 0) {
+            return folder.filePath(name);
+        }
+    }
+    return {};
+}
+
+// C:\TALORA through the drive map, as the installer and TALOVUE see it.
+QString taloraFolder() {
+    const auto parsed = DriveMap::fromProcessEnvironment();
+    if (!parsed.map) {
+        return {};
+    }
+    const auto host = parsed.map->hostPath(ansi("C:\\TALORA"));
+    return host ? QString::fromStdString(*host) : QString();
+}
+
+std::optional<std::string> chooseQuestionnaire(QWidget* parent) {
+    QFileDialog dialog(parent, QStringLiteral("Choisir un questionnaire"), taloraFolder(),
+                       QStringLiteral("Questionnaire (*.QCM *.qcm *.Qcm)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A file-size limit is then an ordinary write failure, reported as such.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const TakerOptions options = parseTakerOptions(arguments);
+    switch (options.mode) {
+    case TakerOptions::Mode::Help:
+    case TakerOptions::Mode::Version:
+        std::fputs(options.message.c_str(), stdout);
+        return 0;
+    case TakerOptions::Mode::Error:
+        std::fprintf(stderr, "TALOXE: %s\n", options.message.c_str());
+        return 2;
+    case TakerOptions::Mode::Window:
+        break;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TALOXE"));
+    SystemClock clock;
+    HostAnswerOutput output;
+    QtTakerBoxes boxes;
+    TX_FMAIN window(WindowSetup{clock, output, journalFolder(), boxes, picturePath()});
+    std::optional<std::string> file = options.questionnaire;
+    for (;;) {
+        if (!file) {
+            file = chooseQuestionnaire(nullptr);
+            if (!file) {
+                return 0; // the teacher cancelled
+            }
+        }
+        if (window.openQuestionnaire(*file)) {
+            break;
+        }
+        file.reset();
+    }
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,58 @@
+#include "taker_command_line.h"
+
+#include <QCommandLineParser>
+
+namespace talora::taker {
+
+TakerOptions parseTakerOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "TALOXE, le test des élèves : l'élève écrit son nom, répond aux questions d'un "
+        "questionnaire à choix multiples (QCM) et remet son test. Le fichier de réponses (.REP) "
+        "est écrit dans le dossier du questionnaire, pour TALOVUE.\n"
+        "Sans questionnaire, TALOXE propose de le choisir dans \\TALORA du lecteur C "
+        "(TALORA_DRIVES).\n"
+        "Chaque action est gardée dans un journal ($XDG_STATE_HOME/talora/taloxe) : un test "
+        "interrompu reprend quand le même élève rouvre le même questionnaire."));
+    const QCommandLineOption help(QStringList{"h", "help"}, QStringLiteral("Affiche cette aide."));
+    const QCommandLineOption version(QStringList{"v", "version"},
+                                     QStringLiteral("Affiche la version."));
+    parser.addOptions({help, version});
+    parser.addPositionalArgument(QStringLiteral("questionnaire"),
+                                 QStringLiteral("Le questionnaire à passer (fichier .QCM)."),
+                                 QStringLiteral("[FICHIER.QCM]"));
+    TakerOptions options;
+    if (!parser.parse(arguments)) {
+        options.mode = TakerOptions::Mode::Error;
+        options.message = parser.errorText().toStdString();
+        return options;
+    }
+    if (parser.isSet(help)) {
+        options.mode = TakerOptions::Mode::Help;
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("taloxe"))
+            .replace(QStringLiteral("Usage:"), QStringLiteral("Utilisation :"))
+            .replace(QStringLiteral("[options]"), QStringLiteral("[options]"))
+            .replace(QStringLiteral("Options:"), QStringLiteral("Options :"))
+            .replace(QStringLiteral("Arguments:"), QStringLiteral("Arguments :"));
+        options.message = text.toStdString();
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.mode = TakerOptions::Mode::Version;
+        options.message = "TALOXE " TALORA_VERSION "\n";
+        return options;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        options.mode = TakerOptions::Mode::Error;
+        options.message = "un seul questionnaire à la fois.";
+        return options;
+    }
+    if (!files.isEmpty()) {
+        options.questionnaire = files.front().toStdString();
+    }
+    return options;
+}
+
+} // namespace talora::taker

@@ -1,0 +1,20 @@
+#pragma once
+// TALOXE's command line: an optional questionnaire, --help and --version.
+
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+namespace talora::taker {
+
+struct TakerOptions {
+    enum class Mode { Window, Help, Version, Error };
+    Mode mode = Mode::Window;
+    std::optional<std::string> questionnaire; // host path, UTF-8
+    std::string message;                      // the help, the version, or what is wrong
+};
+
+TakerOptions parseTakerOptions(const QStringList& arguments);
+
+} // namespace talora::taker

@@ -1,0 +1,49 @@
+#pragma once
+// TALOXE's modal boxes: a message with one OK button, and a question answered
+// Oui or Non. A test presets the answers instead of letting a box wait.
+
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+class QWidget;
+
+namespace talora::taker {
+
+enum class Tone { Information, Warning, Error };
+
+class TakerBoxes {
+public:
+    virtual ~TakerBoxes() = default;
+    virtual void tell(QWidget* parent, Tone tone, const QString& text) = 0;
+    // True for Oui.
+    virtual bool ask(QWidget* parent, const QString& text) = 0;
+};
+
+class QtTakerBoxes final : public TakerBoxes {
+public:
+    void tell(QWidget* parent, Tone tone, const QString& text) override;
+    bool ask(QWidget* parent, const QString& text) override;
+};
+
+// Test seam: records every box; questions take the queued answers (Non when
+// the queue is empty).
+class PresetTakerBoxes final : public TakerBoxes {
+public:
+    struct Shown {
+        bool question = false;
+        Tone tone = Tone::Information;
+        QString text;
+    };
+    void tell(QWidget* parent, Tone tone, const QString& text) override;
+    bool ask(QWidget* parent, const QString& text) override;
+    void answerNext(bool yes) { answers_.push_back(yes); }
+
+    std::vector<Shown> shown;
+
+private:
+    std::deque<bool> answers_;
+};
+
+} // namespace talora::taker

@@ -1,0 +1,505 @@
+#include "taker_window.h"
+
+#include "ansi.h"
+#include "pupil_name.h"
+#include "taker_texts.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace talora::taker {
+
+namespace {
+
+QString q(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// A text of the files (code page) for a widget.
+QString fromAnsi(std::string_view ansiText) {
+    return q(ansiToUtf8(ansiText));
+}
+
+// "&" would make a mnemonic in a button's text.
+QString buttonText(QString text) {
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString questionList(const std::vector<std::size_t>& questions) {
+    QStringList numbers;
+    for (const auto question : questions) {
+        numbers << QString::number(question + 1);
+    }
+    if (numbers.size() == 1) {
+        return numbers.front();
+    }
+    const QString last = numbers.takeLast();
+    return numbers.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
+}
+
+QLabel* plainLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const char* name, std::string_view text,
+                    std::string_view accessible) {
+    auto* b = new QPushButton(q(text), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAccessibleName(q(accessible));
+    b->setMinimumHeight(40);
+    return b;
+}
+
+constexpr int ShownMax = ProposalCount;
+
+} // namespace
+
+TX_FMAIN::TX_FMAIN(WindowSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
+    setObjectName(QStringLiteral("TX_FMAIN"));
+    setWindowTitle(q(text::ProgramTitle));
+    setAccessibleName(q(text::ProgramTitle));
+    QFont big = font();
+    big.setPointSize(13);
+    setFont(big);
+    setMinimumSize(760, 560);
+
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("Pages"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_);
+    buildWelcome();
+    buildQuestion();
+    buildHandedIn();
+    addShortcuts();
+}
+
+TX_FMAIN::~TX_FMAIN() = default;
+
+void TX_FMAIN::buildWelcome() {
+    auto* page = new QWidget(pages_);
+    page->setObjectName(QStringLiteral("P_Accueil"));
+    auto* layout = new QVBoxLayout(page);
+    image_ = plainLabel(page, "Image");
+    image_->setAlignment(Qt::AlignCenter);
+    image_->setAccessibleName(QStringLiteral("Image de bienvenue de TALOXE"));
+    const QPixmap picture(setup_.picturePath);
+    if (picture.isNull()) {
+        image_->hide();
+    } else {
+        image_->setPixmap(picture);
+    }
+    layout->addWidget(image_);
+    lQcm_ = plainLabel(page, "L_Qcm");
+    lQcm_->setAlignment(Qt::AlignCenter);
+    QFont title = lQcm_->font();
+    title.setPointSize(16);
+    title.setBold(true);
+    lQcm_->setFont(title);
+    layout->addWidget(lQcm_);
+    lNombre_ = plainLabel(page, "L_Nombre");
+    lNombre_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(lNombre_);
+    layout->addSpacing(12);
+
+    auto* row = new QHBoxLayout;
+    auto* lNom = plainLabel(page, "L_Nom");
+    lNom->setText(q(text::NameLabel) + QStringLiteral(" :"));
+    eNom_ = new QLineEdit(page);
+    eNom_->setObjectName(QStringLiteral("E_NOM"));
+    eNom_->setAccessibleName(q(text::NameLabel));
+    eNom_->setMinimumWidth(360);
+    lNom->setBuddy(eNom_);
+    row->addStretch();
+    row->addWidget(lNom);
+    row->addWidget(eNom_);
+    row->addStretch();
+    layout->addLayout(row);
+    lErreur_ = plainLabel(page, "L_Erreur");
+    lErreur_->setAlignment(Qt::AlignCenter);
+    lErreur_->setWordWrap(true);
+    lErreur_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lErreur_->setAccessibleName(QStringLiteral("Message sur le nom"));
+    layout->addWidget(lErreur_);
+
+    bCommencer_ = button(page, "B_COMMENCER", text::Start, "Commencer le test");
+    bCommencer_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bCommencer_);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addStretch();
+    connect(bCommencer_, &QPushButton::clicked, this, &TX_FMAIN::B_COMMENCERClick);
+    connect(eNom_, &QLineEdit::returnPressed, this, &TX_FMAIN::B_COMMENCERClick);
+    pages_->addWidget(page);
+}
+
+void TX_FMAIN::buildQuestion() {
+    auto* page = new QWidget(pages_);
+    page->setObjectName(QStringLiteral("P_Question"));
+    auto* layout = new QVBoxLayout(page);
+    lNumero_ = plainLabel(page, "L_Numero");
+    QFont title = lNumero_->font();
+    title.setPointSize(15);
+    title.setBold(true);
+    lNumero_->setFont(title);
+    layout->addWidget(lNumero_);
+    lQuestion_ = plainLabel(page, "L_Question");
+    lQuestion_->setWordWrap(true);
+    lQuestion_->setAccessibleName(QStringLiteral("Texte de la question"));
+    QFont questionFont = lQuestion_->font();
+    questionFont.setPointSize(14);
+    lQuestion_->setFont(questionFont);
+    layout->addWidget(lQuestion_);
+    layout->addSpacing(8);
+    for (int i = 0; i < ShownMax; ++i) {
+        auto* box = new QCheckBox(page);
+        box->setObjectName(QStringLiteral("CB_%1").arg(i + 1));
+        box->setMinimumHeight(34);
+        box->setStyleSheet(
+            QStringLiteral("QCheckBox { spacing: 10px; } QCheckBox::indicator { width: 22px; "
+                           "height: 22px; }"));
+        connect(box, &QCheckBox::clicked, this, [this, i] { CB_Click(i); });
+        boxes_.push_back(box);
+        layout->addWidget(box);
+    }
+    lVide_ = plainLabel(page, "L_Vide");
+    lVide_->setText(q(text::NoProposal));
+    layout->addWidget(lVide_);
+    layout->addStretch();
+
+    auto* lApercu = plainLabel(page, "L_Apercu");
+    lApercu->setText(QStringLiteral("Aller à la question (en orange : pas encore de réponse) :"));
+    layout->addWidget(lApercu);
+    apercu_ = new QWidget(page);
+    apercu_->setObjectName(QStringLiteral("Apercu"));
+    apercu_->setAccessibleName(q(text::Overview));
+    auto* grid = new QGridLayout(apercu_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    layout->addWidget(apercu_);
+
+    auto* helpRow = new QHBoxLayout;
+    bAide_ = button(page, "B_AIDE", text::Help, "Appeler le professeur à l'aide");
+    lAide_ = plainLabel(page, "L_Aide");
+    lAide_->setWordWrap(true);
+    lAide_->setAccessibleName(QStringLiteral("Appels à l'aide"));
+    lAide_->setMinimumHeight(48);
+    helpRow->addWidget(bAide_);
+    helpRow->addWidget(lAide_, 1);
+    layout->addLayout(helpRow);
+    auto* moves = new QHBoxLayout;
+    bPrecedente_ = button(page, "B_PRECEDENTE", text::Previous, "Question précédente");
+    bSuivante_ = button(page, "B_SUIVANTE", text::Next, "Question suivante");
+    bTerminer_ = button(page, "B_TERMINER", text::Finish, "Terminer et remettre le test");
+    moves->addWidget(bPrecedente_);
+    moves->addWidget(bSuivante_);
+    moves->addStretch();
+    moves->addWidget(bTerminer_);
+    layout->addLayout(moves);
+    for (QPushButton* b : {bPrecedente_, bSuivante_, bAide_, bTerminer_}) {
+        b->setAutoDefault(false);
+    }
+    connect(bPrecedente_, &QPushButton::clicked, this, &TX_FMAIN::B_PRECEDENTEClick);
+    connect(bSuivante_, &QPushButton::clicked, this, &TX_FMAIN::B_SUIVANTEClick);
+    connect(bAide_, &QPushButton::clicked, this, &TX_FMAIN::B_AIDEClick);
+    connect(bTerminer_, &QPushButton::clicked, this, &TX_FMAIN::B_TERMINERClick);
+    pages_->addWidget(page);
+}
+
+void TX_FMAIN::buildHandedIn() {
+    auto* page = new QWidget(pages_);
+    page->setObjectName(QStringLiteral("P_Remis"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    lRemis_ = plainLabel(page, "L_Remis");
+    lRemis_->setText(q(text::HandedIn));
+    lRemis_->setAlignment(Qt::AlignCenter);
+    QFont title = lRemis_->font();
+    title.setPointSize(18);
+    title.setBold(true);
+    lRemis_->setFont(title);
+    layout->addWidget(lRemis_);
+    lFichier_ = plainLabel(page, "L_Fichier");
+    lFichier_->setAlignment(Qt::AlignCenter);
+    lFichier_->setWordWrap(true);
+    layout->addWidget(lFichier_);
+    auto* bFermer = button(page, "B_FERMER", "Fermer", "Fermer TALOXE");
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(bFermer);
+    row->addStretch();
+    layout->addLayout(row);
+    layout->addStretch();
+    connect(bFermer, &QPushButton::clicked, this, &QWidget::close);
+    pages_->addWidget(page);
+}
+
+void TX_FMAIN::addShortcuts() {
+    QWidget* page = pages_->widget(1);
+    // 1 to 8, on the keypad too, and the same keys of a French keyboard
+    // without Shift (& é " ' ( - è _).
+    const Qt::Key azerty[ShownMax] = {Qt::Key_Ampersand,  Qt::Key_Eacute,    Qt::Key_QuoteDbl,
+                                      Qt::Key_Apostrophe, Qt::Key_ParenLeft, Qt::Key_Minus,
+                                      Qt::Key_Egrave,     Qt::Key_Underscore};
+    for (int i = 0; i < ShownMax; ++i) {
+        const auto digit = static_cast<Qt::Key>(Qt::Key_1 + i);
+        for (const QKeySequence& keys :
+             {QKeySequence(digit), QKeySequence(Qt::KeypadModifier | digit),
+              QKeySequence(azerty[i])}) {
+            auto* shortcut = new QShortcut(keys, page);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, i] { toggleShown(i); });
+        }
+    }
+    auto moveKeys = [&](std::initializer_list<Qt::Key> keys, void (TX_FMAIN::*slot)()) {
+        for (const Qt::Key key : keys) {
+            auto* shortcut = new QShortcut(QKeySequence(key), page);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, slot);
+        }
+    };
+    moveKeys({Qt::Key_Left, Qt::Key_Up, Qt::Key_PageUp}, &TX_FMAIN::B_PRECEDENTEClick);
+    moveKeys({Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown}, &TX_FMAIN::B_SUIVANTEClick);
+}
+
+bool TX_FMAIN::openQuestionnaire(const std::string& path) {
+    auto test = openTest(path);
+    if (auto* message = std::get_if<std::string>(&test)) {
+        setup_.boxes.tell(this, Tone::Error, q(*message));
+        return false;
+    }
+    session_ = std::make_unique<TestSession>(
+        std::get<TestFile>(std::move(test)),
+        TakerPorts{setup_.clock, setup_.output, setup_.journalFolder});
+    const QString name = q(session_->test().displayName);
+    setWindowTitle(QStringLiteral("TALOXE - ") + name);
+    lQcm_->setText(QStringLiteral("Questionnaire : ") + name);
+    const auto count = session_->questionCount();
+    lNombre_->setText(count == 1 ? QStringLiteral("1 question")
+                                 : QStringLiteral("%1 questions").arg(count));
+
+    auto* grid = static_cast<QGridLayout*>(apercu_->layout());
+    for (QPushButton* b : overview_) {
+        delete b;
+    }
+    overview_.clear();
+    for (std::size_t question = 0; question < count; ++question) {
+        auto* b = new QPushButton(QString::number(question + 1), apercu_);
+        b->setObjectName(QStringLiteral("Q_%1").arg(question + 1));
+        b->setFixedSize(44, 36);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        connect(b, &QPushButton::clicked, this, [this, question] { move(question); });
+        grid->addWidget(b, 0, static_cast<int>(question));
+        overview_.push_back(b);
+    }
+    grid->setColumnStretch(static_cast<int>(count), 1);
+    eNom_->clear();
+    lErreur_->clear();
+    pages_->setCurrentIndex(0);
+    eNom_->setFocus();
+    return true;
+}
+
+void TX_FMAIN::B_COMMENCERClick() {
+    if (!session_ || session_->stage() != TestSession::Stage::Welcome) {
+        return;
+    }
+    const auto checked = checkPupilName(eNom_->text().toStdString());
+    if (const auto* refused = std::get_if<NameRefused>(&checked)) {
+        lErreur_->setText(q(refused->message));
+        eNom_->setFocus();
+        return;
+    }
+    lErreur_->clear();
+    const std::string& name = std::get<std::string>(checked);
+    const auto open = session_->unfinishedPass(name);
+    bool resumed = false;
+    if (open) {
+        const QString start = q(open->startText);
+        const QString question =
+            QStringLiteral("Un test de ce questionnaire commencé le %1 à %2 au nom de « %3 » "
+                           "n'a pas été remis.\n\nVeux-tu le continuer là où il s'est arrêté ?\n"
+                           "(Non : commencer un nouveau test.)")
+                .arg(start.left(10), start.mid(11), fromAnsi(open->pupilName));
+        if (setup_.boxes.ask(this, question)) {
+            session_->resume(*open);
+            resumed = true;
+        }
+    }
+    if (!resumed) {
+        session_->start(name);
+    }
+    pages_->setCurrentIndex(1);
+    showQuestion();
+    warnIfJournalBroken();
+}
+
+void TX_FMAIN::warnIfJournalBroken() {
+    if (session_ && !session_->journalWorks() && !journalWarned_) {
+        journalWarned_ = true;
+        setup_.boxes.tell(this, Tone::Warning, q(text::JournalBroken));
+    }
+}
+
+void TX_FMAIN::showQuestion() {
+    const std::size_t current = session_->pass().current;
+    const QuestionRecord& record = session_->test().records[current];
+    lNumero_->setText(
+        QStringLiteral("Question %1 sur %2").arg(current + 1).arg(session_->questionCount()));
+    lQuestion_->setText(fromAnsi(record.questionText().view()));
+    shown_ = shownProposals(record);
+    for (int i = 0; i < ShownMax; ++i) {
+        QCheckBox* box = boxes_[static_cast<std::size_t>(i)];
+        if (i < static_cast<int>(shown_.size())) {
+            const int slot = shown_[static_cast<std::size_t>(i)];
+            const QString proposal = fromAnsi(record.proposalText(slot).view());
+            box->setText(QStringLiteral("%1. ").arg(i + 1) + buttonText(proposal));
+            box->setAccessibleName(QStringLiteral("Proposition %1 : %2").arg(i + 1).arg(proposal));
+            box->setChecked(session_->isTicked(current, slot));
+            box->show();
+        } else {
+            box->hide();
+        }
+    }
+    lVide_->setVisible(shown_.empty());
+    bPrecedente_->setEnabled(current > 0);
+    bSuivante_->setEnabled(current + 1 < session_->questionCount());
+    refreshOverview();
+    refreshHelp();
+}
+
+void TX_FMAIN::refreshOverview() {
+    const std::size_t current = session_->pass().current;
+    for (std::size_t question = 0; question < overview_.size(); ++question) {
+        QPushButton* b = overview_[question];
+        const bool answered = session_->pass().answers[question] != 0;
+        QString style = QStringLiteral("font-size: 13pt; border: 1px solid #707070; "
+                                       "border-radius: 4px; ") +
+                        (answered ? QStringLiteral("background: #c9ecc9;")
+                                  : QStringLiteral("background: #ffc870;"));
+        if (question == current) {
+            style += QStringLiteral(" border: 3px solid #1a4fa0; font-weight: bold;");
+        }
+        b->setStyleSheet(style);
+        b->setAccessibleName(
+            QStringLiteral("Question %1, %2%3")
+                .arg(question + 1)
+                .arg(answered ? QStringLiteral("répondue") : QStringLiteral("sans réponse"))
+                .arg(question == current ? QStringLiteral(", affichée") : QString()));
+    }
+}
+
+void TX_FMAIN::refreshHelp() {
+    const int calls = session_->pass().helpCalls;
+    if (calls == 0) {
+        lAide_->setText(QStringLiteral("Besoin d'aide ? Appuie sur « Appel à l'aide » : chaque "
+                                       "appel est compté."));
+    } else {
+        lAide_->setText(QStringLiteral("Appels à l'aide : %1. Lève la main, ton professeur arrive. "
+                                       "Chaque appel est compté.")
+                            .arg(calls));
+    }
+}
+
+void TX_FMAIN::CB_Click(int shownIndex) {
+    // The box has already changed; the pass follows it.
+    if (!session_ || shownIndex >= static_cast<int>(shown_.size())) {
+        return;
+    }
+    session_->toggle(session_->pass().current, shown_[static_cast<std::size_t>(shownIndex)]);
+    showQuestion();
+    warnIfJournalBroken();
+}
+
+void TX_FMAIN::toggleShown(int shownIndex) {
+    if (!session_ || session_->stage() != TestSession::Stage::Running ||
+        shownIndex >= static_cast<int>(shown_.size())) {
+        return;
+    }
+    CB_Click(shownIndex);
+}
+
+void TX_FMAIN::move(std::size_t question) {
+    if (!session_ || session_->stage() != TestSession::Stage::Running ||
+        question >= session_->questionCount()) {
+        return;
+    }
+    session_->goTo(question);
+    showQuestion();
+    warnIfJournalBroken();
+}
+
+void TX_FMAIN::B_PRECEDENTEClick() {
+    if (session_ && session_->pass().current > 0) {
+        move(session_->pass().current - 1);
+    }
+}
+
+void TX_FMAIN::B_SUIVANTEClick() {
+    if (session_) {
+        move(session_->pass().current + 1);
+    }
+}
+
+void TX_FMAIN::B_AIDEClick() {
+    if (!session_ || session_->stage() != TestSession::Stage::Running) {
+        return;
+    }
+    session_->callForHelp();
+    refreshHelp();
+    warnIfJournalBroken();
+}
+
+void TX_FMAIN::B_TERMINERClick() {
+    if (!session_ || session_->stage() != TestSession::Stage::Running) {
+        return;
+    }
+    QString question = QStringLiteral("Veux-tu vraiment remettre ton test ?");
+    const auto empty = session_->questionsWithoutTick();
+    if (empty.size() == 1) {
+        question += QStringLiteral("\n\nAttention : la question %1 n'a aucune case cochée.")
+                        .arg(empty.front() + 1);
+    } else if (!empty.empty()) {
+        question += QStringLiteral("\n\nAttention : les questions %1 n'ont aucune case cochée.")
+                        .arg(questionList(empty));
+    }
+    if (!setup_.boxes.ask(this, question)) {
+        return;
+    }
+    const auto handIn = session_->handIn();
+    if (!handIn.handedIn) {
+        setup_.boxes.tell(this, Tone::Error, q(handIn.message));
+        return;
+    }
+    lFichier_->setText(
+        QStringLiteral("Tes réponses sont dans le fichier %1.").arg(q(handIn.fileName)));
+    pages_->setCurrentIndex(2);
+}
+
+void TX_FMAIN::closeEvent(QCloseEvent* event) {
+    if (session_ && session_->stage() == TestSession::Stage::Running &&
+        !setup_.boxes.ask(this, QStringLiteral("Ton test n'est pas remis. Veux-tu vraiment fermer "
+                                               "TALOXE ?\n\nTes réponses sont gardées : avec le "
+                                               "même nom et le même questionnaire, tu pourras "
+                                               "continuer plus tard."))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace talora::taker

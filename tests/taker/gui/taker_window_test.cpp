@@ -1,0 +1,273 @@
+#include "taker_window.h"
+
+#include "answer_file.h"
+#include "sample_class.h"
+#include "temp_folder.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstdlib>
+
+using namespace talora;
+using namespace talora::taker;
+using talora::testing::TempFolder;
+
+namespace {
+
+// The host's files, or a full disk when told to.
+class SwitchOutput final : public AnswerOutput {
+public:
+    bool diskFull = false;
+    std::variant<std::string, WriteFailure>
+    writeNew(const std::string& folder, std::string_view base, std::string_view bytes) override {
+        if (diskFull) {
+            return WriteFailure{ENOSPC};
+        }
+        return host_.writeNew(folder, base, bytes);
+    }
+
+private:
+    HostAnswerOutput host_;
+};
+
+std::vector<samples::Question> questions() {
+    return {
+        {"Quelle est la capitale de la France ?",
+         {{"Lyon"}, {"Paris", true}, {"Marseille"}, {"Lille"}}},
+        // Empty slots are not shown: keys 1 and 2 are slots 2 and 5.
+        {"Fleuves & rivières : lesquels passent à Paris ?",
+         {{""}, {"La Seine & la Marne", true}, {""}, {""}, {"La Loire"}}},
+        {"Un pays sans mer ?", {{"La Suisse", true}, {"L'Italie"}}},
+    };
+}
+
+} // namespace
+
+class TakerWindowTest : public QObject {
+    Q_OBJECT
+
+    TempFolder folder_;
+    FixedClock clock_{SheetTime{2027, 1, 5, 9, 0, 7}};
+    SwitchOutput output_;
+    PresetTakerBoxes boxes_;
+    std::unique_ptr<TX_FMAIN> window_;
+    std::string qcm_;
+
+    template <typename T> T* child(const char* name) {
+        auto* found = window_->findChild<T*>(QLatin1String(name));
+        if (!found) {
+            qFatal("no control %s", name);
+        }
+        return found;
+    }
+    int page() { return child<QStackedWidget>("Pages")->currentIndex(); }
+    QString text(const char* label) { return child<QLabel>(label)->text(); }
+    void grab(const char* name) {
+        const QByteArray folder = qgetenv("TALOXE_SCREENS");
+        if (!folder.isEmpty()) {
+            window_->grab().save(QString::fromUtf8(folder) + QLatin1Char('/') +
+                                 QLatin1String(name) + QStringLiteral(".png"));
+        }
+    }
+    // Every control a pupil can reach has a name for a screen reader.
+    void checkAccessibleNames() {
+        for (QWidget* w : window_->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w);
+            if (control && w->isVisibleTo(window_.get())) {
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+            }
+        }
+    }
+
+private slots:
+    void init() {
+        qcm_ = folder_.write("TALORA/GÉO.QCM", samples::questionnaireFile(questions()));
+        boxes_.shown.clear();
+        clock_.set({2027, 1, 5, 9, 0, 7});
+        window_ = std::make_unique<TX_FMAIN>(WindowSetup{
+            clock_, output_, folder_.prefix() + "state", boxes_, QStringLiteral(TALOXE_PICTURE)});
+        window_->resize(800, 600);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void cleanup() {
+        window_.reset();
+        std::filesystem::remove_all(folder_.path() / "state");
+        for (const auto& e : std::filesystem::directory_iterator(folder_.path() / "TALORA")) {
+            std::filesystem::remove(e.path());
+        }
+    }
+
+    void welcomeShowsThePictureTheQuestionnaireAndRefusesBadNames() {
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        QCOMPARE(page(), 0);
+        QVERIFY(!child<QLabel>("Image")->pixmap().isNull());
+        QCOMPARE(text("L_Qcm"), QStringLiteral("Questionnaire : GÉO.QCM"));
+        QCOMPARE(text("L_Nombre"), QStringLiteral("3 questions"));
+        QCOMPARE(window_->windowTitle(), QStringLiteral("TALOXE - GÉO.QCM"));
+        checkAccessibleNames();
+        struct Case {
+            QString typed;
+            QString part;
+        } cases[] = {{QString(), QStringLiteral("Écris ton nom")},
+                     {QStringLiteral("Ali ☺"), QStringLiteral("« ☺ »")},
+                     {QString(256, QLatin1Char('a')), QStringLiteral("trop long")}};
+        for (const auto& c : cases) {
+            child<QLineEdit>("E_NOM")->setText(c.typed);
+            QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+            QCOMPARE(page(), 0);
+            QVERIFY2(text("L_Erreur").contains(c.part), qPrintable(text("L_Erreur")));
+        }
+        grab("taloxe-accueil-refus");
+        QVERIFY(boxes_.shown.empty());
+    }
+
+    void aWholePassWithKeysHelpJumpsAndAFullDisk() {
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("  Élodie MARTIN "));
+        grab("taloxe-accueil");
+        QTest::keyClick(child<QLineEdit>("E_NOM"), Qt::Key_Return);
+        QCOMPARE(page(), 1);
+        QCOMPARE(text("L_Numero"), QStringLiteral("Question 1 sur 3"));
+        QCOMPARE(child<QCheckBox>("CB_2")->text(), QStringLiteral("2. Paris"));
+        QVERIFY(child<QCheckBox>("CB_4")->isVisible());
+        QVERIFY(!child<QCheckBox>("CB_5")->isVisible());
+
+        // Question 1: key 2 ticks Paris, a click ticks Lyon, key 1 unticks it.
+        QTest::keyClick(window_.get(), Qt::Key_2);
+        QVERIFY(child<QCheckBox>("CB_2")->isChecked());
+        QTest::mouseClick(child<QCheckBox>("CB_1"), Qt::LeftButton, {},
+                          QPoint(10, child<QCheckBox>("CB_1")->height() / 2));
+        QVERIFY(child<QCheckBox>("CB_1")->isChecked());
+        QTest::keyClick(window_.get(), Qt::Key_1, Qt::KeypadModifier);
+        QVERIFY(!child<QCheckBox>("CB_1")->isChecked());
+        QTest::keyClick(window_.get(), Qt::Key_9); // no ninth proposal: nothing
+        QCOMPARE(window_->session()->pass().answers[0], 2);
+        QTest::mouseClick(child<QPushButton>("B_AIDE"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("B_AIDE"), Qt::LeftButton);
+        QVERIFY2(text("L_Aide").contains(QStringLiteral("Appels à l'aide : 2")),
+                 qPrintable(text("L_Aide")));
+        grab("taloxe-question-1");
+
+        // Question 2: the shown proposals are slots 2 and 5; "&" is shown as it stands.
+        QTest::keyClick(window_.get(), Qt::Key_Right);
+        QCOMPARE(text("L_Numero"), QStringLiteral("Question 2 sur 3"));
+        QCOMPARE(text("L_Question"),
+                 QStringLiteral("Fleuves & rivières : lesquels passent à Paris ?"));
+        QCOMPARE(child<QCheckBox>("CB_1")->text(), QStringLiteral("1. La Seine && la Marne"));
+        QVERIFY(!child<QCheckBox>("CB_3")->isVisible());
+        QTest::keyClick(window_.get(), Qt::Key_Eacute); // "2" of a French keyboard
+        QCOMPARE(window_->session()->pass().answers[1], 1 << 4);
+        QTest::keyClick(window_.get(), Qt::Key_Eacute);
+        QCOMPARE(window_->session()->pass().answers[1], 0);
+        QTest::keyClick(window_.get(), Qt::Key_PageDown);
+        QCOMPARE(text("L_Numero"), QStringLiteral("Question 3 sur 3"));
+        QVERIFY(!child<QPushButton>("B_SUIVANTE")->isEnabled());
+        QVERIFY(
+            child<QPushButton>("Q_2")->accessibleName().contains(QStringLiteral("sans réponse")));
+        QVERIFY(child<QPushButton>("Q_1")->accessibleName().contains(QStringLiteral("répondue")));
+        checkAccessibleNames();
+        grab("taloxe-question-3");
+
+        // The overview jumps; arrows and Page Up go back.
+        QTest::mouseClick(child<QPushButton>("Q_1"), Qt::LeftButton);
+        QCOMPARE(text("L_Numero"), QStringLiteral("Question 1 sur 3"));
+        QTest::keyClick(window_.get(), Qt::Key_Left); // already the first
+        QCOMPARE(text("L_Numero"), QStringLiteral("Question 1 sur 3"));
+        QTest::mouseClick(child<QPushButton>("Q_3"), Qt::LeftButton);
+        QTest::keyClick(window_.get(), Qt::Key_PageUp);
+        QCOMPARE(text("L_Numero"), QStringLiteral("Question 2 sur 3"));
+
+        // "Terminer" names the questions left without a tick; Non stays.
+        boxes_.answerNext(false);
+        QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
+        QCOMPARE(boxes_.shown.size(), std::size_t{1});
+        QVERIFY(boxes_.shown[0].question);
+        QVERIFY2(boxes_.shown[0].text.contains(
+                     QStringLiteral("les questions 2 et 3 n'ont aucune case cochée")),
+                 qPrintable(boxes_.shown[0].text));
+        QCOMPARE(page(), 1);
+
+        // A full disk: a clear message, the pass stays.
+        QTest::mouseClick(child<QPushButton>("Q_3"), Qt::LeftButton);
+        QTest::keyClick(window_.get(), Qt::Key_1);
+        output_.diskFull = true;
+        boxes_.answerNext(true);
+        QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
+        QVERIFY(boxes_.shown[1].text.contains(QStringLiteral("la question 2 n'a aucune case")));
+        QCOMPARE(boxes_.shown.size(), std::size_t{3});
+        QCOMPARE(boxes_.shown[2].tone, Tone::Error);
+        QVERIFY(boxes_.shown[2].text.contains(QStringLiteral("Le disque est plein")));
+        QCOMPARE(page(), 1);
+
+        // Handed in.
+        output_.diskFull = false;
+        clock_.set({2027, 1, 5, 9, 20, 0});
+        boxes_.answerNext(true);
+        QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
+        QCOMPARE(page(), 2);
+        QCOMPARE(text("L_Remis"), QStringLiteral("Ton test est remis. Merci !"));
+        QVERIFY(text("L_Fichier").contains(QStringLiteral("ELODIEMARTIN.REP")));
+        grab("taloxe-remis");
+        HostFileSystem files;
+        AnswerSheet sheet;
+        QCOMPARE(readSheetFile(files, folder_.prefix() + "TALORA/ELODIEMARTIN.REP", qcm_, sheet),
+                 SheetRead::Read);
+        QCOMPARE(sheet.pupilName.str(), std::string("\xC9lodie MARTIN"));
+        QCOMPARE(sheet.startText.str(), std::string("05/01/2027 09:00:07"));
+        QCOMPARE(sheet.endText.str(), std::string("05/01/2027 09:20:00"));
+        QCOMPARE(sheet.helpCallsText.str(), std::string("2"));
+        QCOMPARE(sheet.answers.str(), std::string("\x02\x00\x01", 3));
+        // Closing now asks nothing.
+        const auto shown = boxes_.shown.size();
+        QVERIFY(window_->close());
+        QCOMPARE(boxes_.shown.size(), shown);
+    }
+
+    void closingDuringAPassAsksAndTheNextStartOffersThePass() {
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Bob"));
+        QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+        QTest::keyClick(window_.get(), Qt::Key_3);
+        QTest::mouseClick(child<QPushButton>("Q_3"), Qt::LeftButton);
+        boxes_.answerNext(false);
+        QVERIFY(!window_->close());
+        QVERIFY(window_->isVisible());
+        QVERIFY(boxes_.shown.back().text.contains(QStringLiteral("Tes réponses sont gardées")));
+        boxes_.answerNext(true);
+        QVERIFY(window_->close());
+
+        // Started again: the same pupil is offered the pass, with its ticks.
+        init();
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("BOB"));
+        boxes_.answerNext(true);
+        QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+        QVERIFY(!boxes_.shown.empty());
+        QVERIFY2(boxes_.shown.back().text.contains(
+                     QStringLiteral("commencé le 05/01/2027 à 09:00:07 au nom de « Bob »")),
+                 qPrintable(boxes_.shown.back().text));
+        QCOMPARE(text("L_Numero"), QStringLiteral("Question 3 sur 3"));
+        QTest::mouseClick(child<QPushButton>("Q_1"), Qt::LeftButton);
+        QVERIFY(child<QCheckBox>("CB_3")->isChecked());
+        boxes_.answerNext(true);
+        window_->close();
+    }
+
+    void aQuestionnaireThatCannotBeReadIsSaid() {
+        QVERIFY(!window_->openQuestionnaire(folder_.write("TALORA/VIDE.QCM", "")));
+        QCOMPARE(boxes_.shown.size(), std::size_t{1});
+        QCOMPARE(boxes_.shown[0].tone, Tone::Error);
+        QVERIFY(boxes_.shown[0].text.contains(QStringLiteral("« VIDE.QCM » est vide")));
+    }
+};
+
+QTEST_MAIN(TakerWindowTest)
+#include "taker_window_test.moc"
