@@ -419,3 +419,80 @@ TEST(DefaultPrinter, NoDefaultPrinterFailsTheBeginCleanly) {
 
 } // namespace
 } // namespace talora
+
+namespace talora {
+namespace {
+
+// The whole run in one PDF: each job from a new page, its pages after it, the
+// font embedded once; nothing under the file's name before the run ends well,
+// nothing at all for a run never ended or without a job.
+TEST(PdfFilePrinter, OneFileForTheRunEachJobFromANewPage) {
+    if (!havePoppler()) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    TempFolder tmp;
+    const auto file = tmp.path() / "classe.pdf";
+    std::string error;
+    auto printer = makePrinter("pdffile:" + file.string(), &error);
+    ASSERT_NE(printer, nullptr) << error;
+    EXPECT_EQ(printer->pageWidth(), 2480);
+    EXPECT_EQ(printer->pageHeight(), 3508);
+    for (const char* pupil : {"Ana", "Bob", "Cyd"}) {
+        printer->setTitle(pupil);
+        ASSERT_TRUE(printer->beginDoc()) << printer->lastError();
+        EXPECT_TRUE(printer->textOut(70, 100, std::string("Eleve : ") + pupil));
+        if (std::string(pupil) == "Bob") {
+            EXPECT_TRUE(printer->newPage());
+            EXPECT_TRUE(printer->textOut(70, 100, "suite"));
+        }
+        EXPECT_TRUE(printer->endDoc());
+        EXPECT_FALSE(printer->printing());
+    }
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_TRUE(printer->endRun()) << printer->lastError();
+    EXPECT_EQ(filesIn(tmp.path()), std::set<std::string>{"classe.pdf"});
+    EXPECT_EQ(pdfInfo(file, "Pages"), "4");
+    EXPECT_EQ(pdfInfo(file, "Page size"), "595 x 842 pts (A4)");
+    const auto text = run("pdftotext -layout " + quoted(file) + " -");
+    ASSERT_TRUE(text);
+    const auto at = [&](const std::string& s) { return text->find(s); };
+    EXPECT_LT(at("Eleve : Ana"), at("Eleve : Bob"));
+    EXPECT_LT(at("Eleve : Bob"), at("suite"));
+    EXPECT_LT(at("suite"), at("Eleve : Cyd"));
+    // pdffonts: two heading lines, then one line per embedded font.
+    const auto fonts = run("pdffonts " + quoted(file));
+    ASSERT_TRUE(fonts);
+    EXPECT_EQ(std::count(fonts->begin(), fonts->end(), '\n'), 3) << *fonts;
+
+    // A run without a job writes nothing.
+    EXPECT_TRUE(printer->endRun());
+    fs::remove(file);
+    EXPECT_TRUE(printer->endRun());
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(PdfFilePrinter, RunNeverEndedOrFolderMissingLeavesNothing) {
+    TempFolder tmp;
+    const auto file = tmp.path() / "classe.pdf";
+    {
+        auto printer = makePrinter("pdffile:" + file.string(), nullptr);
+        ASSERT_NE(printer, nullptr);
+        printer->setTitle("Ana");
+        ASSERT_TRUE(printer->beginDoc());
+        EXPECT_TRUE(printer->textOut(70, 100, "Ana"));
+        EXPECT_TRUE(printer->endDoc());
+    }
+    EXPECT_TRUE(filesIn(tmp.path()).empty());
+
+    auto printer = makePrinter("pdffile:" + (tmp.path() / "absent" / "c.pdf").string(), nullptr);
+    ASSERT_NE(printer, nullptr);
+    printer->setTitle("Ana");
+    EXPECT_FALSE(printer->beginDoc());
+    EXPECT_NE(printer->lastError().find("absent"), std::string::npos) << printer->lastError();
+    EXPECT_TRUE(printer->endRun());
+    EXPECT_TRUE(filesIn(tmp.path()).empty());
+    EXPECT_EQ(makePrinter("pdffile:", nullptr), nullptr);
+}
+
+} // namespace
+} // namespace talora
