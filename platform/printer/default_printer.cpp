@@ -2,12 +2,42 @@
 
 #include <QPrinterInfo>
 
-#include <cups/cups.h>
+#include <dlfcn.h>
+
+#include <optional>
 
 namespace talora {
 namespace {
 
 constexpr int resolution = 300;
+// IPP status codes from this one on are errors (client-error-bad-request).
+constexpr int ippFirstError = 0x0400;
+
+struct CupsAnswer {
+    int status = 0;
+    std::string text;
+};
+
+// libcups' last answer on this thread. The program does not link libcups: it
+// is reached only through Qt's print support, whose CUPS plugin loads it when
+// a report is printed; nullopt when it is not loaded.
+std::optional<CupsAnswer> lastCupsAnswer() {
+    void* cups = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (cups == nullptr) {
+        return std::nullopt;
+    }
+    using Status = int (*)();
+    using Text = const char* (*)();
+    const auto status = reinterpret_cast<Status>(::dlsym(cups, "cupsLastError"));
+    const auto text = reinterpret_cast<Text>(::dlsym(cups, "cupsLastErrorString"));
+    std::optional<CupsAnswer> answer;
+    if (status != nullptr) {
+        const char* message = text != nullptr ? text() : nullptr;
+        answer = CupsAnswer{status(), message != nullptr ? message : ""};
+    }
+    ::dlclose(cups);
+    return answer;
+}
 
 } // namespace
 
@@ -47,9 +77,11 @@ bool DefaultPrinter::closeDevice(bool jobBegan) {
     // Qt hands the job to CUPS when the painter ends and does not look at the
     // answer: a queue that refuses jobs would lose the report without a word.
     // The answer is libcups' last status on this thread.
-    if (jobBegan && cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST) {
-        fail("L'imprimante « " + name + " » a refusé le travail : " + cupsLastErrorString());
-        return false;
+    if (jobBegan) {
+        if (const auto answer = lastCupsAnswer(); answer && answer->status >= ippFirstError) {
+            fail("L'imprimante « " + name + " » a refusé le travail : " + answer->text);
+            return false;
+        }
     }
     return true;
 }
