@@ -65,8 +65,12 @@ int openRegularForReading(const std::string& path) {
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // O_NONBLOCK stays: it changes nothing for a regular file's reads, and
+    // two calls less count on a class of ten thousand sheets. Only a large
+    // file is worth the read-ahead hint.
+    if (info.st_size >= static_cast<off_t>(TransferSize)) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     return fd;
 }
 

@@ -31,10 +31,20 @@ std::vector<std::string> searchAnswerFiles(std::string_view folder) {
 
 std::vector<std::string> sortedAnswerFiles(std::string_view folder) {
     auto names = searchAnswerFiles(folder);
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return asciiUpper(a) < asciiUpper(b);
-    });
-    return names;
+    // Each name's key made once, not at every comparison.
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        keys.emplace_back(asciiUpper(names[i]), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const auto& key : keys) {
+        sorted.push_back(std::move(names[key.second]));
+    }
+    return sorted;
 }
 
 } // namespace talora

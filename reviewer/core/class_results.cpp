@@ -25,7 +25,9 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
     const GradingScale scale = ReadGradingScale(gradingScaleFileOf(q.path.view()), context);
     const std::string folder(folderPart(q.path.view()));
     ClassResults results;
-    for (const auto& name : sortedAnswerFiles(folder)) {
+    const auto names = sortedAnswerFiles(folder);
+    results.pupils.reserve(names.size());
+    for (const auto& name : names) {
         PupilResult pupil;
         pupil.answerFile = name;
         const std::string full = folder + name;
