@@ -3,6 +3,9 @@
 #include "ansi.h"
 #include "drive_map.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 namespace talora {
 
 QString hostFolderOf(const QString& dosPath) {
@@ -12,6 +15,18 @@ QString hostFolderOf(const QString& dosPath) {
     }
     const auto host = parsed.map->hostPath(ansi(dosPath.toStdString()));
     return host ? QString::fromStdString(*host) : QString();
+}
+
+QStringList sampleClassPlaces(const QString& programFolder) {
+    const QDir sample(programFolder + QStringLiteral("/../share/talora/classe-exemple"));
+    if (!sample.exists()) {
+        return {};
+    }
+    return {sample.canonicalPath()};
+}
+
+QStringList sampleClassPlaces() {
+    return sampleClassPlaces(QCoreApplication::applicationDirPath());
 }
 
 } // namespace talora

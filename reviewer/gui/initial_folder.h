@@ -3,6 +3,7 @@
 // product down, as the drive map places drive C on this host.
 
 #include <QString>
+#include <QStringList>
 
 namespace talora {
 
@@ -12,5 +13,11 @@ QString hostFolderOf(const QString& dosPath);
 inline QString taloraFolder() {
     return hostFolderOf(QStringLiteral("C:\\TALORA"));
 }
+
+// The sample class that the package installs beside the program
+// (PREFIX/share/talora/classe-exemple for PREFIX/bin/talovue), as the open
+// dialog's place; empty when it is not there (a build tree).
+QStringList sampleClassPlaces(const QString& programFolder);
+QStringList sampleClassPlaces();
 
 } // namespace talora

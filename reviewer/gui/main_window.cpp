@@ -123,6 +123,7 @@ TE_FMAIN::TE_FMAIN(ReviewState& state, const ReviewContext& context, QWidget* pa
     OD_->settings.defaultExtension = QStringLiteral("QCM");
     OD_->settings.fileName = QStringLiteral("*.QCM");
     OD_->settings.initialFolder = taloraFolder();
+    OD_->settings.places = sampleClassPlaces();
 
     // The wheel component, loaded with its form; no handler of its own here.
     Intellimouse1 = new TIntellimouse(this);
@@ -324,6 +325,7 @@ void TE_FMAIN::prepareOpenDialog() {
     OD_->settings.fileName = QStringLiteral("*.QCM");
     OD_->settings.filter = QStringLiteral("Questionnaire|*.QCM");
     OD_->settings.initialFolder = taloraFolder();
+    OD_->settings.places = sampleClassPlaces();
 }
 
 CorrectionSeams TE_FMAIN::correctionSeams() {

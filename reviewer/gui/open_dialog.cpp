@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 namespace talora {
 
@@ -47,6 +48,15 @@ std::optional<std::string> QtOpenFileDialog::run(QWidget* parent) {
         }
     } else if (!settings.initialFolder.isEmpty() && QDir(settings.initialFolder).exists()) {
         dialog.setDirectory(settings.initialFolder);
+    } else if (!settings.places.isEmpty()) {
+        dialog.setDirectory(settings.places.constFirst());
+    }
+    if (!settings.places.isEmpty()) {
+        QList<QUrl> side = dialog.sidebarUrls();
+        for (const QString& place : settings.places) {
+            side << QUrl::fromLocalFile(place);
+        }
+        dialog.setSidebarUrls(side);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -3,6 +3,7 @@
 // that tests preset the file the user picks.
 
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <optional>
@@ -19,6 +20,9 @@ struct OpenDialogSettings {
     QString defaultExtension = QStringLiteral("QCM");
     QString fileName;      // a pattern such as "*.QCM", or the last file chosen
     QString initialFolder; // host folder; empty: the current one
+    // Folders offered in the dialog's side bar (the installed sample class);
+    // the dialog opens in the first when the initial folder does not exist.
+    QStringList places;
     friend bool operator==(const OpenDialogSettings&, const OpenDialogSettings&) = default;
 };
 

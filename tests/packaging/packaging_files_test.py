@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The packaging files against the programs of this build: every option that
+--help prints is in the English and French man pages and in the bash
+completion, and none is there that --help does not print; the man pages
+render without warnings; the desktop entries and the metainfo validate."""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("ÉCHEC: " + message)
+
+
+def help_options(binary):
+    env = dict(os.environ, LC_ALL="C.UTF-8", QT_QPA_PLATFORM="offscreen")
+    out = subprocess.run([binary, "--help"], capture_output=True, text=True, env=env)
+    if out.returncode != 0:
+        fail(f"{binary} --help exited with {out.returncode}")
+    options = set()
+    for line in out.stdout.splitlines():
+        m = re.match(r"^\s+((?:-\w, )?--[\w-]+)", line)
+        if m:
+            options.update(re.findall(r"--?[\w-]+", m.group(1)))
+    return options
+
+
+def man_options(page):
+    """The options of the OPTIONS section: the first words of each .TP item."""
+    text = open(page, encoding="utf-8").read()
+    section = re.search(r"^\.SH OPTIONS\n(.*?)^\.SH ", text, re.S | re.M)
+    if not section:
+        fail(f"{page}: no OPTIONS section")
+        return set()
+    options = set()
+    lines = section.group(1).splitlines()
+    for i, line in enumerate(lines):
+        if line == ".TP" and i + 1 < len(lines):
+            item = lines[i + 1].replace("\\-", "-")
+            options.update(re.findall(r"(?<![\w-])--?[a-z][\w-]*", item))
+    return options
+
+
+def completion_options(script):
+    text = open(script, encoding="utf-8").read()
+    words = re.search(r"if \[\[ \$cur == -\* \]\]; then\s+COMPREPLY=\(\$\(compgen -W '([^']*)'",
+                      text, re.S)
+    if not words:
+        fail(f"{script}: no option list")
+        return set()
+    return set(words.group(1).split())
+
+
+def compare(what, found, expected):
+    if found != expected:
+        missing = sorted(expected - found)
+        extra = sorted(found - expected)
+        fail(f"{what}: missing {missing}, not in --help {extra}")
+
+
+def renders(page):
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
+    out = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
+                         env=env)
+    if out.returncode != 0 or out.stderr.strip() or not out.stdout.strip():
+        fail(f"man -l {page}: {out.returncode} {out.stderr.strip()}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True, help="the packaging folder")
+    parser.add_argument("--man", required=True, help="the configured man pages")
+    parser.add_argument("--metainfo", required=True)
+    parser.add_argument("programs", nargs="+", help="NAME=BINARY")
+    args = parser.parse_args()
+
+    for item in args.programs:
+        name, binary = item.split("=", 1)
+        expected = help_options(binary)
+        if "--help" not in expected:
+            fail(f"{name}: no option read from --help")
+        for language in ("en", "fr"):
+            page = os.path.join(args.man, language, name + ".1")
+            compare(f"{language}/{name}.1", man_options(page), expected)
+            renders(page)
+        compare(f"completion/{name}",
+                completion_options(os.path.join(args.source, "completion", name)), expected)
+
+    desktop = os.path.join(args.source, "desktop")
+    entries = sorted(os.path.join(desktop, f) for f in os.listdir(desktop))
+    out = subprocess.run(["desktop-file-validate", *entries], capture_output=True, text=True)
+    if out.returncode != 0 or out.stdout.strip():
+        fail("desktop-file-validate: " + out.stdout + out.stderr)
+    if shutil.which("appstreamcli"):
+        out = subprocess.run(["appstreamcli", "validate", "--no-net", args.metainfo],
+                             capture_output=True, text=True)
+        if out.returncode != 0:
+            fail("appstreamcli: " + out.stdout + out.stderr)
+    else:
+        fail("appstreamcli is not installed (scripts/install-deps installs appstream)")
+
+    print(f"{len(failures)} failed" if failures else "tout est en ordre")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
