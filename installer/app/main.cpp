@@ -4,6 +4,7 @@
 #include "taloset_command.h"
 
 #ifdef TALOSET_HAVE_WINDOW
+#include "screen_guard.h"
 #include "window_startup.h"
 
 #include <QApplication>
@@ -11,8 +12,10 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +41,9 @@ bool displayAvailable() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail, like a full disk, instead of
+    // ending the program in the middle of a copy.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (talora::TalosetCommand::wantsHeadless(argumentsOf(argc, argv))) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName("taloset");
@@ -47,7 +53,11 @@ int main(int argc, char** argv) {
     }
 #ifdef TALOSET_HAVE_WINDOW
     if (displayAvailable()) {
+        std::optional<talora::ScreenGuard> guard;
+        guard.emplace("taloset", "Pour installer sans fenêtre : taloset SOURCE --drive X --install "
+                                 "full|runtime [--yes]\nVoir « taloset --help ».");
         QApplication app(argc, argv);
+        guard.reset();
         return talora::runInstallerWindow(app, QCoreApplication::arguments(),
                                           QCoreApplication::applicationFilePath().toStdString());
     }

@@ -1,6 +1,7 @@
 // TALOVUE: the window by default, a headless command with an option.
 #include "command_line.h"
 #include "headless.h"
+#include "screen_guard.h"
 
 #ifdef TALOVUE_HAVE_WINDOW
 #include "startup.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 // Headless runs keep standard error for their own "Caption: text" lines: Qt's
@@ -23,6 +25,11 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
     }
     std::fprintf(stderr, "%s\n", qPrintable(message));
 }
+
+constexpr const char* HeadlessHint =
+    "Sans écran, TALOVUE travaille en ligne de commande : talovue --results, --show, --print, "
+    "--print-all, --summary, --stats (voir « talovue --help »), ou avec "
+    "QT_QPA_PLATFORM=offscreen.";
 } // namespace
 
 int main(int argc, char** argv) {
@@ -41,7 +48,10 @@ int main(int argc, char** argv) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
         qInstallMessageHandler(quietHandler);
+        std::optional<talora::ScreenGuard> guard;
+        guard.emplace("talovue", HeadlessHint);
         QGuiApplication app(argc, argv);
+        guard.reset();
         return talora::runHeadless(options);
     }
     if (options.mode != Mode::Window) {
@@ -49,7 +59,10 @@ int main(int argc, char** argv) {
         return talora::runHeadless(options);
     }
 #ifdef TALOVUE_HAVE_WINDOW
+    std::optional<talora::ScreenGuard> guard;
+    guard.emplace("talovue", HeadlessHint);
     QApplication app(argc, argv);
+    guard.reset();
     talora::StartupOptions window;
     window.printer = options.printer;
     if (!options.files.empty()) {
