@@ -12,7 +12,6 @@
 namespace talora {
 namespace {
 
-using hostio::creationMode;
 using hostio::TransferSize;
 using Buffer = hostio::TransferBuffer;
 
@@ -58,19 +57,17 @@ private:
     std::size_t len_ = 0;
 };
 
-// Writes under a temporary name beside the target; a close without a
-// failure puts the file in place, anything else removes it.
+// Writes into a file that takes its name when it is closed without a
+// failure; anything else leaves the path as it was.
 class BufferedWriter final : public WritableFile {
 public:
-    BufferedWriter(int fd, Buffer buffer, std::string tempPath, std::string finalPath)
-        : fd_(fd), buffer_(std::move(buffer)), tempPath_(std::move(tempPath)),
-          finalPath_(std::move(finalPath)) {}
-    ~BufferedWriter() override { discard(); }
+    BufferedWriter(std::unique_ptr<hostio::PendingFile> file, Buffer buffer)
+        : file_(std::move(file)), buffer_(std::move(buffer)) {}
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
 
     std::optional<std::size_t> write(std::span<const std::uint8_t> bytes) override {
-        if (fd_ < 0 || failed_) {
+        if (!file_ || failed_) {
             return std::nullopt;
         }
         std::size_t done = 0;
@@ -87,49 +84,53 @@ public:
     }
 
     bool close() override {
-        if (fd_ < 0) {
+        if (!file_) {
             return !failed_;
         }
-        const bool flushed = flush();
-        const int result = ::close(fd_);
-        fd_ = -1;
-        failed_ = failed_ || !flushed || result != 0 ||
-                  ::rename(tempPath_.c_str(), finalPath_.c_str()) != 0;
-        if (failed_) {
-            ::unlink(tempPath_.c_str());
+        if (flush()) {
+            const auto placed = file_->place();
+            if (placed == hostio::PlaceResult::ContentDiffers) {
+                failure_ = {hostio::FileFailure::Kind::ContentDiffers, 0};
+            } else if (placed == hostio::PlaceResult::Failed) {
+                failure_ = {hostio::FileFailure::Kind::System, file_->error()};
+            }
+            failed_ = placed != hostio::PlaceResult::Placed;
         }
-        tempPath_.clear();
+        file_.reset();
         return !failed_;
     }
 
     void discard() override {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-        if (!tempPath_.empty()) {
-            ::unlink(tempPath_.c_str());
-            tempPath_.clear();
-        }
+        file_.reset(); // its end removes the unfinished file
         failed_ = true;
     }
+
+    bool expectContent(const hostio::ContentCheck& check) override {
+        if (!file_) {
+            return false;
+        }
+        file_->expect(check);
+        return true;
+    }
+
+    [[nodiscard]] hostio::FileFailure failure() const override { return failure_; }
 
 private:
     bool flush() {
         // A failed write, or one that takes nothing (a full disk), fails the file.
-        if (!failed_ && !hostio::writeAll(fd_, buffer_.get(), used_)) {
+        if (!failed_ && used_ > 0 && !file_->write(buffer_.get(), used_)) {
             failed_ = true;
+            failure_ = {hostio::FileFailure::Kind::System, file_->error()};
         }
         used_ = 0;
         return !failed_;
     }
 
-    int fd_;
+    std::unique_ptr<hostio::PendingFile> file_;
     Buffer buffer_;
-    std::string tempPath_;
-    std::string finalPath_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    hostio::FileFailure failure_;
 };
 
 } // namespace
@@ -148,27 +149,15 @@ std::unique_ptr<ReadableFile> HostInstallerFiles::openForReading(const std::stri
 }
 
 std::unique_ptr<WritableFile> HostInstallerFiles::createForWriting(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos || path.back() == '/') {
-        return nullptr;
-    }
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        return nullptr; // a folder is not replaced by a file
-    }
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string temp = (slash == std::string::npos ? "./" : folder) + ".talora-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
+    auto file = hostio::PendingFile::create(path);
+    if (!file) {
         return nullptr;
     }
     auto buffer = makeBuffer();
-    if (!buffer || ::fchmod(fd, creationMode()) != 0) {
-        ::close(fd);
-        ::unlink(temp.c_str());
+    if (!buffer) {
         return nullptr;
     }
-    return std::make_unique<BufferedWriter>(fd, std::move(buffer), std::move(temp), path);
+    return std::make_unique<BufferedWriter>(std::move(file), std::move(buffer));
 }
 
 bool HostInstallerFiles::sameFile(const std::string& a, const std::string& b) {

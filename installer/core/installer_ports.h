@@ -3,6 +3,7 @@
 // headless front end and the tests each give their own.
 
 #include "byte_stream.h"
+#include "pending_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,11 @@ public:
     // path as it was; a file that is neither closed nor given up is given up
     // at its end.)
     virtual void discard() {}
+    // close puts the file in place only when what was written has this size
+    // and SHA-256; false when this file cannot check.
+    virtual bool expectContent(const hostio::ContentCheck& /*check*/) { return false; }
+    // Why the last failing write or close failed.
+    [[nodiscard]] virtual hostio::FileFailure failure() const { return {}; }
 };
 
 // The files of the plain copy and the script. Paths are host paths (UTF-8).
@@ -70,10 +76,11 @@ public:
 
 // The host's files. Reads and writes go to the system in large aligned
 // transfers, whatever the size of the calls: a failure shows at the latest
-// by the close. A file created for writing is written beside its path under
-// a temporary name and takes the place of the file at the path only when it
-// is closed without a failure: a copy cut short (a full disk, a diskette
-// taken out) never leaves a partial file under the target's name.
+// by the close. A file created for writing is written unnamed in its folder
+// (or under a hidden temporary name, see hostio::PendingFile) and takes the
+// place of the file at the path only when it is closed without a failure: a
+// copy cut short (a full disk, a diskette taken out, a signal, kill -9)
+// never leaves a partial file under the target's name or any other.
 class HostInstallerFiles final : public InstallerFiles {
 public:
     std::unique_ptr<ReadableFile> openForReading(const std::string& path) override;

@@ -54,21 +54,19 @@ struct MspackLz::Handle {
         if (fd >= 0) {
             ::close(fd);
         }
-        if (!tempPath.empty()) {
-            ::unlink(tempPath.c_str());
-        }
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
     MspackFile file{{}, this};
     bool forWriting;
+    // Reading: the descriptor, the SZDD header when the file is compressed,
+    // and the errno of a failed read.
     int fd = -1;
-    // Reading: the SZDD header when the file is compressed.
     msszddd_header* header = nullptr;
-    // Writing.
-    std::string finalPath;
-    std::string tempPath;
+    int readError = 0;
+    // Writing: the file that takes its name when the handle is closed.
+    std::unique_ptr<hostio::PendingFile> pending;
     Buffer buffer;
     std::size_t buffered = 0;
     std::int64_t limit = -1; // bytes still taken; -1 for no limit
@@ -77,7 +75,7 @@ struct MspackLz::Handle {
 
     bool flush() {
         if (buffered > 0 && !failed) {
-            failed = !writeAll(fd, buffer.get(), buffered);
+            failed = !pending->write(buffer.get(), buffered);
         }
         buffered = 0;
         return !failed;
@@ -128,7 +126,11 @@ void sysClose(mspack_file*) {
 }
 
 int sysRead(mspack_file* file, void* buffer, int bytes) {
-    const ssize_t n = readSome(ownerOf(file).fd, buffer, static_cast<std::size_t>(bytes));
+    auto& handle = ownerOf(file);
+    const ssize_t n = readSome(handle.fd, buffer, static_cast<std::size_t>(bytes));
+    if (n < 0) {
+        handle.readError = errno;
+    }
     return static_cast<int>(n);
 }
 
@@ -208,8 +210,14 @@ int MspackLz::start() {
 }
 
 int MspackLz::openFile(const std::string& hostPath, LzOpenStyle style) {
+    failure_ = {};
+    const auto systemFailure = [this](int error, int code) {
+        failure_ = {LzFailure::Kind::System, error};
+        return code;
+    };
     if (hostPath.empty() || hostPath.find('\0') != std::string::npos) {
-        return style == LzOpenStyle::Read ? lz_error::BadInHandle : lz_error::BadOutHandle;
+        return systemFailure(ENOENT, style == LzOpenStyle::Read ? lz_error::BadInHandle
+                                                                : lz_error::BadOutHandle);
     }
     if (style == LzOpenStyle::Read) {
         if (start() < 0) {
@@ -218,8 +226,11 @@ int MspackLz::openFile(const std::string& hostPath, LzOpenStyle style) {
         auto handle = std::make_unique<Handle>(false);
         handle->fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         struct stat info {};
-        if (handle->fd < 0 || ::fstat(handle->fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            return lz_error::BadInHandle;
+        if (handle->fd < 0 || ::fstat(handle->fd, &info) != 0) {
+            return systemFailure(errno, lz_error::BadInHandle);
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return systemFailure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, lz_error::BadInHandle);
         }
         ::fcntl(handle->fd, F_SETFL, ::fcntl(handle->fd, F_GETFL) & ~O_NONBLOCK);
         ::posix_fadvise(handle->fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -229,10 +240,12 @@ int MspackLz::openFile(const std::string& hostPath, LzOpenStyle style) {
             const int error = engine_->szdd->last_error(engine_->szdd);
             // No SZDD header (or too short for one): read unchanged.
             if (error != MSPACK_ERR_SIGNATURE && error != MSPACK_ERR_READ) {
-                return lz_error::BadInHandle;
+                return systemFailure(handle->readError != 0 ? handle->readError : EIO,
+                                     lz_error::BadInHandle);
             }
-            if (::lseek(handle->fd, 0, SEEK_SET) != 0) {
-                return lz_error::BadInHandle;
+            if (handle->readError != 0 || ::lseek(handle->fd, 0, SEEK_SET) != 0) {
+                return systemFailure(handle->readError != 0 ? handle->readError : errno,
+                                     lz_error::BadInHandle);
             }
         }
         const int id = nextHandle_++;
@@ -242,30 +255,31 @@ int MspackLz::openFile(const std::string& hostPath, LzOpenStyle style) {
     if (style != LzOpenStyle::Create) {
         return lz_error::BadValue;
     }
-    struct stat info {};
-    if (hostPath.back() == '/' || (::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
-        return lz_error::BadOutHandle;
-    }
-    const auto slash = hostPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : hostPath.substr(0, slash);
     auto handle = std::make_unique<Handle>(true);
-    std::string pattern = folder + "/.talora-XXXXXX";
-    handle->fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (handle->fd < 0) {
-        return lz_error::BadOutHandle;
+    handle->pending = hostio::PendingFile::create(hostPath);
+    if (!handle->pending) {
+        return systemFailure(errno, lz_error::BadOutHandle);
     }
-    handle->tempPath = pattern;
-    handle->finalPath = hostPath;
     handle->buffer = makeBuffer();
-    if (!handle->buffer || ::fchmod(handle->fd, creationMode()) != 0) {
-        return lz_error::BadOutHandle;
+    if (!handle->buffer) {
+        return systemFailure(ENOMEM, lz_error::GlobalAlloc);
     }
     const int id = nextHandle_++;
     handles_.emplace(id, std::move(handle));
     return id;
 }
 
+bool MspackLz::expectContent(int handle, const hostio::ContentCheck& check) {
+    const auto it = handles_.find(handle);
+    if (it == handles_.end() || !it->second->forWriting) {
+        return false;
+    }
+    it->second->pending->expect(check);
+    return true;
+}
+
 std::int64_t MspackLz::copyFile(int source, int target) {
+    failure_ = {};
     const auto in = handles_.find(source);
     if (in == handles_.end() || in->second->forWriting) {
         return lz_error::BadInHandle;
@@ -285,30 +299,36 @@ std::int64_t MspackLz::copyFile(int source, int target) {
         const bool flushed = to.flush();
         if (error == MSPACK_ERR_WRITE || !flushed) {
             to.failed = true;
+            failure_ = {LzFailure::Kind::System, to.pending->error()};
             return lz_error::Write;
         }
         // A compressed file that ends before its announced length is damaged.
         if (error != MSPACK_ERR_OK || to.written - before != expected) {
             to.failed = true;
+            failure_ = from.readError != 0 ? LzFailure{LzFailure::Kind::System, from.readError}
+                                           : LzFailure{LzFailure::Kind::Damaged, 0};
             return lz_error::Read;
         }
         return to.written - before;
     }
     // Not compressed: the bytes as they are.
     if (!to.flush()) {
+        failure_ = {LzFailure::Kind::System, to.pending->error()};
         return lz_error::Write;
     }
     std::int64_t copied = 0;
     for (;;) {
         const ssize_t n = readSome(from.fd, to.buffer.get(), TransferSize);
         if (n < 0) {
+            failure_ = {LzFailure::Kind::System, errno};
             to.failed = true;
             return lz_error::Read;
         }
         if (n == 0) {
             break;
         }
-        if (!writeAll(to.fd, to.buffer.get(), static_cast<std::size_t>(n))) {
+        if (!to.pending->write(to.buffer.get(), static_cast<std::size_t>(n))) {
+            failure_ = {LzFailure::Kind::System, to.pending->error()};
             to.failed = true;
             return lz_error::Write;
         }
@@ -332,18 +352,22 @@ bool MspackLz::close(int handle) {
         }
         return true;
     }
-    bool ok = h->flush();
-    const int fd = h->fd;
-    if (ok) {
-        markProgramRunnable(fd);
+    if (h->failed || !h->flush()) {
+        h->pending->discard();
+        return false;
     }
-    h->fd = -1;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(h->tempPath.c_str(), h->finalPath.c_str()) != 0) {
-        return false; // the handle's end removes the temporary file
+    markProgramRunnable(h->pending->fd());
+    switch (h->pending->place()) {
+    case hostio::PlaceResult::Placed:
+        return true;
+    case hostio::PlaceResult::ContentDiffers:
+        failure_ = {LzFailure::Kind::ContentDiffers, 0};
+        return false;
+    case hostio::PlaceResult::Failed:
+        break;
     }
-    h->tempPath.clear();
-    return true;
+    failure_ = {LzFailure::Kind::System, h->pending->error()};
+    return false;
 }
 
 void MspackLz::done() {

@@ -6,10 +6,13 @@
 // Paths are host paths (UTF-8). Results keep the old library's convention:
 // a handle or a byte count, or a negative error code.
 //
-// A file opened in create mode is written beside its path under a temporary
-// name and put in place, replacing what was there, only when its handle is
-// closed after a successful copy: a failed expansion never truncates or
-// half-writes the file that already stood at the path.
+// A file opened in create mode is written unnamed (or under a hidden
+// temporary name) in its folder and put in place, replacing what was there,
+// only when its handle is closed after a successful copy: a failed or
+// interrupted expansion never truncates or half-writes the file that already
+// stood at the path, and leaves nothing under any other name.
+
+#include "pending_file.h"
 
 #include <cstdint>
 #include <map>
@@ -32,6 +35,9 @@ inline constexpr int GlobalAlloc = -5;
 inline constexpr int BadValue = -7;
 } // namespace lz_error
 
+// Why the last failing call failed.
+using LzFailure = hostio::FileFailure;
+
 class LzLibrary {
 public:
     virtual ~LzLibrary() = default;
@@ -51,6 +57,14 @@ public:
     // Closes the bracket; handles still open are closed and their unfinished
     // files discarded.
     virtual void done() = 0;
+    // For a created file: close puts it in place only when what was written
+    // has this size and SHA-256. False when the handle is no created file or
+    // the library cannot check.
+    virtual bool expectContent(int /*handle*/, const hostio::ContentCheck& /*check*/) {
+        return false;
+    }
+    // Why the last call that failed did.
+    [[nodiscard]] virtual LzFailure lastFailure() const { return {}; }
 };
 
 // The host's files, expanded with libmspack.
@@ -66,6 +80,8 @@ public:
     std::int64_t copyFile(int source, int target) override;
     bool close(int handle) override;
     void done() override;
+    bool expectContent(int handle, const hostio::ContentCheck& check) override;
+    [[nodiscard]] LzFailure lastFailure() const override { return failure_; }
 
     struct Handle;
     struct Engine;
@@ -74,6 +90,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::map<int, std::unique_ptr<Handle>> handles_;
     int nextHandle_ = 1;
+    LzFailure failure_;
 };
 
 } // namespace talora
