@@ -14,6 +14,10 @@ struct MessageBoxRequest {
     BoxIcon icon = BoxIcon::None;
     std::string caption;
     std::string text;
+    // More about the message, for a person who wants to act on it (the
+    // reason of a failure); shown on demand in a window, as a second line
+    // on a terminal. Empty for most boxes.
+    std::string detail;
     friend bool operator==(const MessageBoxRequest&, const MessageBoxRequest&) = default;
 };
 

@@ -81,14 +81,14 @@ int removeStaleTemporaries(const std::string& folder) {
             continue;
         }
         // A copy still writing holds its lock; one that died holds nothing.
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW |
-                                                          O_NONBLOCK | O_NOCTTY);
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             continue;
         }
         struct stat info {};
-        const bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool stale =
+            ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (stale && ::unlinkat(dirFd, entry->d_name, 0) == 0) {
             ++removed;
         }

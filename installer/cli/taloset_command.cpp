@@ -20,7 +20,11 @@ class StreamBoxes final : public MessageBoxes {
 public:
     explicit StreamBoxes(std::ostream& err) : err_(err) {}
     void show(const MessageBoxRequest& box) override {
-        err_ << box.caption << ": " << box.text << '\n' << std::flush;
+        err_ << box.caption << ": " << box.text << '\n';
+        if (!box.detail.empty()) {
+            err_ << box.detail << '\n'; // the reason, on a line of its own
+        }
+        err_ << std::flush;
     }
 
 private:

@@ -1,5 +1,8 @@
 #include "installer.h"
 
+#include "ansi.h"
+#include "failure_reasons.h"
+#include "interruption.h"
 #include "numbers.h"
 
 #include <limits>
@@ -31,10 +34,10 @@ std::vector<char> offeredDrives(const DriveSystem& drives) {
 std::int32_t StrToInt(std::string_view text) {
     const auto parsed = parseInteger<std::int32_t>(text);
     if (parsed.status == NumberStatus::OutOfRange) {
-        throw EConvertError("« " + std::string(text) + " » est hors des limites");
+        throw EConvertError("« " + ansiToUtf8(text) + " » est hors des limites");
     }
     if (!parsed) {
-        throw EConvertError("« " + std::string(text) + " » n'est pas un nombre entier");
+        throw EConvertError("« " + ansiToUtf8(text) + " » n'est pas un nombre entier");
     }
     return parsed.value;
 }
@@ -64,13 +67,17 @@ void Installer::SetProgress(std::int32_t value) {
 }
 
 InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
+    // Ctrl-C and SIGTERM end the run through the trap below.
+    const InterruptGuard interrupts;
     targetDrive_ = upper(driveLetter);
+    failureReason_.clear();
     const ShortString folder = ShortString(std::string(1, targetDrive_)) + ":\\" + InstallFolder_;
     const int code = services_.drives.createFolder(folder);
     InstallOutcome outcome = InstallOutcome::Failed;
     try {
         if (code != folder_code::Created && code != folder_code::AlreadyExists) {
-            throw EInstallAbort();
+            throw EInstallAbort("Création du dossier " + shownPath(folder) + " : " +
+                                folderCodeReason(code) + ".");
         }
         if (moduleChoice == 0) {
             RunInstallScript(SourceFolder_, targetDrive_);
@@ -82,7 +89,19 @@ InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
         outcome = InstallOutcome::Completed;
     } catch (...) {
         try {
-            services_.boxes.show({BoxIcon::Error, "Erreur", std::string(installer_text::Failed)});
+            throw;
+        } catch (const EInstallAbort& abort) {
+            failureReason_ = abort.reason();
+        } catch (const std::exception& error) {
+            failureReason_ = error.what();
+        } catch (...) {
+        }
+        if (failureReason_.empty() && interruptRequested()) {
+            failureReason_ = reason_text::Interrupted;
+        }
+        try {
+            services_.boxes.show(
+                {BoxIcon::Error, "Erreur", std::string(installer_text::Failed), failureReason_});
         } catch (...) {
             // Nothing is left to tell the user with.
         }
@@ -107,7 +126,8 @@ ShortString Installer::Joined(std::initializer_list<std::string_view> parts) {
         text += part;
     }
     if (!fitsShortString(text)) {
-        throw EInstallAbort();
+        throw EInstallAbort("Nom trop long (plus de 255 caractères) : « " + shownPath(text) +
+                            " ».");
     }
     return ShortString(text);
 }
@@ -115,7 +135,9 @@ ShortString Installer::Joined(std::initializer_list<std::string_view> parts) {
 std::string Installer::hostPathOrAbort(std::string_view dosPath) const {
     auto path = services_.drives.hostPath(dosPath);
     if (!path) {
-        throw EInstallAbort();
+        throw EInstallAbort("Le chemin « " + shownPath(dosPath) +
+                            " » ne désigne aucun lecteur défini (TALORA_DRIVES) ou sort de son "
+                            "lecteur.");
     }
     return std::move(*path);
 }
@@ -140,9 +162,15 @@ void Installer::AddProgramItem(const ShortString& commandLine) {
 void Installer::InstallRuntimeOnly(const ShortString& sourceFolder, char driveLetter) {
     const std::string drive(1, upper(driveLetter));
     const ShortString folder = Joined({drive, ":\\", InstallFolder_});
-    CopyCompressedFile(Joined({sourceFolder, "TALOXE.EX_"}), Joined({folder, "\\TALOXE.EXE"}));
+    checkList_ = readCheckList(sourceFolder);
+    const auto copy = [&](std::string_view name, std::string_view installed) {
+        const ShortString source = Joined({sourceFolder, name});
+        const auto check = checkFor(name, Joined({"\\", InstallFolder_, "\\", installed}), source);
+        CopyCompressedFile(source, Joined({folder, "\\", installed}), check ? &*check : nullptr);
+    };
+    copy("TALOXE.EX_", "TALOXE.EXE");
     SetProgress(60);
-    CopyCompressedFile(Joined({sourceFolder, "TALOXE.BM_"}), Joined({folder, "\\TALOXE.BMP"}));
+    copy("TALOXE.BM_", "TALOXE.BMP");
     SetProgress(100);
     CreateProgramGroup(ShortString(installer_text::RuntimeGroup));
     AddProgramItem(folder + "\\TALOXE.EXE");

@@ -4,6 +4,7 @@
 // commands and the installation of the test-taking program alone. No
 // windows: a window or the headless front end gives the services.
 
+#include "check_list.h"
 #include "dde_conversation.h"
 #include "host_drives.h"
 #include "install_errors.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,8 +96,13 @@ public:
     // The installation steps; each raises to give up the run.
     void RunInstallScript(const ShortString& sourceFolder, char driveLetter);
     void InstallRuntimeOnly(const ShortString& sourceFolder, char driveLetter);
-    void CopyCompressedFile(const ShortString& source, const ShortString& target);
-    void CopyPlainFile(const ShortString& source, const ShortString& target);
+    // With a check, the copy takes its target's name only when its content
+    // has that size and SHA-256; otherwise the run is given up and a file
+    // already at the target is kept.
+    void CopyCompressedFile(const ShortString& source, const ShortString& target,
+                            const hostio::ContentCheck* check = nullptr);
+    void CopyPlainFile(const ShortString& source, const ShortString& target,
+                       const hostio::ContentCheck* check = nullptr);
     // Never raise, never wait.
     void CreateProgramGroup(const ShortString& name);
     void AddProgramItem(const ShortString& commandLine);
@@ -104,14 +111,30 @@ public:
     // fit in 255 characters (a cut name would name another file).
     static ShortString Joined(std::initializer_list<std::string_view> parts);
 
+    // The reason of the last failed run, in French (UTF-8); empty when it
+    // gave none.
+    [[nodiscard]] const std::string& failureReason() const { return failureReason_; }
+
 private:
     void askForDiskette(const ShortString& sourceFolder, char number);
     [[nodiscard]] std::string hostPathOrAbort(std::string_view dosPath) const;
+    // TALOSET.SUM of the first diskette; nullopt when the set has none.
+    [[nodiscard]] std::optional<CheckList> readCheckList(const ShortString& sourceFolder) const;
+    // The check of a file of the set: none without a list; a file the list
+    // does not name gives up the run.
+    [[nodiscard]] std::optional<hostio::ContentCheck>
+    checkFor(std::string_view name, std::string_view target, const ShortString& source) const;
 
     InstallerServices& services_;
     ShortString SourceFolder_;
     ShortString InstallFolder_{installer_text::InstallFolder};
     char targetDrive_ = 'C';
+    std::optional<CheckList> checkList_;
+    std::string failureReason_;
 };
+
+// True when a name taken from the script stays inside the folder it is put
+// after: not empty, no leading separator, no drive, no ".." anywhere.
+bool staysInside(std::string_view relativeName);
 
 } // namespace talora

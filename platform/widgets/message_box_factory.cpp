@@ -30,6 +30,9 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxRequest& box, QWidge
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     result->setTextFormat(Qt::PlainText);
     result->setText(text);
+    if (!box.detail.empty()) {
+        result->setDetailedText(QString::fromStdString(box.detail));
+    }
     QPushButton* ok = result->addButton(okText, QMessageBox::AcceptRole);
     result->setDefaultButton(ok);
     result->setEscapeButton(ok);

@@ -113,10 +113,12 @@ TEST_F(Taloset, RuntimeInstallation) {
     EXPECT_FALSE(fs::exists(programFile));
 }
 
-TEST_F(Taloset, FailureIsExitStatusOne) {
+TEST_F(Taloset, FailureIsExitStatusOneWithTheReasonOnTheSecondLine) {
     fs::remove(temp.path() / "src/TALOXE.BM_");
     EXPECT_EQ(run({source(), "--drive", "C", "--install", "runtime"}), 1);
-    EXPECT_EQ(err.str(), "Erreur: Erreur à l'installation\n");
+    EXPECT_EQ(err.str(), "Erreur: Erreur à l'installation\nCopie de " + source().toStdString() +
+                             "TALOXE.BM_ vers C:\\TALORA\\TALOXE.BMP : le fichier est absent de "
+                             "la disquette.\n");
     EXPECT_FALSE(fs::exists(programFile));
 }
 

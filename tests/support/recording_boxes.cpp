@@ -3,7 +3,10 @@
 namespace talora::testing {
 
 void RecordingBoxes::show(const MessageBoxRequest& box) {
-    boxes.push_back(box);
+    MessageBoxRequest shown = box;
+    details.push_back(std::move(shown.detail));
+    shown.detail.clear();
+    boxes.push_back(shown);
     if (onShow) {
         onShow(box);
     }

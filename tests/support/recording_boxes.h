@@ -12,7 +12,9 @@ class RecordingBoxes final : public MessageBoxes {
 public:
     void show(const MessageBoxRequest& box) override;
 
+    // Each box as its icon, caption and text; its detail goes to details.
     std::vector<MessageBoxRequest> boxes;
+    std::vector<std::string> details;
     // Called for every box after it is recorded (a test may change the world
     // while "the user" reads it, e.g. insert the next diskette).
     std::function<void(const MessageBoxRequest&)> onShow;

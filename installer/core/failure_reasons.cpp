@@ -1,0 +1,86 @@
+#include "failure_reasons.h"
+
+#include "ansi.h"
+#include "host_drives.h"
+
+#include <cerrno>
+
+namespace talora {
+
+std::string systemReason(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "le disque est plein";
+    case EROFS:
+        return "le disque est en lecture seule";
+    case EACCES:
+    case EPERM:
+        return "accès refusé";
+    case ENOENT:
+        return "fichier ou dossier introuvable";
+    case ENOTDIR:
+        return "un élément du chemin n'est pas un dossier";
+    case EISDIR:
+        return "un dossier porte ce nom";
+    case EFBIG:
+        return "le fichier dépasse la taille permise";
+    case EIO:
+        return "erreur de lecture ou d'écriture sur le disque";
+    case ENAMETOOLONG:
+        return "nom trop long";
+    case EINTR:
+        return "copie interrompue";
+    case ENOMEM:
+        return "mémoire insuffisante";
+    case EMFILE:
+    case ENFILE:
+        return "trop de fichiers ouverts";
+    case EINVAL:
+        return "ce n'est pas un fichier ordinaire";
+    case 0:
+        return "erreur de fichier";
+    default:
+        return "erreur système n° " + std::to_string(error);
+    }
+}
+
+std::string copyFailureReason(const hostio::FileFailure& failure, bool sourceSide) {
+    using Kind = hostio::FileFailure::Kind;
+    switch (failure.kind) {
+    case Kind::Damaged:
+        return "le fichier compressé de la disquette est abîmé (il s'arrête avant sa fin)";
+    case Kind::ContentDiffers:
+        return "le fichier installé diffère de celui de la liste TALOSET.SUM (disquette "
+               "abîmée) ; la copie a été retirée";
+    case Kind::System:
+        if (sourceSide && failure.systemError == ENOENT) {
+            return "le fichier est absent de la disquette";
+        }
+        return systemReason(failure.systemError);
+    case Kind::None:
+        break;
+    }
+    return "erreur de fichier";
+}
+
+std::string folderCodeReason(int code) {
+    switch (code) {
+    case folder_code::PathNotFound:
+        return "le dossier qui doit le contenir n'existe pas";
+    case folder_code::InvalidDrive:
+        return "ce lecteur n'existe pas (voir TALORA_DRIVES)";
+    case folder_code::WriteProtected:
+        return "le disque est en lecture seule";
+    case folder_code::DiskFull:
+        return "le disque est plein";
+    default:
+        return "le dossier ne peut pas être créé (un fichier porte ce nom, ou accès refusé)";
+    }
+}
+
+std::string shownPath(std::string_view dosPath) {
+    return ansiToUtf8(dosPath);
+}
+
+} // namespace talora
