@@ -112,13 +112,12 @@ std::string xmlText(std::string_view utf8) {
     return out;
 }
 
-// The Exec value that runs exactly this program file: one argument in double
-// quotes with the quoting rules of desktop entries, then the escapes of a
-// string value ("\" doubled), and "%" doubled against field codes. nullopt
-// for a path holding a control character.
-std::optional<std::string> execValue(std::string_view hostPath) {
+// One argument of an Exec value, in double quotes with the quoting rules
+// of desktop entries, "%" doubled against field codes (the escapes of a
+// string value come later). nullopt for a text holding a control character.
+std::optional<std::string> quotedArgument(std::string_view text) {
     std::string quoted = "\"";
-    for (const char c : hostPath) {
+    for (const char c : text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
             return std::nullopt;
         }
@@ -128,12 +127,69 @@ std::optional<std::string> execValue(std::string_view hostPath) {
         quoted += c == '%' ? std::string("%%") : std::string(1, c);
     }
     quoted += '"';
+    return quoted;
+}
+
+// The Exec value that runs exactly this program file. The program is "env",
+// found on every system: a launcher looks for the first argument as a
+// program before it undoes "%%", so a path holding "%" must not come first;
+// env also gives the program the drive map of its installation.
+std::optional<std::string> execValue(std::string_view hostPath, std::string_view driveSetting) {
+    const auto program = quotedArgument(hostPath);
+    if (!program) {
+        return std::nullopt;
+    }
+    std::string command = "env ";
+    if (!driveSetting.empty()) {
+        const auto drives = quotedArgument("TALORA_DRIVES=" + std::string(driveSetting));
+        if (!drives) {
+            return std::nullopt;
+        }
+        command += *drives + " ";
+    }
+    command += *program;
     std::string out;
-    for (const char c : quoted) {
+    for (const char c : command) {
         out += c == '\\' ? std::string("\\\\") : std::string(1, c);
     }
     return out;
 }
+
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+// What the menus say of a program, by its name.
+struct ProgramTexts {
+    std::string_view genericName;
+    std::string_view comment;
+};
+
+ProgramTexts textsFor(std::string_view upperName) {
+    if (upperName == "TALOVUE") {
+        return {"Correcteur de QCM", "Revoir les réponses des élèves aux questionnaires à choix "
+                                     "multiples, les compter, proposer la note, imprimer les "
+                                     "corrections"};
+    }
+    if (upperName == "TALOXE") {
+        return {"Passation de QCM", "Faire passer aux élèves un questionnaire à choix multiples"};
+    }
+    if (upperName == "TALOEDIT") {
+        return {"Éditeur de QCM", "Écrire les questionnaires à choix multiples et leurs barèmes"};
+    }
+    if (upperName == "TALOSET") {
+        return {"Installation de TALORA", "Installer TALORA depuis ses disquettes"};
+    }
+    return {"Programme de TALORA", "Un programme installé par TALORA"};
+}
+
+constexpr std::string_view GroupIcon = "talora-group";
 
 std::string withoutExtension(std::string_view name) {
     const auto dot = name.rfind('.');
@@ -211,8 +267,11 @@ void XdgProgramManager::execute(std::string_view command) noexcept {
 
 void XdgProgramManager::createGroup(const std::string& name) {
     const std::string id = std::string(Prefix) + safeFileNamePart(name);
-    const std::string directory =
-        "[Desktop Entry]\nType=Directory\nName=" + entryValue(name) + "\n";
+    std::string directory = "[Desktop Entry]\nType=Directory\nName=" + entryValue(name) +
+                            "\nComment=Les programmes de TALORA pour les QCM\n";
+    if (installIcon(std::string(GroupIcon))) {
+        directory += "Icon=" + std::string(GroupIcon) + "\n";
+    }
     writeAtomically(folders_.dataHome + "/desktop-directories", id + ".directory", directory);
     activeGroup_ = name;
     // A group made on an earlier run keeps its items.
@@ -229,22 +288,31 @@ void XdgProgramManager::addItem(const std::string& commandLine, const std::strin
     if (!hostPath) {
         return;
     }
-    const auto exec = execValue(*hostPath);
+    const auto exec = execValue(*hostPath, extras_.driveSetting);
     if (!exec) {
         return;
     }
     const std::string itemName =
         title.empty() ? withoutExtension(dosFileNamePart(commandLine)) : title;
+    const std::string program = asciiUpper(withoutExtension(dosFileNamePart(commandLine)));
+    const ProgramTexts texts = textsFor(program);
     const std::string file = std::string(Prefix) + safeFileNamePart(itemName) + ".desktop";
     const std::string folder = fileNamePart(*hostPath).size() < hostPath->size()
                                    ? std::string(folderPart(*hostPath))
                                    : std::string();
     std::string entry = "[Desktop Entry]\nType=Application\nName=" + entryValue(itemName) +
-                        "\nExec=" + *exec + "\n";
+                        "\nGenericName=" + std::string(texts.genericName) +
+                        "\nComment=" + std::string(texts.comment) + "\nExec=" + *exec + "\n";
     if (!folder.empty()) {
         entry += "Path=" + entryValueOfUtf8(folder) + "\n";
     }
-    entry += "Terminal=false\n";
+    const std::string ownIcon = "talora-" + lowerAscii(safeFileNamePart(program));
+    if (installIcon(ownIcon)) {
+        entry += "Icon=" + ownIcon + "\n";
+    } else if (installIcon(std::string(GroupIcon))) {
+        entry += "Icon=" + std::string(GroupIcon) + "\n";
+    }
+    entry += "Terminal=false\nCategories=Education;\n";
     if (!writeAtomically(folders_.dataHome + "/applications", file, entry)) {
         return;
     }
@@ -252,6 +320,25 @@ void XdgProgramManager::addItem(const std::string& commandLine, const std::strin
         activeItems_.push_back(file);
     }
     writeMenu();
+}
+
+bool XdgProgramManager::installIcon(const std::string& name) const {
+    const std::string theme = folders_.dataHome + "/icons/hicolor";
+    bool found = false;
+    for (const auto& icon : extras_.icons) {
+        const std::string file(fileNamePart(icon.path));
+        if (withoutExtension(file) != name || icon.path.find("..") != std::string::npos) {
+            continue;
+        }
+        found = true;
+        const std::string folder = std::string(folderPart(icon.path));
+        writeAtomically(theme + "/" + folder.substr(0, folder.size() - 1), file, icon.bytes);
+    }
+    if (found) {
+        // A theme cache older than its folder is not trusted by the desktops.
+        ::utimensat(AT_FDCWD, theme.c_str(), nullptr, 0);
+    }
+    return found;
 }
 
 bool XdgProgramManager::writeMenu() const {
@@ -289,7 +376,7 @@ void TraceProgramManager::execute(std::string_view command) noexcept {
     }
 }
 
-ProgmanChoice progmanServiceFor(const char* setting, HostPathMapper hostPathOf) {
+ProgmanChoice progmanServiceFor(const char* setting, HostPathMapper hostPathOf, MenuExtras extras) {
     const std::string_view value = setting != nullptr ? setting : "";
     if (value == "off") {
         return {};
@@ -310,7 +397,8 @@ ProgmanChoice progmanServiceFor(const char* setting, HostPathMapper hostPathOf) 
     if (!folders) {
         return {}; // no menu folders: nobody answers
     }
-    return {std::make_unique<XdgProgramManager>(*folders, std::move(hostPathOf)), {}};
+    return {std::make_unique<XdgProgramManager>(*folders, std::move(hostPathOf), std::move(extras)),
+            {}};
 }
 
 } // namespace talora
