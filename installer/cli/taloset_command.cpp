@@ -1,6 +1,7 @@
 #include "taloset_command.h"
 
 #include "ansi.h"
+#include "embedded_icons.h"
 #include "installer.h"
 #include "xdg_program_manager.h"
 
@@ -179,9 +180,10 @@ int TalosetCommand::run(const QStringList& arguments) {
         return usage(std::string("le lecteur ") + letter +
                      ": n'est pas proposé (lecteurs proposés : " + list + ").");
     }
-    auto progman =
-        progmanServiceFor(std::getenv("TALORA_PROGMAN"),
-                          [&drives](std::string_view dosPath) { return drives.hostPath(dosPath); });
+    auto progman = progmanServiceFor(
+        std::getenv("TALORA_PROGMAN"),
+        [&drives](std::string_view dosPath) { return drives.hostPath(dosPath); },
+        MenuExtras{drives.map().settingForPrograms(), embeddedIcons()});
     if (!progman.error.empty()) {
         err << progman.error << "\n";
         return 2;

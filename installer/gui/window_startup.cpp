@@ -1,6 +1,7 @@
 #include "window_startup.h"
 
 #include "ansi.h"
+#include "embedded_icons.h"
 #include "installer_boxes.h"
 #include "installer_window.h"
 #include "xdg_program_manager.h"
@@ -42,9 +43,10 @@ int runInstallerWindow(QApplication& application, const QStringList& arguments,
         return 2;
     }
     HostDrives drives(std::move(*parsedMap.map));
-    auto progman =
-        progmanServiceFor(std::getenv("TALORA_PROGMAN"),
-                          [&drives](std::string_view dosPath) { return drives.hostPath(dosPath); });
+    auto progman = progmanServiceFor(
+        std::getenv("TALORA_PROGMAN"),
+        [&drives](std::string_view dosPath) { return drives.hostPath(dosPath); },
+        MenuExtras{drives.map().settingForPrograms(), embeddedIcons()});
     if (!progman.error.empty()) {
         showSettingsError(boxes, progman.error);
         return 2;

@@ -172,3 +172,45 @@ std::optional<std::string> DriveMap::hostPath(std::string_view dosPath) const {
 }
 
 } // namespace talora
+
+namespace talora {
+
+std::string DriveMap::settingForPrograms() const {
+    std::string out;
+    for (std::size_t i = 0; i < drives_.size(); ++i) {
+        const auto& drive = drives_[i];
+        if (!drive || drive->type == DriveType::Removable ||
+            drive->hostFolder.find(';') != std::string::npos) {
+            continue;
+        }
+        const std::string_view type = drive->type == DriveType::Network ? "network"
+                                      : drive->type == DriveType::CdRom ? "cdrom"
+                                                                        : "fixed";
+        out += out.empty() ? "" : ";";
+        out += static_cast<char>('A' + i);
+        out += "=" + drive->hostFolder + ":" + std::string(type);
+    }
+    return out;
+}
+
+std::optional<char> DriveMap::driveHolding(std::string_view hostPath) const {
+    std::optional<char> best;
+    std::size_t bestLength = 0;
+    for (std::size_t i = 0; i < drives_.size(); ++i) {
+        if (!drives_[i]) {
+            continue;
+        }
+        const std::string& folder = drives_[i]->hostFolder;
+        const bool root = folder == "/";
+        const bool holds =
+            root || (hostPath.substr(0, folder.size()) == folder &&
+                     (hostPath.size() == folder.size() || hostPath[folder.size()] == '/'));
+        if (holds && (!best || folder.size() > bestLength)) {
+            best = static_cast<char>('A' + i);
+            bestLength = folder.size();
+        }
+    }
+    return best;
+}
+
+} // namespace talora

@@ -49,6 +49,16 @@ public:
     // byte.
     [[nodiscard]] std::optional<std::string> hostPath(std::string_view dosPath) const;
 
+    // The TALORA_DRIVES value that gives this map back, for the programs the
+    // installation puts in the menu: every drive with its type written out,
+    // except the removable ones (a diskette's folder is gone once the
+    // installation is over) and those whose folder holds a ";".
+    [[nodiscard]] std::string settingForPrograms() const;
+
+    // The letter of the drive whose folder holds the host path (the longest
+    // such folder); nullopt when none does.
+    [[nodiscard]] std::optional<char> driveHolding(std::string_view hostPath) const;
+
 private:
     std::array<std::optional<Drive>, 26> drives_{};
 };

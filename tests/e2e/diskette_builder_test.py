@@ -46,7 +46,7 @@ class DisketteBuilder(unittest.TestCase):
                              b"#!/bin/sh\necho vue\n" + b"#" * 100 + b"\n")
         # The sets are packed around a stand-in for the installer, whatever
         # the size of the build's; the real one installs them.
-        self.installer = write(os.path.join(self.root, "prog/TALOSET"), b"\x7fELF" + b"\0" * 4000)
+        self.installer = write(os.path.join(self.root, "prog/TALOSET"), b"\x7fELF" + b"\0" * 400)
 
     def tearDown(self):
         self.temp.cleanup()

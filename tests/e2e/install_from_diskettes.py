@@ -42,18 +42,38 @@ def desktop_entry(path):
     return values
 
 
-def exec_program(exec_value):
-    """The program of an Exec value holding one quoted argument."""
-    assert exec_value.startswith('"') and exec_value.endswith('"'), exec_value
-    # String-value escapes ("\\" for "\"), then the quoting rules.
-    unescaped = exec_value.replace("\\\\", "\\")[1:-1]
-    out, i = "", 0
+def exec_arguments(exec_value):
+    """The arguments of an Exec value as a launcher makes them: the escapes
+    of a string value ("\\\\" for "\\"), the quoting rules, then "%%"."""
+    unescaped = exec_value.replace("\\\\", "\\")
+    arguments, current, quoted, started, i = [], "", False, False, 0
     while i < len(unescaped):
-        if unescaped[i] == "\\" and i + 1 < len(unescaped):
+        c = unescaped[i]
+        if quoted and c == "\\" and i + 1 < len(unescaped):
             i += 1
-        out += unescaped[i]
+            current += unescaped[i]
+        elif c == '"':
+            quoted, started = not quoted, True
+        elif c == " " and not quoted:
+            if started:
+                arguments.append(current)
+            current, started = "", False
+        else:
+            current += c
+            started = True
         i += 1
-    return out.replace("%%", "%")
+    assert not quoted, exec_value
+    if started:
+        arguments.append(current)
+    return [a.replace("%%", "%") for a in arguments]
+
+
+def exec_program(exec_value):
+    """The program an Exec value starts through env, and the variables it sets."""
+    arguments = exec_arguments(exec_value)
+    assert arguments[0] == "env", exec_value
+    variables = dict(a.split("=", 1) for a in arguments[1:-1])
+    return arguments[-1], variables
 
 
 class Machine:
@@ -211,8 +231,10 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(self.menu_items("talora-TALORA.menu"), ["talora-TALOVUE.desktop"])
         entry = desktop_entry(item)
         self.assertEqual(entry["Name"], "TALOVUE")
-        program = exec_program(entry["Exec"])
+        program, variables = exec_program(entry["Exec"])
         self.assertEqual(program, os.path.join(folder, "TALOVUE"))
+        # The drive map of the installation, without its removable drive.
+        self.assertEqual(variables, {"TALORA_DRIVES": f"C={m.c}:fixed;E={m.e}:fixed"})
 
         def results(talovue, cls, cwd):
             return subprocess.run(
@@ -275,7 +297,7 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(desktop_entry(directory)["Name"], "Brevia pour Windows")
         self.assertEqual(self.menu_items("talora-Brevia_pour_Windows.menu"),
                          ["talora-TALOXE.desktop"])
-        started = exec_program(desktop_entry(item)["Exec"])
+        started, _ = exec_program(desktop_entry(item)["Exec"])
         self.assertEqual(started, os.path.join(folder, "TALOXE.EXE"))
         run = subprocess.run([started], env=m.env, capture_output=True, text=True, timeout=30)
         self.assertEqual(run.stdout, "TALOXE : passation\n")

@@ -142,11 +142,14 @@ TEST_F(XdgMenus, GroupAndItemBecomeASubmenuWithItsEntry) {
     expectValid(entry);
     EXPECT_NE(readText(directory).find("\nName=Brevia pour Windows\n"), std::string::npos);
     const std::string desktop = readText(entry);
-    EXPECT_NE(desktop.find("\nExec=\"" + (temp.path() / "c/TALORA/TALOXE.EXE").string() + "\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        desktop.find("\nExec=env \"" + (temp.path() / "c/TALORA/TALOXE.EXE").string() + "\"\n"),
+        std::string::npos)
         << desktop;
     EXPECT_NE(desktop.find("\nName=TALOXE\n"), std::string::npos) << desktop;
-    EXPECT_EQ(desktop.find("Categories"), std::string::npos) << "shown in its group only";
+    // Listed by every desktop, whether it shows the group's submenu or not.
+    EXPECT_NE(desktop.find("\nCategories=Education;\n"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find("\nGenericName=Passation de QCM\n"), std::string::npos) << desktop;
     const std::string m = readText(menu);
     EXPECT_NE(m.find("<Name>Brevia pour Windows</Name>"), std::string::npos) << m;
     EXPECT_NE(m.find("<Directory>talora-Brevia_pour_Windows.directory</Directory>"),
@@ -177,7 +180,7 @@ TEST_F(XdgMenus, AwkwardNamesStaySafeAndValid) {
                   .find("<Name>G\xC3\xA9o &amp; &lt;Co&gt;</Name>"),
               std::string::npos);
     const std::string desktop = readText(entry);
-    EXPECT_NE(desktop.find("Exec=\"" + (temp.path() / "c").string() +
+    EXPECT_NE(desktop.find("Exec=env \"" + (temp.path() / "c").string() +
                            "/MES PROGS/A\\\\$B%%\\\\`(1)/T\xC3\x89ST.EXE\"\n"),
               std::string::npos)
         << desktop;
