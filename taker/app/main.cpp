@@ -20,7 +20,8 @@ namespace {
 using namespace talora;
 using namespace talora::taker;
 
-// TALOXE.BMP beside the program, in any letter case.
+// TALOXE.BMP beside the program, in any letter case; installed by the
+// Debian package, in PREFIX/share/talora for PREFIX/bin/taloxe.
 QString picturePath() {
     const QDir folder(QCoreApplication::applicationDirPath());
     if (folder.exists(QStringLiteral("TALOXE.BMP"))) {
@@ -31,7 +32,8 @@ QString picturePath() {
             return folder.filePath(name);
         }
     }
-    return {};
+    const QString packaged = folder.filePath(QStringLiteral("../share/talora/TALOXE.BMP"));
+    return QFileInfo::exists(packaged) ? QDir::cleanPath(packaged) : QString();
 }
 
 // C:\TALORA through the drive map, as the installer and TALOVUE see it.
