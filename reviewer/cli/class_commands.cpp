@@ -11,6 +11,7 @@
 #include "review_commands.h"
 #include "terminal_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -186,11 +187,18 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
         return exitcode::Failed;
     }
     const bool csv = format == TableFormat::Csv;
-    const Row header =
-        csv ? Row{"fichier", "élève",     "début",  "fin",           "appels à l'aide",
-                  "bonnes",  "mauvaises", "oublis", "note proposée", "note sur 20"}
-            : Row{"Fichier", "Élève",     "Début",  "Fin",           "Aide",
-                  "Bonnes",  "Mauvaises", "Oublis", "Note proposée", "Note /20"};
+    Row header = csv ? Row{"fichier", "élève",     "début",  "fin",           "appels à l'aide",
+                           "bonnes",  "mauvaises", "oublis", "note proposée", "note sur 20"}
+                     : Row{"Fichier", "Élève",     "Début",  "Fin",           "Aide",
+                           "Bonnes",  "Mauvaises", "Oublis", "Note proposée", "Note /20"};
+    // A sheet whose answers line stops early is flagged on its own row: the
+    // CSV always has the column, the text table when a sheet needs it.
+    const bool remarks =
+        csv || std::any_of(results->pupils.begin(), results->pupils.end(),
+                           [](const PupilResult& p) { return p.incompleteFrom != 0; });
+    if (remarks) {
+        header.push_back(csv ? "remarque" : "Remarque");
+    }
     std::vector<Row> rows;
     std::vector<long double> proposed, report;
     for (const auto& p : results->pupils) {
@@ -199,10 +207,18 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
                         ansiToUtf8(p.sheet.helpCallsText.view()), integerText(p.tally.good),
                         integerText(p.tally.bad), integerText(p.tally.forgotten),
                         markCell(p.proposedMark), markCell(p.reportMark)});
+        if (remarks) {
+            rows.back().push_back(p.incompleteFrom != 0 ? incompleteAnswersText(p.incompleteFrom)
+                                                        : std::string());
+        }
         proposed.push_back(p.proposedMark.toExtended());
         report.push_back(p.reportMark.toExtended());
     }
-    const std::vector<bool> text{true, true, true, true, true};
+    std::vector<bool> text{true, true, true, true, true};
+    if (remarks) {
+        text.resize(header.size(), false);
+        text.back() = true;
+    }
     write(out, format, header, rows, text);
 
     separate(out, format);
@@ -309,6 +325,14 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
     }
     const ItemAnalysis analysis = AnalyseItems(state->questionnaire, *results);
     const bool csv = format == TableFormat::Csv;
+    // The sheets whose answers line stops early: their figures count the
+    // missing questions as not ticked.
+    std::vector<Row> incomplete;
+    for (const auto& p : results->pupils) {
+        if (p.incompleteFrom != 0) {
+            incomplete.push_back({p.answerFile, incompleteAnswersText(p.incompleteFrom)});
+        }
+    }
     if (csv) {
         Row header{"question", "entièrement juste", "discrimination", "piège"};
         for (int k = 1; k <= ProposalCount; ++k) {
@@ -326,11 +350,18 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
             rows.push_back(row);
         }
         writeCsv(out, header, rows, {});
+        if (!incomplete.empty()) {
+            separate(out, format);
+            writeCsv(out, {"fichier", "remarque"}, incomplete, {true, true});
+        }
         return exitcode::Done;
     }
     out << "Feuilles : " << integerText(analysis.sheets) << '\n';
     if (analysis.indicative) {
         out << "Moins de 10 feuilles : ces chiffres sont seulement indicatifs.\n";
+    }
+    for (const auto& sheet : incomplete) {
+        out << "À vérifier à la main : " << terminalText(sheet[0]) << " : " << sheet[1] << '\n';
     }
     for (const auto& q : analysis.questions) {
         const auto& record = state->questionnaire.records[static_cast<std::size_t>(q.question - 1)];

@@ -37,6 +37,7 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
             pupil.tally = CountSheet(q, pupil.sheet);
             pupil.proposedMark = ComputeProposedMark(pupil.tally, scale);
             pupil.reportMark = ComputeReportMark(q.count, pupil.tally);
+            pupil.incompleteFrom = firstQuestionWithoutByte(pupil.sheet, q.count);
             results.pupils.push_back(std::move(pupil));
             break;
         case SheetRead::OtherQuestionnaire:
@@ -49,6 +50,15 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
         }
     }
     return results;
+}
+
+std::string incompleteAnswersText(int question) {
+    return "réponses incomplètes à partir de la question " + integerText(question);
+}
+
+int firstQuestionWithoutByte(const AnswerSheet& sheet, int questionCount) {
+    const auto held = static_cast<int>(sheet.answers.size());
+    return held < questionCount ? held + 1 : 0;
 }
 
 MarkFigures markFigures(std::vector<long double> marks) {

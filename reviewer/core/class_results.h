@@ -21,7 +21,16 @@ struct PupilResult {
     Tally tally;
     Real48 proposedMark; // the results dialog's, from the grading scale
     Real48 reportMark;   // the printed report's, on 20 points
+    // The first question (from 1) that the answers line holds no byte for
+    // (a byte 13 or 26 ends the line early); 0 when it holds them all.
+    int incompleteFrom = 0;
 };
+
+// "réponses incomplètes à partir de la question 7": the sheet must be checked by
+// hand.
+std::string incompleteAnswersText(int question);
+// The first question with no byte in the answers line, or 0.
+int firstQuestionWithoutByte(const AnswerSheet& sheet, int questionCount);
 
 struct LeftOutFile {
     std::string answerFile;

@@ -383,6 +383,11 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     Grille->horizontalHeader()->setToolTip(
         QStringLiteral("Cliquer sur un titre de colonne trie le tableau"));
     left->addWidget(Grille, 1);
+    L_Incompletes = label(pupils, "L_Incompletes");
+    L_Incompletes->setTextFormat(Qt::PlainText);
+    L_Incompletes->setWordWrap(true);
+    L_Incompletes->setStyleSheet(QStringLiteral("color: #a04000;"));
+    left->addWidget(L_Incompletes);
     auto* leftOutTitle = label(pupils, "L_Ecartes", QStringLiteral("Fichiers écartés"));
     leftOutTitle->setFont(bold());
     left->addWidget(leftOutTitle);
@@ -485,6 +490,7 @@ void TE_Classe::fillPupils() {
     Grille->setSortingEnabled(false);
     Grille->clearContents();
     Grille->setRowCount(static_cast<int>(results_.pupils.size()));
+    QStringList incomplete;
     int row = 0;
     for (const auto& pupil : results_.pupils) {
         const Tally& t = pupil.tally;
@@ -502,8 +508,21 @@ void TE_Classe::fillPupils() {
         Grille->setItem(row, 7,
                         new NumberItem(markQText(pupil.reportMark),
                                        static_cast<double>(pupil.reportMark.toExtended())));
+        if (pupil.incompleteFrom != 0) {
+            // To be checked by hand: the whole row says so.
+            const QString why = QString::fromStdString(incompleteAnswersText(pupil.incompleteFrom));
+            for (int column = 0; column < Grille->columnCount(); ++column) {
+                Grille->item(row, column)->setBackground(QColor(0xff, 0xe0, 0xb0));
+                Grille->item(row, column)->setToolTip(why);
+            }
+            incomplete << QString::fromStdString(pupil.answerFile) + QStringLiteral(" : ") + why;
+        }
         ++row;
     }
+    L_Incompletes->setText(incomplete.isEmpty() ? QString()
+                                                : QStringLiteral("À vérifier à la main :\n") +
+                                                      incomplete.join(QLatin1Char('\n')));
+    L_Incompletes->setVisible(!incomplete.isEmpty());
     Grille->resizeColumnsToContents();
     // The names take the room left.
     Grille->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);

@@ -131,6 +131,7 @@ public:
     // "Élèves"
     QTableWidget* Grille;   // one row per sheet
     QTableWidget* Ecartes;  // the files left out, with why
+    QLabel* L_Incompletes;  // the sheets to check by hand: answers line cut short
     QTableWidget* Chiffres; // sheets, mean, median, lowest, highest of both marks
     MarkHistogram* Histo_Note;
     MarkHistogram* Histo_20;

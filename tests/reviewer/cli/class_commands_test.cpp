@@ -104,7 +104,8 @@ TEST(Summary, EveryFigureAgreesWithTheResultsOfEachPupil) {
         for (std::string cell; std::getline(row, cell, ',');) {
             cells.push_back(cell);
         }
-        ASSERT_EQ(cells.size(), 10u) << rows[i];
+        // The remark closes the row; getline drops it when it is empty.
+        ASSERT_TRUE(cells.size() == 10u || cells.size() == 11u) << rows[i];
         std::ostringstream resultOut, err;
         StreamBoxes boxes(err);
         HostFileSystem files;

@@ -458,6 +458,26 @@ private slots:
             QVERIFY(!d.L_Indicatif->isVisible());
         });
     }
+
+    void sheetsCutShortAreFlaggedForCheckingByHand() {
+        ClassWindows w;
+        w.view(w.qcm);
+        w.openClass([](TE_Classe& d) { QVERIFY(!d.L_Incompletes->isVisible()); });
+        // A byte 13 (proposals 1, 3, 4) ends the answers line at question 2.
+        w.put("F.REP",
+              samples::answerFile(sheet("Flo", {ticks({2}), ticks({1, 3, 4}), ticks({2})})));
+        QCOMPARE(w.openClass([](TE_Classe& d) {
+            QVERIFY(d.L_Incompletes->isVisible());
+            QCOMPARE(d.L_Incompletes->text(),
+                     QStringLiteral("À vérifier à la main :\nF.REP : réponses incomplètes à partir "
+                                    "de la question 2"));
+            QCOMPARE(d.Grille->item(3, 0)->text(), QStringLiteral("F.REP"));
+            QCOMPARE(d.Grille->item(3, 7)->toolTip(),
+                     QStringLiteral("réponses incomplètes à partir de la question 2"));
+            QVERIFY(!d.Grille->item(0, 7)->toolTip().contains(QStringLiteral("incomplètes")));
+        }),
+                 1);
+    }
 };
 
 QTEST_MAIN(ClassViewTest)
