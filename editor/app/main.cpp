@@ -1,0 +1,56 @@
+// TALOEDIT: the window by default, the import and export of Moodle's question
+// banks with an option.
+#include "bank_commands.h"
+#include "command_line.h"
+#include "editor_window.h"
+#include "terminal_text.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <csignal>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    // A file-size limit makes a write fail like a full disk, not kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    using talora::editor::TaloeditOptions;
+    namespace exitcode = talora::editor::exitcode;
+    const TaloeditOptions options = talora::editor::parseTaloeditOptions(arguments);
+    switch (options.mode) {
+    case TaloeditOptions::Mode::Help:
+    case TaloeditOptions::Mode::Version:
+        std::cout << options.message << '\n';
+        return exitcode::Done;
+    case TaloeditOptions::Mode::Error:
+        std::cerr << "taloedit : " << talora::terminalText(options.message) << '\n'
+                  << "taloedit : voir taloedit --help.\n";
+        return exitcode::BadArguments;
+    case TaloeditOptions::Mode::Import: {
+        QCoreApplication app(argc, argv);
+        return talora::editor::runImport(
+            {options.file, options.output, options.format, options.scale}, std::cout, std::cerr);
+    }
+    case TaloeditOptions::Mode::Export: {
+        QCoreApplication app(argc, argv);
+        return talora::editor::runExport({options.file, options.format, options.output}, std::cout,
+                                         std::cerr);
+    }
+    case TaloeditOptions::Mode::Window:
+        break;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TALOEDIT"));
+    talora::editor::QtEditorPrompts prompts;
+    talora::editor::TQ_FMAIN window(prompts);
+    window.show();
+    if (!options.file.empty()) {
+        window.openFile(options.file);
+    }
+    return app.exec();
+}

@@ -1,0 +1,141 @@
+#include "bank_commands.h"
+
+#include "atomic_save.h"
+#include "grading_scale.h"
+#include "host_io.h"
+#include "question_bank.h"
+#include "questionnaire_document.h"
+#include "scale_list.h"
+#include "terminal_text.h"
+
+#include <optional>
+
+namespace talora::editor {
+namespace {
+
+constexpr const char* Prefix = "taloedit : ";
+
+void say(std::ostream& err, const std::string& text) {
+    err << Prefix << terminalText(text) << '\n';
+}
+
+std::optional<std::string> readWhole(const std::string& path) {
+    const int fd = hostio::openRegularForReading(path);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    std::uint8_t chunk[65536];
+    ssize_t n = 0;
+    while ((n = hostio::readSome(fd, chunk, sizeof chunk)) > 0) {
+        bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(n));
+    }
+    int closing = fd;
+    hostio::closeOnce(closing);
+    if (n < 0) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n > 1 ? many : one);
+}
+
+} // namespace
+
+int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream& err) {
+    (void)out;
+    std::optional<GradingScale> scale;
+    if (!arguments.scale.empty()) {
+        scale = scaleFromList(arguments.scale);
+        if (!scale) {
+            say(err, "barème incorrect : " + arguments.scale +
+                         " (quatre nombres séparés par des virgules, avec un point décimal : "
+                         "1,-0.5,-1,-0.5).");
+            return exitcode::BadArguments;
+        }
+    }
+    const auto bytes = readWhole(arguments.bank);
+    if (!bytes) {
+        say(err, "impossible de lire le fichier " + arguments.bank + ".");
+        return exitcode::Failed;
+    }
+    const BankFormat format = arguments.format.empty() ? detectBankFormat(arguments.bank, *bytes)
+                                                       : *bankFormatNamed(arguments.format);
+    const BankImport result = importQuestionBank(*bytes, format);
+    if (result.readAsWindows1252) {
+        say(err,
+            "le fichier " + arguments.bank + " n'est pas en UTF-8 : il est lu en Windows-1252.");
+    }
+    for (const auto& note : result.notes) {
+        say(err, "ligne " + std::to_string(note.line) + " : " + note.text + " (remarque).");
+    }
+    for (const auto& left : result.leftOut) {
+        say(err, "ligne " + std::to_string(left.line) + " : question laissée de côté, " +
+                     left.reason + ".");
+    }
+    const std::size_t taken = result.questionnaire.questions.size();
+    if (taken == 0) {
+        say(err, "aucune question importable (format " + std::string(bankFormatName(format)) +
+                     ") : aucun fichier n'est écrit.");
+        return exitcode::Failed;
+    }
+    const SaveOutcome saved = saveQuestionnaire(arguments.questionnaire, result.questionnaire);
+    if (!saved.saved) {
+        say(err, saved.error);
+        return exitcode::Failed;
+    }
+    if (scale) {
+        const std::string scalePath = scalePathBeside(arguments.questionnaire);
+        const SaveOutcome scaleSaved = saveGradingScaleFile(scalePath, *scale);
+        if (!scaleSaved.saved) {
+            say(err, scaleSaved.error);
+            return exitcode::Failed;
+        }
+    }
+    say(err, plural(taken, "question importée", "questions importées") + " dans " +
+                 arguments.questionnaire +
+                 (result.leftOut.empty()
+                      ? std::string(".")
+                      : ", " + plural(result.leftOut.size(), "laissée", "laissées") + " de côté."));
+    return result.leftOut.empty() ? exitcode::Done : exitcode::Failed;
+}
+
+int runExport(const ExportArguments& arguments, std::ostream& out, std::ostream& err) {
+    const auto opened = openQuestionnaire(arguments.questionnaire);
+    if (!opened.questionnaire) {
+        say(err, opened.error);
+        return exitcode::Failed;
+    }
+    if (opened.longerThanTwenty) {
+        say(err, "le questionnaire a plus de 20 questions : seules les 20 premières, que "
+                 "TALOVUE lit, sont exportées.");
+    }
+    const BankFormat format = *bankFormatNamed(arguments.format);
+    const BankExport result = exportQuestionBank(*opened.questionnaire, format);
+    for (const auto& note : result.notes) {
+        say(err, "question " + std::to_string(note.line) + " : " + note.text + " (remarque).");
+    }
+    for (const auto& left : result.leftOut) {
+        say(err,
+            "question " + std::to_string(left.line) + " laissée de côté : " + left.reason + ".");
+    }
+    if (arguments.output.empty()) {
+        out << result.bytes;
+        out.flush();
+        if (!out) {
+            say(err, "impossible d'écrire sur la sortie standard.");
+            return exitcode::Failed;
+        }
+    } else {
+        const SaveOutcome saved = saveFileAtomically(arguments.output, result.bytes, false);
+        if (!saved.saved) {
+            say(err, saved.error);
+            return exitcode::Failed;
+        }
+    }
+    return result.leftOut.empty() && !opened.longerThanTwenty ? exitcode::Done : exitcode::Failed;
+}
+
+} // namespace talora::editor

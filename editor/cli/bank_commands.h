@@ -1,0 +1,33 @@
+#pragma once
+// The headless commands: import of a question bank into a questionnaire, and
+// export of a questionnaire to a question bank. Messages go to err as
+// "taloedit : text" lines; the exit status is 0 when nothing was left out, 1
+// when something was or a failure was reported.
+
+#include <ostream>
+#include <string>
+
+namespace talora::editor {
+
+namespace exitcode {
+inline constexpr int Done = 0;
+inline constexpr int Failed = 1;
+inline constexpr int BadArguments = 2;
+} // namespace exitcode
+
+struct ImportArguments {
+    std::string bank;          // the file to read
+    std::string questionnaire; // NAME.QCM to write
+    std::string format;        // empty: known from the name or the content
+    std::string scale;         // empty: no grading scale written
+};
+int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream& err);
+
+struct ExportArguments {
+    std::string questionnaire;
+    std::string format;
+    std::string output; // empty: standard output
+};
+int runExport(const ExportArguments& arguments, std::ostream& out, std::ostream& err);
+
+} // namespace talora::editor

@@ -1,0 +1,68 @@
+#include "editor_prompts.h"
+
+#include "ansi.h"
+#include "drive_map.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace talora::editor {
+
+void QtEditorPrompts::inform(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void QtEditorPrompts::error(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Erreur"), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool QtEditorPrompts::confirm(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+std::optional<std::string> QtEditorPrompts::openFile(QWidget* parent, const QString& title,
+                                                     const QString& folder, const QString& filter) {
+    const QString chosen = QFileDialog::getOpenFileName(parent, title, folder, filter);
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.toStdString();
+}
+
+std::optional<std::string> QtEditorPrompts::saveFile(QWidget* parent, const QString& title,
+                                                     const QString& proposed,
+                                                     const QString& filter) {
+    const QString chosen = QFileDialog::getSaveFileName(parent, title, proposed, filter);
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.toStdString();
+}
+
+QString taloraFolder() {
+    const auto parsed = DriveMap::fromProcessEnvironment();
+    if (parsed.map) {
+        if (const auto host = parsed.map->hostPath(ansi("C:\\TALORA"))) {
+            const QString folder = QString::fromStdString(*host);
+            if (QDir(folder).exists()) {
+                return folder;
+            }
+        }
+    }
+    return QDir::homePath();
+}
+
+} // namespace talora::editor

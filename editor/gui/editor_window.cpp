@@ -1,0 +1,1107 @@
+#include "editor_window.h"
+
+#include "ansi.h"
+#include "atomic_save.h"
+#include "class_results.h"
+#include "host_io.h"
+#include "marks.h"
+#include "paths.h"
+#include "questionnaire_document.h"
+#include "tally.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace talora::editor {
+namespace {
+
+QString fromAnsi(std::string_view bytes) {
+    return QString::fromStdString(ansiToUtf8(bytes));
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QLabel* plainLabel(QWidget* parent, const char* name, const QString& accessible) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAccessibleName(accessible);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text,
+                    const QString& accessible) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAccessibleName(accessible);
+    b->setToolTip(accessible);
+    return b;
+}
+
+// Why a text as typed cannot stand (nullopt: it can), for a field of the
+// given capacity in bytes.
+std::optional<QString> refusalOf(const QString& text, std::size_t capacity, const QString& field) {
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+        text.contains(QChar::ParagraphSeparator) || text.contains(QChar::LineSeparator)) {
+        return QStringLiteral("Refusé : %1 tient sur une ligne, sans saut de ligne.").arg(field);
+    }
+    const std::string utf8 = text.toStdString();
+    if (const auto bad = unfitCharacter(utf8)) {
+        if (bad->front() == '(') {
+            return QStringLiteral("Refusé : le caractère de contrôle %1 n'a pas sa place dans "
+                                  "un texte.")
+                .arg(fromUtf8(*bad));
+        }
+        return QStringLiteral("Refusé : le caractère %1 n'existe pas en Windows-1252, le "
+                              "code des questionnaires.")
+            .arg(fromUtf8(*bad));
+    }
+    const auto bytes = utf8ToAnsi(utf8);
+    if (bytes && bytes->size() > capacity) {
+        return QStringLiteral("Refusé : %1 tient en %2 octets ; rien n'est coupé, le texte reste "
+                              "comme avant.")
+            .arg(field)
+            .arg(capacity);
+    }
+    return std::nullopt;
+}
+
+QString bytesLeftText(int left) {
+    return left == 1 ? QStringLiteral("1 octet restant")
+                     : QStringLiteral("%1 octets restants").arg(left);
+}
+
+// The coefficient as typed: a point or a comma before the decimals.
+std::optional<Real48> coefficientOf(const QString& typed) {
+    QString text = typed.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return parseCoefficient(text.toStdString());
+}
+
+// The scale the reviewer reads from a first line: each bad field takes its
+// default.
+GradingScale reviewerScale(const std::string& line) {
+    const GradingScale defaults;
+    const auto fields = scaleFields(line);
+    const auto pick = [&](std::size_t i, Real48 fallback) {
+        const auto v = parseCoefficient(fields[i]);
+        return v ? *v : fallback;
+    };
+    return {pick(0, defaults.coefGood), pick(1, defaults.coefForgotten), pick(2, defaults.coefBad),
+            pick(3, defaults.coefHelp)};
+}
+
+bool sameKeys(const EditedQuestionnaire& a, const EditedQuestionnaire& b) {
+    if (a.questions.size() != b.questions.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.questions.size(); ++i) {
+        for (std::size_t k = 0; k < 8; ++k) {
+            if (a.questions[i].proposals[k].correct != b.questions[i].proposals[k].correct) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string withExtension(std::string path, const char* extension) {
+    const std::string name(fileNamePart(path));
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || asciiUpper(name.substr(dot + 1)) != asciiUpper(extension)) {
+        path += std::string(".") + extension;
+    }
+    return path;
+}
+
+} // namespace
+
+TQ_FMAIN::TQ_FMAIN(EditorPrompts& prompts, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts) {
+    setObjectName(QStringLiteral("TQ_FMAIN"));
+    buildMenus();
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->addWidget(buildQuestionList(), 0);
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(buildQuestionEditor(), 1);
+    layout->addLayout(middle, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildPreviews(), 1);
+    right->addWidget(buildScale(), 0);
+    layout->addLayout(right, 0);
+    setCentralWidget(central);
+    statusBar()->setAccessibleName(QStringLiteral("Barre d'état"));
+    newQuestionnaire();
+    resize(1280, 760);
+}
+
+TQ_FMAIN::~TQ_FMAIN() = default;
+
+void TQ_FMAIN::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Fichier"));
+    const auto add = [&](QMenu* menu, const char* name, const QString& text, QKeySequence shortcut,
+                         auto slot) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(shortcut);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add(file, "A_NOUVEAU", QStringLiteral("&Nouveau"), QKeySequence::New,
+        [this] { newQuestionnaire(); });
+    add(file, "A_OUVRIR", QStringLiteral("&Ouvrir..."), QKeySequence::Open,
+        [this] { openCommand(); });
+    add(file, "A_ENREGISTRER", QStringLiteral("&Enregistrer"), QKeySequence::Save,
+        [this] { saveCommand(); });
+    add(file, "A_ENREGISTRER_SOUS", QStringLiteral("Enregistrer &sous..."), QKeySequence::SaveAs,
+        [this] { saveAsCommand(); });
+    file->addSeparator();
+    add(file, "A_IMPORTER", QStringLiteral("&Importer une banque Moodle..."), QKeySequence(),
+        [this] { importCommand(); });
+    QMenu* exports = file->addMenu(QStringLiteral("E&xporter pour Moodle"));
+    add(exports, "A_EXPORTER_GIFT", QStringLiteral("en &GIFT..."), QKeySequence(),
+        [this] { exportCommand(BankFormat::Gift); });
+    add(exports, "A_EXPORTER_AIKEN", QStringLiteral("en &Aiken..."), QKeySequence(),
+        [this] { exportCommand(BankFormat::Aiken); });
+    add(exports, "A_EXPORTER_XML", QStringLiteral("en Moodle &XML..."), QKeySequence(),
+        [this] { exportCommand(BankFormat::MoodleXml); });
+    file->addSeparator();
+    add(file, "A_QUITTER", QStringLiteral("&Quitter"), QKeySequence::Quit, [this] { close(); });
+}
+
+QWidget* TQ_FMAIN::buildQuestionList() {
+    auto* box = new QGroupBox(QStringLiteral("Questions (20 au plus)"), this);
+    box->setObjectName(QStringLiteral("G_QUESTIONS"));
+    auto* layout = new QVBoxLayout(box);
+    listeQ_ = new QListWidget(box);
+    listeQ_->setObjectName(QStringLiteral("Liste_Q"));
+    listeQ_->setAccessibleName(QStringLiteral("Liste des questions"));
+    listeQ_->setMinimumWidth(280);
+    listeQ_->setWordWrap(true);
+    listeQ_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(listeQ_, 1);
+    connect(listeQ_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!updating_ && row >= 0) {
+            showQuestion(row);
+        }
+    });
+    static const char* names[] = {"B_AJOUTER_Q", "B_SUPPRIMER_Q", "B_MONTER_Q", "B_DESCENDRE_Q",
+                                  "B_DUPLIQUER_Q"};
+    const QString texts[] = {QStringLiteral("Ajouter"), QStringLiteral("Supprimer"),
+                             QStringLiteral("Monter"), QStringLiteral("Descendre"),
+                             QStringLiteral("Dupliquer")};
+    const QString accessible[] = {
+        QStringLiteral("Ajouter une question après celle-ci"),
+        QStringLiteral("Supprimer la question"), QStringLiteral("Monter la question"),
+        QStringLiteral("Descendre la question"), QStringLiteral("Dupliquer la question")};
+    auto* buttons = new QGridLayout;
+    for (int i = 0; i < 5; ++i) {
+        questionButtons_[static_cast<std::size_t>(i)] =
+            button(box, names[i], texts[i], accessible[i]);
+        buttons->addWidget(questionButtons_[static_cast<std::size_t>(i)], i / 3, i % 3);
+        connect(questionButtons_[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { questionCommand(i); });
+    }
+    layout->addLayout(buttons);
+    return box;
+}
+
+QWidget* TQ_FMAIN::buildQuestionEditor() {
+    auto* box = new QGroupBox(QStringLiteral("Question"), this);
+    box->setObjectName(QStringLiteral("G_QUESTION"));
+    auto* layout = new QVBoxLayout(box);
+    lNumero_ = plainLabel(box, "L_Numero", QStringLiteral("Numéro de la question"));
+    layout->addWidget(lNumero_);
+    eQuestion_ = new QPlainTextEdit(box);
+    eQuestion_->setObjectName(QStringLiteral("E_Question"));
+    eQuestion_->setAccessibleName(QStringLiteral("Texte de la question"));
+    eQuestion_->setTabChangesFocus(true);
+    eQuestion_->setFixedHeight(80);
+    layout->addWidget(eQuestion_);
+    connect(eQuestion_, &QPlainTextEdit::textChanged, this, [this] { questionTextEdited(); });
+    lResteQ_ = plainLabel(box, "L_Reste_Q", QStringLiteral("Octets restants pour la question"));
+    lResteQ_->setAlignment(Qt::AlignRight);
+    layout->addWidget(lResteQ_);
+
+    auto* grid = new QGridLayout;
+    for (int k = 0; k < 8; ++k) {
+        const auto s = static_cast<std::size_t>(k);
+        auto* number = new QLabel(QString::number(k + 1), box);
+        number->setObjectName(QStringLiteral("L_Prop%1").arg(k + 1));
+        eProp_[s] = new QLineEdit(box);
+        eProp_[s]->setObjectName(QStringLiteral("E_Prop%1").arg(k + 1));
+        eProp_[s]->setAccessibleName(QStringLiteral("Proposition %1").arg(k + 1));
+        eProp_[s]->installEventFilter(this);
+        number->setBuddy(eProp_[s]);
+        cbCorrecte_[s] = new QCheckBox(QStringLiteral("correcte"), box);
+        cbCorrecte_[s]->setObjectName(QStringLiteral("CB_Correcte%1").arg(k + 1));
+        cbCorrecte_[s]->setAccessibleName(QStringLiteral("Proposition %1 correcte").arg(k + 1));
+        cbCorrecte_[s]->installEventFilter(this);
+        lReste_[s] = plainLabel(
+            box, "", QStringLiteral("Octets restants pour la proposition %1").arg(k + 1));
+        lReste_[s]->setObjectName(QStringLiteral("L_Reste%1").arg(k + 1));
+        lReste_[s]->setMinimumWidth(130);
+        grid->addWidget(number, k, 0);
+        grid->addWidget(eProp_[s], k, 1);
+        grid->addWidget(cbCorrecte_[s], k, 2);
+        grid->addWidget(lReste_[s], k, 3);
+        connect(eProp_[s], &QLineEdit::textEdited, this,
+                [this, k](const QString& text) { proposalTextEdited(k, text); });
+        connect(cbCorrecte_[s], &QCheckBox::toggled, this,
+                [this, k](bool checked) { correctToggled(k, checked); });
+    }
+    layout->addLayout(grid);
+    static const char* names[] = {"B_AJOUTER_P", "B_SUPPRIMER_P", "B_MONTER_P", "B_DESCENDRE_P",
+                                  "B_DUPLIQUER_P"};
+    const QString texts[] = {QStringLiteral("Insérer"), QStringLiteral("Supprimer"),
+                             QStringLiteral("Monter"), QStringLiteral("Descendre"),
+                             QStringLiteral("Dupliquer")};
+    const QString accessible[] = {
+        QStringLiteral("Insérer une proposition vide ici"),
+        QStringLiteral("Supprimer la proposition"), QStringLiteral("Monter la proposition"),
+        QStringLiteral("Descendre la proposition"), QStringLiteral("Dupliquer la proposition")};
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("Proposition choisie :"), box));
+    for (int i = 0; i < 5; ++i) {
+        proposalButtons_[static_cast<std::size_t>(i)] =
+            button(box, names[i], texts[i], accessible[i]);
+        buttons->addWidget(proposalButtons_[static_cast<std::size_t>(i)]);
+        connect(proposalButtons_[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { proposalCommand(i); });
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    lRefus_ = plainLabel(box, "L_Refus", QStringLiteral("Saisie refusée"));
+    lRefus_->setWordWrap(true);
+    lRefus_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    layout->addWidget(lRefus_);
+    lAvertissements_ = plainLabel(box, "L_Avertissements", QStringLiteral("Avertissements"));
+    lAvertissements_->setWordWrap(true);
+    lAvertissements_->setStyleSheet(QStringLiteral("color: #8a5a00;"));
+    layout->addWidget(lAvertissements_);
+    layout->addStretch();
+    return box;
+}
+
+QWidget* TQ_FMAIN::buildPreviews() {
+    apercu_ = new QTabWidget(this);
+    apercu_->setObjectName(QStringLiteral("P_Apercu"));
+    apercu_->setAccessibleName(QStringLiteral("Aperçus de la question"));
+    apercuEleve_ = plainLabel(apercu_, "Apercu_Eleve",
+                              QStringLiteral("Aperçu de la question pour l'élève dans TALOXE"));
+    apercuEleve_->setWordWrap(true);
+    apercuEleve_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    apercuEleve_->setMargin(10);
+    apercuEleve_->setMinimumWidth(380);
+    apercuEleve_->setStyleSheet(QStringLiteral("font-size: 12pt; background: white;"));
+    apercu_->addTab(apercuEleve_, QStringLiteral("L'élève (TALOXE)"));
+    apercuGrille_ = new QTableWidget(9, 3, apercu_);
+    apercuGrille_->setObjectName(QStringLiteral("Apercu_Grille"));
+    apercuGrille_->setAccessibleName(
+        QStringLiteral("Aperçu de la question dans la grille de TALOVUE, avec ses solutions"));
+    apercuGrille_->horizontalHeader()->hide();
+    apercuGrille_->verticalHeader()->hide();
+    apercuGrille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    apercuGrille_->setColumnWidth(0, 170);
+    apercuGrille_->setColumnWidth(1, 160);
+    apercuGrille_->setColumnWidth(2, 70);
+    apercu_->addTab(apercuGrille_, QStringLiteral("La grille (TALOVUE)"));
+    return apercu_;
+}
+
+QWidget* TQ_FMAIN::buildScale() {
+    auto* box = new QGroupBox(QStringLiteral("Barème"), this);
+    box->setObjectName(QStringLiteral("G_BAREME"));
+    auto* layout = new QVBoxLayout(box);
+    lBareme_ = plainLabel(box, "L_Bareme", QStringLiteral("Fichier du barème"));
+    lBareme_->setWordWrap(true);
+    layout->addWidget(lBareme_);
+    auto* form = new QFormLayout;
+    static const char* names[] = {"E_Bonne", "E_Oubli", "E_Mauvaise", "E_Aide"};
+    const QString labels[] = {QStringLiteral("Bonne réponse"), QStringLiteral("Oubli de réponse"),
+                              QStringLiteral("Mauvaise réponse"),
+                              QStringLiteral("Appel de l'aide")};
+    for (int i = 0; i < 4; ++i) {
+        auto* e = new QLineEdit(box);
+        e->setObjectName(QLatin1String(names[i]));
+        e->setAccessibleName(QStringLiteral("Coefficient : ") + labels[i]);
+        e->setMaximumWidth(110);
+        eCoef_[static_cast<std::size_t>(i)] = e;
+        form->addRow(labels[i] + QStringLiteral(" :"), e);
+        connect(e, &QLineEdit::textEdited, this, [this] { coefficientEdited(); });
+    }
+    layout->addLayout(form);
+    lNoteParfaite_ =
+        plainLabel(box, "L_Note_Parfaite", QStringLiteral("Note d'une feuille parfaite"));
+    lNoteVide_ = plainLabel(box, "L_Note_Vide", QStringLiteral("Note d'une feuille vide"));
+    layout->addWidget(lNoteParfaite_);
+    layout->addWidget(lNoteVide_);
+    lFeuilles_ = plainLabel(box, "L_Feuilles", QStringLiteral("Feuilles de la classe"));
+    lFeuilles_->setWordWrap(true);
+    layout->addWidget(lFeuilles_);
+    listeNotes_ = new QListWidget(box);
+    listeNotes_->setObjectName(QStringLiteral("Liste_Notes"));
+    listeNotes_->setAccessibleName(QStringLiteral("Notes des feuilles de la classe"));
+    listeNotes_->setMaximumHeight(150);
+    layout->addWidget(listeNotes_);
+    return box;
+}
+
+bool TQ_FMAIN::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        for (int k = 0; k < 8; ++k) {
+            const auto s = static_cast<std::size_t>(k);
+            if (watched == eProp_[s] || watched == cbCorrecte_[s]) {
+                currentSlot_ = k;
+                refreshButtons();
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- filling the window ---------------------------------------------------
+
+void TQ_FMAIN::refreshList() {
+    updating_ = true;
+    listeQ_->clear();
+    for (std::size_t i = 0; i < questionnaire_.questions.size(); ++i) {
+        const auto& q = questionnaire_.questions[i];
+        QString text = fromAnsi(q.text);
+        if (text.size() > 48) {
+            text = text.left(47) + QStringLiteral("…");
+        }
+        const bool warned = !questionWarnings(q).empty();
+        auto* item =
+            new QListWidgetItem(QStringLiteral("%1. %2%3")
+                                    .arg(i + 1)
+                                    .arg(text.isEmpty() ? QStringLiteral("(sans texte)") : text)
+                                    .arg(warned ? QStringLiteral("  ⚠") : QString()));
+        item->setData(Qt::AccessibleTextRole,
+                      QStringLiteral("Question %1%2 : %3")
+                          .arg(i + 1)
+                          .arg(warned ? QStringLiteral(", avec un avertissement") : QString())
+                          .arg(fromAnsi(q.text)));
+        listeQ_->addItem(item);
+    }
+    if (current_ >= 0) {
+        listeQ_->setCurrentRow(current_);
+    }
+    updating_ = false;
+}
+
+void TQ_FMAIN::showQuestion(int index) {
+    if (index >= static_cast<int>(questionnaire_.questions.size())) {
+        index = static_cast<int>(questionnaire_.questions.size()) - 1;
+    }
+    current_ = index;
+    updating_ = true;
+    const bool any = current_ >= 0;
+    eQuestion_->setEnabled(any);
+    for (int k = 0; k < 8; ++k) {
+        eProp_[static_cast<std::size_t>(k)]->setEnabled(any);
+        cbCorrecte_[static_cast<std::size_t>(k)]->setEnabled(any);
+    }
+    if (any) {
+        const auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
+        lNumero_->setText(QStringLiteral("Question %1 sur %2")
+                              .arg(current_ + 1)
+                              .arg(questionnaire_.questions.size()));
+        eQuestion_->setPlainText(fromAnsi(q.text));
+        for (int k = 0; k < 8; ++k) {
+            const auto s = static_cast<std::size_t>(k);
+            eProp_[s]->setText(fromAnsi(q.proposals[s].text));
+            cbCorrecte_[s]->setChecked(q.proposals[s].correct);
+        }
+        listeQ_->setCurrentRow(current_);
+    } else {
+        lNumero_->setText(QStringLiteral("Aucune question"));
+        eQuestion_->clear();
+        for (int k = 0; k < 8; ++k) {
+            eProp_[static_cast<std::size_t>(k)]->clear();
+            cbCorrecte_[static_cast<std::size_t>(k)]->setChecked(false);
+        }
+    }
+    updating_ = false;
+    lRefus_->clear();
+    refreshCounters();
+    refreshWarnings();
+    refreshPreviews();
+    refreshButtons();
+}
+
+void TQ_FMAIN::refreshCounters() {
+    if (current_ < 0) {
+        lResteQ_->clear();
+        for (auto* l : lReste_) {
+            l->clear();
+        }
+        return;
+    }
+    const auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
+    lResteQ_->setText(bytesLeftText(bytesLeft(q.text, QuestionTextCapacity)));
+    for (std::size_t k = 0; k < 8; ++k) {
+        lReste_[k]->setText(bytesLeftText(bytesLeft(q.proposals[k].text, ProposalTextCapacity)));
+    }
+}
+
+void TQ_FMAIN::refreshWarnings() {
+    if (current_ < 0) {
+        lAvertissements_->clear();
+        return;
+    }
+    QStringList lines;
+    for (const auto& w :
+         questionWarnings(questionnaire_.questions[static_cast<std::size_t>(current_)])) {
+        lines << QStringLiteral("⚠ ") + fromUtf8(w);
+    }
+    lAvertissements_->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TQ_FMAIN::refreshPreviews() {
+    apercuGrille_->clearContents();
+    if (current_ < 0) {
+        apercuEleve_->clear();
+        return;
+    }
+    const auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
+    // As the pupil sees it: the filled proposals, numbered in their order.
+    QString pupil = QStringLiteral("Question %1 sur %2\n\n%3\n")
+                        .arg(current_ + 1)
+                        .arg(questionnaire_.questions.size())
+                        .arg(fromAnsi(q.text));
+    int shown = 0;
+    for (const auto& p : q.proposals) {
+        if (!p.text.empty()) {
+            pupil += QStringLiteral("\n☐  %1. %2").arg(++shown).arg(fromAnsi(p.text));
+        }
+    }
+    if (shown == 0) {
+        pupil += QStringLiteral("\n(aucune proposition à cocher)");
+    }
+    apercuEleve_->setText(pupil);
+
+    // As the reviewer's grid shows it, with its solutions, for a sheet with
+    // nothing ticked.
+    Questionnaire one;
+    if (const auto record = recordOf(q)) {
+        one.records[0] = *record;
+        one.count = 1;
+    }
+    AnswerSheet sheet;
+    Tally tally;
+    const GridCells cells = BuildAnswerGrid(one, sheet, tally);
+    for (int row = 0; row < 9; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            auto* item = new QTableWidgetItem(fromAnsi(
+                cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].view()));
+            apercuGrille_->setItem(row, column, item);
+        }
+    }
+}
+
+void TQ_FMAIN::refreshMarks() {
+    for (std::size_t i = 0; i < 4; ++i) {
+        eCoef_[i]->setStyleSheet(QString());
+    }
+    if (!scaleValid_) {
+        lNoteParfaite_->setText(QStringLiteral("Note d'une feuille parfaite : ?"));
+        lNoteVide_->setText(QStringLiteral("Note d'une feuille vide : ?"));
+        return;
+    }
+    const MarksPreview preview = previewMarks(questionnaire_, scale_, path_);
+    lNoteParfaite_->setText(QStringLiteral("Note d'une feuille parfaite : ") +
+                            fromUtf8(markCell(preview.perfect)));
+    lNoteVide_->setText(QStringLiteral("Note d'une feuille vide : ") +
+                        fromUtf8(markCell(preview.empty)));
+    listeNotes_->clear();
+    for (const auto& s : preview.sheets) {
+        listeNotes_->addItem(
+            QStringLiteral("%1 (%2) : %3")
+                .arg(fromUtf8(s.pupil), fromUtf8(s.answerFile), fromUtf8(markCell(s.mark))));
+    }
+    lFeuilles_->setText(
+        path_.empty() ? QStringLiteral("Les feuilles de la classe sont notées ici une fois le "
+                                       "questionnaire enregistré dans leur dossier.")
+        : preview.sheets.empty()
+            ? QStringLiteral("Aucune feuille de réponses de ce questionnaire dans son dossier.")
+            : QStringLiteral("Les %1 feuilles du dossier, notées comme TALOVUE les noterait avec "
+                             "ce corrigé et ce barème :")
+                  .arg(preview.sheets.size()));
+}
+
+void TQ_FMAIN::refreshTitle() {
+    const QString name = path_.empty() ? QStringLiteral("Sans nom")
+                                       : QFileInfo(QString::fromStdString(path_)).fileName();
+    setWindowTitle(QStringLiteral("TALOEDIT - ") + name + (modified_ ? QStringLiteral(" *") : ""));
+}
+
+void TQ_FMAIN::refreshButtons() {
+    const int n = static_cast<int>(questionnaire_.questions.size());
+    const bool any = current_ >= 0;
+    questionButtons_[0]->setEnabled(n < static_cast<int>(MaxQuestions));
+    questionButtons_[1]->setEnabled(any);
+    questionButtons_[2]->setEnabled(any && current_ > 0);
+    questionButtons_[3]->setEnabled(any && current_ + 1 < n);
+    questionButtons_[4]->setEnabled(any && n < static_cast<int>(MaxQuestions));
+    bool roomForOne = false;
+    if (any) {
+        const auto& last =
+            questionnaire_.questions[static_cast<std::size_t>(current_)].proposals[7];
+        roomForOne = last.text.empty() && !last.correct;
+    }
+    proposalButtons_[0]->setEnabled(any && roomForOne);
+    proposalButtons_[1]->setEnabled(any);
+    proposalButtons_[2]->setEnabled(any && currentSlot_ > 0);
+    proposalButtons_[3]->setEnabled(any && currentSlot_ < 7);
+    proposalButtons_[4]->setEnabled(any && roomForOne && currentSlot_ < 7);
+    for (int k = 0; k < 8; ++k) {
+        auto* label = findChild<QLabel*>(QStringLiteral("L_Prop%1").arg(k + 1));
+        if (label) {
+            label->setText(k == currentSlot_ ? QStringLiteral("▶ %1").arg(k + 1)
+                                             : QString::number(k + 1));
+        }
+    }
+}
+
+void TQ_FMAIN::setModified(bool modified) {
+    modified_ = modified;
+    refreshTitle();
+}
+
+// --- typing -----------------------------------------------------------------
+
+void TQ_FMAIN::refuse(const QString& why) {
+    lRefus_->setText(why);
+    statusBar()->showMessage(why, 8000);
+    QApplication::beep();
+}
+
+void TQ_FMAIN::questionTextEdited() {
+    if (updating_ || current_ < 0) {
+        return;
+    }
+    auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
+    const QString typed = eQuestion_->toPlainText();
+    if (const auto why = refusalOf(typed, QuestionTextCapacity, QStringLiteral("la question"))) {
+        // Back to the text as it was, the cursor where the typing began.
+        const QString before = fromAnsi(q.text);
+        const int cursor =
+            eQuestion_->textCursor().position() - static_cast<int>(typed.size() - before.size());
+        updating_ = true;
+        eQuestion_->setPlainText(before);
+        QTextCursor c = eQuestion_->textCursor();
+        c.setPosition(std::clamp(cursor, 0, static_cast<int>(before.size())));
+        eQuestion_->setTextCursor(c);
+        updating_ = false;
+        refuse(*why);
+        return;
+    }
+    q.text = *utf8ToAnsi(typed.toStdString());
+    lRefus_->clear();
+    setModified(true);
+    refreshCounters();
+    refreshWarnings();
+    refreshPreviews();
+    if (auto* item = listeQ_->item(current_)) {
+        QString text = typed.size() > 48 ? typed.left(47) + QStringLiteral("…") : typed;
+        item->setText(QStringLiteral("%1. %2%3")
+                          .arg(current_ + 1)
+                          .arg(text.isEmpty() ? QStringLiteral("(sans texte)") : text)
+                          .arg(questionWarnings(q).empty() ? QString() : QStringLiteral("  ⚠")));
+    }
+}
+
+void TQ_FMAIN::proposalTextEdited(int slot, const QString& text) {
+    if (updating_ || current_ < 0) {
+        return;
+    }
+    currentSlot_ = slot; // the proposal typed in is the one the commands act on
+    auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
+    auto& p = q.proposals[static_cast<std::size_t>(slot)];
+    QLineEdit* edit = eProp_[static_cast<std::size_t>(slot)];
+    if (const auto why = refusalOf(text, ProposalTextCapacity, QStringLiteral("une proposition"))) {
+        const QString before = fromAnsi(p.text);
+        const int cursor = edit->cursorPosition() - static_cast<int>(text.size() - before.size());
+        edit->setText(before);
+        edit->setCursorPosition(std::clamp(cursor, 0, static_cast<int>(before.size())));
+        refuse(*why);
+        return;
+    }
+    p.text = *utf8ToAnsi(text.toStdString());
+    lRefus_->clear();
+    setModified(true);
+    refreshCounters();
+    refreshWarnings();
+    refreshPreviews();
+    refreshButtons();
+    refreshList();
+}
+
+void TQ_FMAIN::correctToggled(int slot, bool checked) {
+    if (updating_ || current_ < 0) {
+        return;
+    }
+    currentSlot_ = slot;
+    questionnaire_.questions[static_cast<std::size_t>(current_)]
+        .proposals[static_cast<std::size_t>(slot)]
+        .correct = checked;
+    setModified(true);
+    refreshWarnings();
+    refreshPreviews();
+    refreshButtons();
+    refreshList();
+    refreshMarks();
+}
+
+void TQ_FMAIN::coefficientEdited() {
+    std::array<std::optional<Real48>, 4> values;
+    scaleValid_ = true;
+    for (std::size_t i = 0; i < 4; ++i) {
+        values[i] = coefficientOf(eCoef_[i]->text());
+        scaleValid_ = scaleValid_ && values[i];
+    }
+    scaleChanged_ = true;
+    setModified(true);
+    if (scaleValid_) {
+        scale_ = {*values[0], *values[1], *values[2], *values[3]};
+        lRefus_->clear();
+        refreshMarks();
+    } else {
+        refreshMarks();
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!values[i]) {
+                eCoef_[i]->setStyleSheet(QStringLiteral("background: #ffd0d0;"));
+            }
+        }
+        lRefus_->setText(QStringLiteral("Un coefficient du barème n'est pas un nombre (par "
+                                        "exemple -0,5 ou -0.5)."));
+    }
+}
+
+// --- commands ---------------------------------------------------------------
+
+void TQ_FMAIN::questionCommand(int which) {
+    const int n = static_cast<int>(questionnaire_.questions.size());
+    const auto at = static_cast<std::size_t>(std::max(current_, 0));
+    bool done = false;
+    int next = current_;
+    switch (which) {
+    case 0:
+        done = addQuestion(questionnaire_, current_ < 0 ? 0 : at + 1);
+        next = current_ + 1;
+        break;
+    case 1:
+        if (current_ >= 0 &&
+            prompts_.confirm(this, QStringLiteral("Supprimer"),
+                             QStringLiteral("Supprimer la question %1 ?").arg(current_ + 1))) {
+            done = deleteQuestion(questionnaire_, at);
+            next = std::min(current_, n - 2);
+        }
+        break;
+    case 2:
+        done = current_ >= 0 && moveQuestion(questionnaire_, at, -1);
+        next = current_ - 1;
+        break;
+    case 3:
+        done = current_ >= 0 && moveQuestion(questionnaire_, at, 1);
+        next = current_ + 1;
+        break;
+    case 4:
+        done = current_ >= 0 && duplicateQuestion(questionnaire_, at);
+        next = current_ + 1;
+        break;
+    default:
+        break;
+    }
+    if (!done) {
+        if (which == 0 || which == 4) {
+            refuse(QStringLiteral("Un questionnaire tient 20 questions au plus : TALOVUE n'en "
+                                  "lit pas davantage."));
+        }
+        return;
+    }
+    setModified(true);
+    current_ = next;
+    refreshList();
+    showQuestion(next);
+    refreshMarks();
+}
+
+void TQ_FMAIN::proposalCommand(int which) {
+    if (current_ < 0) {
+        return;
+    }
+    auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
+    const auto slot = static_cast<std::size_t>(currentSlot_);
+    bool done = false;
+    int next = currentSlot_;
+    switch (which) {
+    case 0:
+        done = addProposal(q, slot);
+        break;
+    case 1:
+        done = deleteProposal(q, slot);
+        break;
+    case 2:
+        done = moveProposal(q, slot, -1);
+        next = currentSlot_ - 1;
+        break;
+    case 3:
+        done = moveProposal(q, slot, 1);
+        next = currentSlot_ + 1;
+        break;
+    case 4:
+        done = duplicateProposal(q, slot);
+        next = currentSlot_ + 1;
+        break;
+    default:
+        break;
+    }
+    if (!done) {
+        if (which == 0 || which == 4) {
+            refuse(QStringLiteral("Une question tient 8 propositions : la dernière doit être vide "
+                                  "pour en insérer une."));
+        }
+        return;
+    }
+    currentSlot_ = next;
+    setModified(true);
+    showQuestion(current_);
+    refreshList();
+    refreshMarks();
+    eProp_[static_cast<std::size_t>(currentSlot_)]->setFocus();
+}
+
+bool TQ_FMAIN::confirmDiscard() {
+    if (!modified_) {
+        return true;
+    }
+    return prompts_.confirm(this, QStringLiteral("TALOEDIT"),
+                            QStringLiteral("Le questionnaire a changé depuis son dernier "
+                                           "enregistrement. Abandonner ces changements ?"));
+}
+
+void TQ_FMAIN::newQuestionnaire() {
+    if (!confirmDiscard()) {
+        return;
+    }
+    questionnaire_ = {};
+    questionnaire_.questions.resize(1);
+    onDisk_ = {};
+    path_.clear();
+    scale_ = {};
+    scaleOnDisk_.reset();
+    scaleChanged_ = true;
+    scaleValid_ = true;
+    current_ = 0;
+    currentSlot_ = 0;
+    loadScaleBeside();
+    setModified(false);
+    refreshList();
+    showQuestion(0);
+}
+
+void TQ_FMAIN::loadScaleBeside() {
+    scaleValid_ = true;
+    if (path_.empty()) {
+        scale_ = {};
+        scaleOnDisk_.reset();
+        scaleChanged_ = true;
+        lBareme_->setText(QStringLiteral("Le barème par défaut ; il sera écrit à côté du "
+                                         "questionnaire à son enregistrement."));
+    } else {
+        const ScaleOnDisk disk = readScaleBeside(path_);
+        const QString name = QFileInfo(QString::fromStdString(scalePathBeside(path_))).fileName();
+        if (!disk.exists) {
+            scale_ = {};
+            scaleOnDisk_.reset();
+            scaleChanged_ = true;
+            lBareme_->setText(QStringLiteral("Pas de fichier %1 : TALOVUE prend le barème par "
+                                             "défaut. Il sera écrit à l'enregistrement.")
+                                  .arg(name));
+        } else if (!disk.scale) {
+            scale_ = reviewerScale(disk.line);
+            scaleOnDisk_.reset();
+            scaleChanged_ = true;
+            lBareme_->setText(QStringLiteral("%1 a une première ligne incorrecte (« %2 ») : "
+                                             "voici ce que TALOVUE en retient ; elle sera "
+                                             "réécrite à l'enregistrement.")
+                                  .arg(name, fromAnsi(disk.line)));
+        } else {
+            scale_ = *disk.scale;
+            scaleOnDisk_ = disk.scale;
+            scaleChanged_ = false;
+            lBareme_->setText(QStringLiteral("Fichier %1").arg(name));
+        }
+    }
+    eCoef_[0]->setText(fromUtf8(coefficientText(scale_.coefGood)));
+    eCoef_[1]->setText(fromUtf8(coefficientText(scale_.coefForgotten)));
+    eCoef_[2]->setText(fromUtf8(coefficientText(scale_.coefBad)));
+    eCoef_[3]->setText(fromUtf8(coefficientText(scale_.coefHelp)));
+    refreshMarks();
+}
+
+bool TQ_FMAIN::openFile(const std::string& path) {
+    const OpenedQuestionnaire opened = openQuestionnaire(path);
+    if (!opened.questionnaire) {
+        prompts_.error(this, fromUtf8(opened.error));
+        return false;
+    }
+    questionnaire_ = *opened.questionnaire;
+    onDisk_ = questionnaire_;
+    path_ = path;
+    current_ = questionnaire_.questions.empty() ? -1 : 0;
+    currentSlot_ = 0;
+    loadScaleBeside();
+    setModified(false);
+    refreshList();
+    showQuestion(current_);
+    if (opened.longerThanTwenty) {
+        prompts_.inform(this, QStringLiteral("TALOEDIT"),
+                        QStringLiteral("Ce fichier a plus de 20 questions : TALOVUE n'en lit que "
+                                       "20, et l'éditeur aussi. L'enregistrer n'en garde que 20."));
+        setModified(true);
+    }
+    return true;
+}
+
+void TQ_FMAIN::openCommand() {
+    if (!confirmDiscard()) {
+        return;
+    }
+    const QString folder =
+        path_.empty() ? taloraFolder() : QFileInfo(QString::fromStdString(path_)).absolutePath();
+    const auto chosen =
+        prompts_.openFile(this, QStringLiteral("Ouvrir un questionnaire"), folder,
+                          QStringLiteral("Questionnaires (*.QCM *.qcm);;Tous les fichiers (*)"));
+    if (chosen) {
+        openFile(*chosen);
+    }
+}
+
+bool TQ_FMAIN::marksChangedSinceDisk() const {
+    return scaleChanged_ || !sameKeys(questionnaire_, onDisk_);
+}
+
+bool TQ_FMAIN::saveTo(const std::string& path) {
+    if (!scaleValid_) {
+        prompts_.error(this, QStringLiteral("Un coefficient du barème n'est pas un nombre : "
+                                            "corrigez-le avant d'enregistrer."));
+        return false;
+    }
+    if (questionnaire_.questions.empty()) {
+        prompts_.error(this, QStringLiteral("Un questionnaire sans question ne s'enregistre pas : "
+                                            "TALOVUE ne l'ouvrirait pas."));
+        return false;
+    }
+    const bool samePlace = path == path_;
+    const auto sheets = answerFilesOf(path);
+    if (!sheets.empty() && (!samePlace || marksChangedSinceDisk())) {
+        QStringList names;
+        for (const auto& s : sheets) {
+            names << fromUtf8(s);
+        }
+        const QString text =
+            QStringLiteral("%1 de ce questionnaire se trouvent dans son dossier (%2).\n\n"
+                           "Changer une solution ou un coefficient change leurs notes : TALOVUE "
+                           "relit ces fichiers et les note avec le corrigé et le barème "
+                           "enregistrés.\n\nEnregistrer ?")
+                .arg(sheets.size() == 1
+                         ? QStringLiteral("Un fichier de réponses")
+                         : QStringLiteral("%1 fichiers de réponses").arg(sheets.size()),
+                     names.join(QStringLiteral(", ")));
+        if (!prompts_.confirm(this, QStringLiteral("Fichiers de réponses"), text)) {
+            return false;
+        }
+    }
+    const SaveOutcome saved = saveQuestionnaire(path, questionnaire_);
+    if (!saved.saved) {
+        prompts_.error(this, fromUtf8(saved.error));
+        return false;
+    }
+    if (scaleChanged_ || !samePlace || !scaleOnDisk_) {
+        const SaveOutcome scaleSaved = saveGradingScaleFile(scalePathBeside(path), scale_);
+        if (!scaleSaved.saved) {
+            prompts_.error(this, QStringLiteral("Le questionnaire est enregistré, mais pas son "
+                                                "barème : ") +
+                                     fromUtf8(scaleSaved.error));
+            path_ = path;
+            onDisk_ = questionnaire_;
+            refreshTitle();
+            return false;
+        }
+    }
+    // The records as written become the originals of the next save.
+    const int keep = current_;
+    const OpenedQuestionnaire reread = openQuestionnaire(path);
+    if (reread.questionnaire) {
+        questionnaire_ = *reread.questionnaire;
+    }
+    onDisk_ = questionnaire_;
+    path_ = path;
+    loadScaleBeside();
+    setModified(false);
+    refreshList();
+    showQuestion(keep);
+    statusBar()->showMessage(QStringLiteral("Enregistré : ") + QString::fromStdString(path), 8000);
+    return true;
+}
+
+bool TQ_FMAIN::saveCommand() {
+    if (path_.empty()) {
+        return saveAsCommand();
+    }
+    return saveTo(path_);
+}
+
+bool TQ_FMAIN::saveAsCommand() {
+    const QString proposed = path_.empty() ? taloraFolder() + QStringLiteral("/QUESTION.QCM")
+                                           : QString::fromStdString(path_);
+    const auto chosen = prompts_.saveFile(this, QStringLiteral("Enregistrer le questionnaire"),
+                                          proposed, QStringLiteral("Questionnaires (*.QCM *.qcm)"));
+    if (!chosen) {
+        return false;
+    }
+    return saveTo(withExtension(*chosen, "QCM"));
+}
+
+void TQ_FMAIN::importCommand() {
+    if (!confirmDiscard()) {
+        return;
+    }
+    const auto chosen = prompts_.openFile(
+        this, QStringLiteral("Importer une banque de questions Moodle"), taloraFolder(),
+        QStringLiteral("Banques de questions (*.gift *.txt *.xml);;Tous les fichiers (*)"));
+    if (!chosen) {
+        return;
+    }
+    std::string bytes;
+    const int fd = hostio::openRegularForReading(*chosen);
+    bool read = fd >= 0;
+    if (read) {
+        std::uint8_t chunk[65536];
+        ssize_t n = 0;
+        while ((n = hostio::readSome(fd, chunk, sizeof chunk)) > 0) {
+            bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(n));
+        }
+        read = n == 0;
+        int closing = fd;
+        hostio::closeOnce(closing);
+    }
+    if (!read) {
+        prompts_.error(this, QStringLiteral("Impossible de lire le fichier ") +
+                                 QString::fromStdString(*chosen) + QStringLiteral("."));
+        return;
+    }
+    const BankFormat format = detectBankFormat(*chosen, bytes);
+    const BankImport result = importQuestionBank(bytes, format);
+    QStringList report;
+    if (result.readAsWindows1252) {
+        report << QStringLiteral("Le fichier n'est pas en UTF-8 : il est lu en Windows-1252.");
+    }
+    for (const auto& l : result.leftOut) {
+        report << QStringLiteral("Ligne %1 : laissée de côté, %2.")
+                      .arg(l.line)
+                      .arg(fromUtf8(l.reason));
+    }
+    for (const auto& n : result.notes) {
+        report << QStringLiteral("Ligne %1 : %2 (remarque).").arg(n.line).arg(fromUtf8(n.text));
+    }
+    const std::size_t taken = result.questionnaire.questions.size();
+    if (taken == 0) {
+        report.prepend(QStringLiteral("Aucune question importable (format %1).")
+                           .arg(fromUtf8(std::string(bankFormatName(format)))));
+        prompts_.error(this, report.join(QLatin1Char('\n')));
+        return;
+    }
+    questionnaire_ = result.questionnaire;
+    onDisk_ = {};
+    path_.clear();
+    current_ = 0;
+    currentSlot_ = 0;
+    loadScaleBeside();
+    setModified(true);
+    refreshList();
+    showQuestion(0);
+    report.prepend(QStringLiteral("%1 question(s) importée(s) au format %2, %3 laissée(s) de "
+                                  "côté. Enregistrez le questionnaire pour lui donner un nom.")
+                       .arg(taken)
+                       .arg(fromUtf8(std::string(bankFormatName(format))))
+                       .arg(result.leftOut.size()));
+    prompts_.inform(this, QStringLiteral("Importation"), report.join(QLatin1Char('\n')));
+}
+
+void TQ_FMAIN::exportCommand(BankFormat format) {
+    if (questionnaire_.questions.empty()) {
+        prompts_.error(this, QStringLiteral("Le questionnaire n'a pas de question à exporter."));
+        return;
+    }
+    const char* extension = format == BankFormat::Gift    ? "gift"
+                            : format == BankFormat::Aiken ? "txt"
+                                                          : "xml";
+    QString proposed = path_.empty() ? taloraFolder() + QStringLiteral("/QUESTION")
+                                     : QString::fromStdString(path_);
+    if (proposed.endsWith(QStringLiteral(".QCM"), Qt::CaseInsensitive)) {
+        proposed.chop(4);
+    }
+    proposed += QLatin1Char('.') + QLatin1String(extension);
+    const auto chosen = prompts_.saveFile(
+        this, QStringLiteral("Exporter pour Moodle"), proposed,
+        QStringLiteral("Banque de questions (*.%1)").arg(QLatin1String(extension)));
+    if (!chosen) {
+        return;
+    }
+    const BankExport result = exportQuestionBank(questionnaire_, format);
+    const SaveOutcome saved = saveFileAtomically(*chosen, result.bytes, false);
+    if (!saved.saved) {
+        prompts_.error(this, fromUtf8(saved.error));
+        return;
+    }
+    QStringList report;
+    report << QStringLiteral("%1 question(s) exportée(s) dans %2.")
+                  .arg(questionnaire_.questions.size() - result.leftOut.size())
+                  .arg(QString::fromStdString(*chosen));
+    for (const auto& l : result.leftOut) {
+        report << QStringLiteral("Question %1 laissée de côté : %2.")
+                      .arg(l.line)
+                      .arg(fromUtf8(l.reason));
+    }
+    for (const auto& n : result.notes) {
+        report << QStringLiteral("Question %1 : %2 (remarque).").arg(n.line).arg(fromUtf8(n.text));
+    }
+    prompts_.inform(this, QStringLiteral("Exportation"), report.join(QLatin1Char('\n')));
+}
+
+void TQ_FMAIN::closeEvent(QCloseEvent* event) {
+    if (confirmDiscard()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace talora::editor

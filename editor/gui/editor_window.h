@@ -1,0 +1,125 @@
+#pragma once
+// TALOEDIT's window: the questions of a questionnaire beside the one being
+// edited, its previews, its warnings, and the questionnaire's grading scale
+// with the marks it gives.
+
+#include "edited_questionnaire.h"
+#include "editor_prompts.h"
+#include "grading_scale.h"
+#include "question_bank.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+
+namespace talora::editor {
+
+class TQ_FMAIN final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TQ_FMAIN(EditorPrompts& prompts, QWidget* parent = nullptr);
+    ~TQ_FMAIN() override;
+
+    // Opens a questionnaire file (a host path); false when it could not be
+    // read (the error was shown).
+    bool openFile(const std::string& path);
+
+    // The commands of the menu and the buttons, callable by tests.
+    void newQuestionnaire();
+    void openCommand();
+    bool saveCommand();
+    bool saveAsCommand();
+    void importCommand();
+    void exportCommand(BankFormat format);
+
+    [[nodiscard]] const EditedQuestionnaire& questionnaire() const { return questionnaire_; }
+    [[nodiscard]] const std::string& path() const { return path_; }
+    [[nodiscard]] bool isModified() const { return modified_; }
+    [[nodiscard]] int currentQuestion() const { return current_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    QWidget* buildQuestionList();
+    QWidget* buildQuestionEditor();
+    QWidget* buildPreviews();
+    QWidget* buildScale();
+
+    // Keeping the window in step with the model.
+    void refreshList();
+    void showQuestion(int index);
+    void refreshCounters();
+    void refreshWarnings();
+    void refreshPreviews();
+    void refreshMarks();
+    void refreshTitle();
+    void refreshButtons();
+    void setModified(bool modified);
+
+    // A text as typed: taken, or refused with the reason shown.
+    void questionTextEdited();
+    void proposalTextEdited(int slot, const QString& text);
+    void correctToggled(int slot, bool checked);
+    void coefficientEdited();
+    void refuse(const QString& why);
+
+    void questionCommand(int which);
+    void proposalCommand(int which);
+
+    bool confirmDiscard();
+    bool saveTo(const std::string& path);
+    void loadScaleBeside();
+    [[nodiscard]] bool marksChangedSinceDisk() const;
+
+    EditorPrompts& prompts_;
+    EditedQuestionnaire questionnaire_;
+    EditedQuestionnaire onDisk_; // as last opened or saved, for the re-marking warning
+    std::string path_;
+    bool modified_ = false;
+    int current_ = -1;      // question being edited, -1 = none
+    int currentSlot_ = 0;   // proposal the proposal commands act on
+    bool updating_ = false; // the window is filling its controls
+
+    GradingScale scale_;
+    std::optional<GradingScale> scaleOnDisk_;
+    bool scaleChanged_ = false;
+    bool scaleValid_ = true;
+
+    QListWidget* listeQ_ = nullptr;
+    std::array<QPushButton*, 5> questionButtons_{};
+    QPlainTextEdit* eQuestion_ = nullptr;
+    QLabel* lResteQ_ = nullptr;
+    QLabel* lNumero_ = nullptr;
+    std::array<QLineEdit*, 8> eProp_{};
+    std::array<QCheckBox*, 8> cbCorrecte_{};
+    std::array<QLabel*, 8> lReste_{};
+    std::array<QPushButton*, 5> proposalButtons_{};
+    QLabel* lRefus_ = nullptr;
+    QLabel* lAvertissements_ = nullptr;
+    QTabWidget* apercu_ = nullptr;
+    QLabel* apercuEleve_ = nullptr;
+    QTableWidget* apercuGrille_ = nullptr;
+    std::array<QLineEdit*, 4> eCoef_{};
+    QLabel* lBareme_ = nullptr;
+    QLabel* lNoteParfaite_ = nullptr;
+    QLabel* lNoteVide_ = nullptr;
+    QListWidget* listeNotes_ = nullptr;
+    QLabel* lFeuilles_ = nullptr;
+};
+
+} // namespace talora::editor

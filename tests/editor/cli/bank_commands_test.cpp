@@ -1,0 +1,163 @@
+// The import and export commands in-process, the real taloedit binary, and a
+// questionnaire made by it marked by the real talovue.
+#include "bank_commands.h"
+#include "command_line.h"
+#include "questionnaire_document.h"
+#include "sample_class.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace talora;
+using namespace talora::editor;
+using namespace talora::testing;
+
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out, err;
+};
+
+CommandRun import(const ImportArguments& a) {
+    std::ostringstream out, err;
+    const int status = runImport(a, out, err);
+    return {status, out.str(), err.str()};
+}
+
+CommandRun exportTo(const ExportArguments& a) {
+    std::ostringstream out, err;
+    const int status = runExport(a, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// Output and status of a shell command.
+std::string shell(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1; echo \"status $?\"").c_str(), "r");
+    std::array<char, 512> buffer{};
+    while (pipe && std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        output += buffer.data();
+    }
+    if (pipe) {
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+const char* const Bank = "// Géographie\n"
+                         "::Q1:: Capitale de la France ? {~Lyon =Paris#Bien ~Marseille}\n\n"
+                         "::Q2:: Fleuves de France ? {~%50%la Loire ~%50%la Seine ~le Danube}\n\n"
+                         "::Q3:: Nom de la capitale ? {=Paris}\n";
+
+} // namespace
+
+TEST(ImportCommand, WritesTheQuestionnaireAndItsScaleAndListsWhatIsLeftOut) {
+    TempFolder folder;
+    const std::string bank = folder.write("geo.gift", std::string(Bank));
+    const std::string qcm = folder.prefix() + "GEO.QCM";
+    const CommandRun r = import({bank, qcm, "", "1,-0.5,-1,-0.5"});
+    EXPECT_EQ(r.status, exitcode::Failed);
+    EXPECT_EQ(r.err, "taloedit : ligne 2 : rétroaction de la réponse 2 abandonnée (remarque).\n"
+                     "taloedit : ligne 6 : question laissée de côté, question à réponse courte, "
+                     "pas à choix multiple.\n"
+                     "taloedit : 2 questions importées dans " +
+                         qcm + ", 1 laissée de côté.\n");
+    EXPECT_EQ(readText(folder.path() / "GEO.BAR"), "1&-0.5~-1#-0.5\r\n");
+    const auto opened = openQuestionnaire(qcm);
+    ASSERT_TRUE(opened.questionnaire);
+    ASSERT_EQ(opened.questionnaire->questions.size(), 2u);
+    EXPECT_TRUE(opened.questionnaire->questions[1].proposals[1].correct);
+}
+
+TEST(ImportCommand, NothingImportableWritesNothing) {
+    TempFolder folder;
+    const std::string bank = folder.write("rien.gift", std::string("Essai {}\n"));
+    const CommandRun r = import({bank, folder.prefix() + "RIEN.QCM", "", "1,0,-1,0"});
+    EXPECT_EQ(r.status, exitcode::Failed);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "RIEN.QCM"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "RIEN.BAR"));
+    EXPECT_NE(r.err.find("aucun fichier n'est écrit"), std::string::npos);
+}
+
+TEST(ImportCommand, CleanImportIsStatusZeroAndSaysWindows1252) {
+    TempFolder folder;
+    const std::string bank =
+        folder.write("banque.txt", std::string("Caf\xE9 ?\nA. oui\nB. non\nANSWER: A\n"));
+    const CommandRun r = import({bank, folder.prefix() + "CAFE.QCM", "", ""});
+    EXPECT_EQ(r.status, exitcode::Done);
+    EXPECT_NE(r.err.find("n'est pas en UTF-8 : il est lu en Windows-1252"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "CAFE.BAR"));
+    EXPECT_EQ(openQuestionnaire(folder.prefix() + "CAFE.QCM").questionnaire->questions[0].text,
+              "Caf\xE9 ?");
+}
+
+TEST(ExportCommand, AikenLeavesOutSeveralKeysAndExitsOne) {
+    TempFolder folder;
+    samples::writeSampleClass(folder.path());
+    const CommandRun r = exportTo({folder.prefix() + "GEO.QCM", "aiken", ""});
+    EXPECT_EQ(r.status, exitcode::Failed);
+    EXPECT_NE(r.out.find("Quelle est la capitale de la France ?\nA. Lyon\nB. Paris\nC. "
+                         "Marseille\nD. Lille\nANSWER: B\n"),
+              std::string::npos);
+    EXPECT_NE(r.err.find("question 2 laissée de côté : 3 propositions correctes"),
+              std::string::npos);
+    const CommandRun gift =
+        exportTo({folder.prefix() + "GEO.QCM", "gift", folder.prefix() + "x.gift"});
+    EXPECT_EQ(gift.status, exitcode::Done);
+    EXPECT_EQ(gift.err, "");
+    EXPECT_NE(readText(folder.path() / "x.gift").find("=Paris"), std::string::npos);
+}
+
+TEST(CommandLine, BadArgumentsAreRefused) {
+    const auto parse = [](QStringList a) {
+        a.prepend(QStringLiteral("taloedit"));
+        return parseTaloeditOptions(a);
+    };
+    using Mode = TaloeditOptions::Mode;
+    EXPECT_EQ(parse({"--import", "a.gift"}).mode, Mode::Error);
+    EXPECT_EQ(parse({"--export", "A.QCM"}).mode, Mode::Error);
+    EXPECT_EQ(parse({"--export", "A.QCM", "--format", "qti"}).mode, Mode::Error);
+    EXPECT_EQ(parse({"A.QCM", "B.QCM"}).mode, Mode::Error);
+    EXPECT_EQ(parse({"--import", "a", "--export", "b", "--output", "c"}).mode, Mode::Error);
+    const auto window = parse({"A.QCM"});
+    EXPECT_EQ(window.mode, Mode::Window);
+    EXPECT_EQ(window.file, "A.QCM");
+    const auto imp = parse({"--import", "a.xml", "--output", "B.QCM", "--format", "moodle-xml",
+                            "--scale", "2,0,-1,0"});
+    EXPECT_EQ(imp.mode, Mode::Import);
+    EXPECT_EQ(imp.scale, "2,0,-1,0");
+}
+
+// A questionnaire made by TALOEDIT, answered on sheets, marked by TALOVUE.
+TEST(TaloeditBinary, QuestionnaireMadeHereIsMarkedByTalovue) {
+    TempFolder folder;
+    const std::string bank = folder.write("geo.gift", std::string(Bank));
+    const std::string taloedit = TALOEDIT_BINARY;
+    const std::string talovue = TALOVUE_BINARY;
+    const std::string cd = "cd '" + folder.prefix() + "' && ";
+    EXPECT_EQ(shell(cd + taloedit +
+                    " --import geo.gift --output GEO.QCM --scale 2,-0.5,-1,-1 "
+                    ">/dev/null 2>&1; echo $?"),
+              "1\nstatus 0\n");
+    EXPECT_EQ(readText(folder.path() / "GEO.BAR"), "2&-0.5~-1#-1\r\n");
+    // Q1: Paris (2) right. Q2: la Loire (1) right, le Danube (3) wrong, la
+    // Seine forgotten. One help call.
+    folder.write("ANA.REP",
+                 samples::answerFile({.pupil = "Ana",
+                                      .questionnaire = "GEO.QCM",
+                                      .helpCalls = "1",
+                                      .answers = {samples::ticks({2}), samples::ticks({1, 3})}}));
+    // good 2 x 2, bad 1 x -1, forgotten 1 x -0.5, help 1 x -1: 1.5
+    EXPECT_EQ(shell(cd + talovue + " --results GEO.QCM ANA.REP"),
+              "B\t2\nM\t1\nO\t1\nA\t1\nL_Note\t 1.50\nstatus 0\n");
+    EXPECT_EQ(shell(taloedit + " --version"), "TALOEDIT 1.4\nstatus 0\n");
+    EXPECT_EQ(shell(taloedit + " --export nulle-part.QCM --format gift").substr(0, 11),
+              "taloedit : ");
+    EXPECT_EQ(shell(taloedit + " --bogus >/dev/null 2>&1; echo $?"), "2\nstatus 0\n");
+}

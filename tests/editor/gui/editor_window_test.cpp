@@ -1,0 +1,246 @@
+// TALOEDIT's window offscreen: the editing commands, the byte counters, the
+// refused character, the marks and the save.
+#include "editor_window.h"
+#include "questionnaire_document.h"
+#include "sample_class.h"
+#include "temp_folder.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace talora;
+using namespace talora::editor;
+using namespace talora::testing;
+
+namespace {
+// Typed as a keyboard gives it: QTest's own key clicks take Latin-1 alone.
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(widget, QString(c));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+} // namespace
+
+class EditorWindowTest : public QObject {
+    Q_OBJECT
+
+    template <typename T> T* child(TQ_FMAIN& w, const QString& name) {
+        auto* c = w.findChild<T*>(name);
+        if (!c) {
+            qFatal("no child %s", qPrintable(name));
+        }
+        return c;
+    }
+    QString text(TQ_FMAIN& w, const char* label) {
+        return child<QLabel>(w, QLatin1String(label))->text();
+    }
+
+private slots:
+    void typingCountsBytesLeft() {
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        auto* question = child<QPlainTextEdit>(w, "E_Question");
+        question->setFocus();
+        type(question, QStringLiteral("Capitale ?"));
+        QCOMPARE(text(w, "L_Reste_Q"), QStringLiteral("245 octets restants"));
+        auto* p1 = child<QLineEdit>(w, "E_Prop1");
+        type(p1, QStringLiteral("Paris €"));
+        QCOMPARE(text(w, "L_Reste1"), QStringLiteral("101 octets restants"));
+        QCOMPARE(w.questionnaire().questions[0].proposals[0].text, std::string("Paris \x80"));
+        QVERIFY(w.isModified());
+        // The previews follow.
+        QVERIFY(text(w, "Apercu_Eleve").contains(QStringLiteral("1. Paris €")));
+        auto* grid = child<QTableWidget>(w, "Apercu_Grille");
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("1-Capitale ?"));
+        QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("Paris €"));
+        QVERIFY(
+            text(w, "L_Avertissements").contains(QStringLiteral("Aucune proposition correcte.")));
+        child<QCheckBox>(w, "CB_Correcte1")->click();
+        QVERIFY(!text(w, "L_Avertissements").contains(QStringLiteral("Aucune")));
+        QCOMPARE(grid->item(1, 2)->text().trimmed().isEmpty(), false);
+    }
+
+    void characterOutsideTheCodePageIsRefusedAsTyped() {
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        auto* p1 = child<QLineEdit>(w, "E_Prop1");
+        type(p1, QStringLiteral("Pi"));
+        type(p1, QStringLiteral("π"));
+        QCOMPARE(p1->text(), QStringLiteral("Pi"));
+        QCOMPARE(w.questionnaire().questions[0].proposals[0].text, std::string("Pi"));
+        QVERIFY2(text(w, "L_Refus").contains(QStringLiteral("« π » (U+03C0)")),
+                 qPrintable(text(w, "L_Refus")));
+        // Typing goes on where it was.
+        type(p1, QStringLiteral("e"));
+        QCOMPARE(p1->text(), QStringLiteral("Pie"));
+        QVERIFY(text(w, "L_Refus").isEmpty());
+
+        // A paste that would not fit is refused whole, never cut.
+        p1->selectAll();
+        QTest::keyClicks(p1, QString(108, QLatin1Char('x')));
+        QCOMPARE(text(w, "L_Reste1"), QStringLiteral("0 octets restants"));
+        type(p1, QStringLiteral("y"));
+        QCOMPARE(p1->text(), QString(108, QLatin1Char('x')));
+        QVERIFY(text(w, "L_Refus").contains(QStringLiteral("108 octets")));
+
+        // A line break in the question's text.
+        auto* question = child<QPlainTextEdit>(w, "E_Question");
+        question->setFocus();
+        type(question, QStringLiteral("Une"));
+        QTest::keyClick(question, Qt::Key_Return);
+        QCOMPARE(question->toPlainText(), QStringLiteral("Une"));
+        QVERIFY(text(w, "L_Refus").contains(QStringLiteral("sans saut de ligne")));
+    }
+
+    void questionAndProposalCommands() {
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        auto* list = child<QListWidget>(w, "Liste_Q");
+        auto* question = child<QPlainTextEdit>(w, "E_Question");
+        type(question, QStringLiteral("A"));
+        child<QPushButton>(w, "B_AJOUTER_Q")->click();
+        type(question, QStringLiteral("B"));
+        child<QPushButton>(w, "B_DUPLIQUER_Q")->click();
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(w.currentQuestion(), 2);
+        child<QPushButton>(w, "B_MONTER_Q")->click();
+        child<QPushButton>(w, "B_MONTER_Q")->click();
+        QCOMPARE(w.currentQuestion(), 0);
+        QCOMPARE(w.questionnaire().questions[0].text, std::string("B"));
+        QCOMPARE(w.questionnaire().questions[1].text, std::string("A"));
+        // Deleting asks first; "Non" keeps the question.
+        child<QPushButton>(w, "B_SUPPRIMER_Q")->click();
+        QCOMPARE(list->count(), 3);
+        prompts.answers.push_back(true);
+        child<QPushButton>(w, "B_SUPPRIMER_Q")->click();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(w.questionnaire().questions[0].text, std::string("A"));
+
+        // Proposals: the command acts on the proposal last focused.
+        type(child<QLineEdit>(w, "E_Prop1"), QStringLiteral("un"));
+        child<QCheckBox>(w, "CB_Correcte1")->click();
+        auto* p2 = child<QLineEdit>(w, "E_Prop2");
+        p2->setFocus();
+        type(p2, QStringLiteral("deux"));
+        child<QPushButton>(w, "B_MONTER_P")->click();
+        const auto& ps = w.questionnaire().questions[0].proposals;
+        QCOMPARE(ps[0].text, std::string("deux"));
+        QCOMPARE(ps[1].text, std::string("un"));
+        QVERIFY(ps[1].correct);
+        QCOMPARE(child<QLineEdit>(w, "E_Prop1")->text(), QStringLiteral("deux"));
+        QVERIFY(child<QCheckBox>(w, "CB_Correcte2")->isChecked());
+        child<QPushButton>(w, "B_DUPLIQUER_P")->click();
+        QCOMPARE(w.questionnaire().questions[0].proposals[1].text, std::string("deux"));
+        child<QPushButton>(w, "B_SUPPRIMER_P")->click();
+        QCOMPARE(w.questionnaire().questions[0].proposals[1].text, std::string("un"));
+
+        // Twenty questions at most.
+        while (list->count() < 20) {
+            child<QPushButton>(w, "B_AJOUTER_Q")->click();
+        }
+        QVERIFY(!child<QPushButton>(w, "B_AJOUTER_Q")->isEnabled());
+        QVERIFY(!child<QPushButton>(w, "B_DUPLIQUER_Q")->isEnabled());
+    }
+
+    void everyControlHasAnAccessibleName() {
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+            if (qobject_cast<QLineEdit*>(c) || qobject_cast<QPlainTextEdit*>(c) ||
+                qobject_cast<QCheckBox*>(c) || qobject_cast<QPushButton*>(c) ||
+                qobject_cast<QListWidget*>(c) || qobject_cast<QTableWidget*>(c)) {
+                if (c->parent() && qobject_cast<QLineEdit*>(c->parent())) {
+                    continue;
+                }
+                QVERIFY2(!c->accessibleName().isEmpty() ||
+                             (qobject_cast<QPushButton*>(c) &&
+                              !qobject_cast<QPushButton*>(c)->text().isEmpty()),
+                         qPrintable(c->objectName()));
+            }
+        }
+    }
+
+    void savingKeepsBytesWarnsAboutSheetsAndWritesTheScale() {
+        TempFolder folder;
+        samples::writeSampleClass(folder.path());
+        const std::string path = folder.prefix() + "GEO.QCM";
+        const std::string before = readText(path);
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        QVERIFY(w.openFile(path));
+        QCOMPARE(text(w, "L_Note_Parfaite"), QStringLiteral("Note d'une feuille parfaite : 18.00"));
+        QCOMPARE(child<QListWidget>(w, "Liste_Notes")->count(), 8);
+        // Saved unchanged: same bytes, nothing asked.
+        QVERIFY(w.saveCommand());
+        QVERIFY(prompts.asked.empty());
+        QCOMPARE(readText(path), before);
+
+        // A key fixed: the class is re-marked, and the save says so first.
+        const QString aliceBefore = child<QListWidget>(w, "Liste_Notes")->item(0)->text();
+        child<QCheckBox>(w, "CB_Correcte2")->click(); // Paris no longer correct
+        child<QCheckBox>(w, "CB_Correcte1")->click(); // Lyon correct
+        QVERIFY(child<QListWidget>(w, "Liste_Notes")->item(0)->text() != aliceBefore);
+        QVERIFY(!w.saveCommand()); // "Non"
+        QCOMPARE(prompts.asked.size(), std::size_t{1});
+        QVERIFY(prompts.asked[0].contains(QStringLiteral("8 fichiers de réponses")));
+        QCOMPARE(readText(path), before);
+        prompts.answers.push_back(true);
+        QVERIFY(w.saveCommand());
+        QVERIFY(!w.isModified());
+        const std::string after = readText(path);
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(static_cast<unsigned char>(after[583]), 1u);
+        QCOMPARE(static_cast<unsigned char>(after[693]), 0u);
+        QCOMPARE(after.substr(694), before.substr(694));
+        QCOMPARE(readText(backupPathOf(path)), before);
+
+        // A coefficient typed the French way.
+        auto* bad = child<QLineEdit>(w, "E_Mauvaise");
+        bad->selectAll();
+        type(bad, QStringLiteral("-0,25"));
+        prompts.answers.push_back(true);
+        QVERIFY(w.saveCommand());
+        QCOMPARE(readText(folder.path() / "GEO.BAR"), std::string("1&-0.5~-0.25#-0.5\r\n"));
+        // Not a number: no save.
+        bad->selectAll();
+        type(bad, QStringLiteral("moins un"));
+        QVERIFY(!w.saveCommand());
+        QVERIFY(prompts.said.back().contains(QStringLiteral("coefficient")));
+    }
+
+    void newQuestionnaireSavedAsGetsItsNameAndScale() {
+        TempFolder folder;
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        type(child<QPlainTextEdit>(w, "E_Question"), QStringLiteral("Été ?"));
+        type(child<QLineEdit>(w, "E_Prop1"), QStringLiteral("chaud"));
+        child<QCheckBox>(w, "CB_Correcte1")->click();
+        prompts.files.push_back(folder.prefix() + "saison");
+        QVERIFY(w.saveCommand());
+        QCOMPARE(w.path(), folder.prefix() + "saison.QCM");
+        const std::string bytes = readText(folder.path() / "saison.QCM");
+        QCOMPARE(bytes.size(), QuestionRecordSize);
+        QCOMPARE(bytes.substr(0, 6), std::string("\x05\xC9t\xE9 ?", 6));
+        QCOMPARE(readText(folder.path() / "saison.BAR"), std::string("1&0~-1#-0.5\r\n"));
+    }
+};
+
+QTEST_MAIN(EditorWindowTest)
+#include "editor_window_test.moc"
