@@ -59,11 +59,17 @@ std::optional<std::string> findStartFile(const std::string& path) {
         return path;
     }
     const std::string folder(folderPart(path));
+    // Names that differ only in case: the first in byte order, whatever
+    // order the folder gives them in.
     const std::string wanted = asciiUpper(fileNamePart(path));
+    std::optional<std::string> first;
     for (const auto& name : regularFiles(folder)) {
-        if (asciiUpper(name) == wanted) {
-            return folder + name;
+        if (asciiUpper(name) == wanted && (!first || name < *first)) {
+            first = name;
         }
+    }
+    if (first) {
+        return folder + *first;
     }
     return std::nullopt;
 }
@@ -94,12 +100,12 @@ QuestionnaireLookup questionnaireOfAnswerFile(FileSystem& files, const std::stri
         if (*ansiName == wanted) {
             return {folder + name, {}};
         }
-        if (!folded && asciiUpper(*ansiName) == asciiUpper(wanted)) {
-            folded = folder + name;
+        if (asciiUpper(*ansiName) == asciiUpper(wanted) && (!folded || name < *folded)) {
+            folded = name; // the first in byte order
         }
     }
     if (folded) {
-        return {folded, {}};
+        return {folder + *folded, {}};
     }
     return {std::nullopt, std::string(text::StartQuestionnaireMissing) + " : " + shownName(wanted) +
                               "\r" + std::string(text::StartQuestionnaireWhere)};

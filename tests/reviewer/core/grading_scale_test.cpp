@@ -1,5 +1,6 @@
 #include "grading_scale_file.h"
 #include "review_fixture.h"
+#include "start_file.h"
 
 #include <gtest/gtest.h>
 
@@ -120,4 +121,33 @@ TEST(ReadGradingScale, AReadFailureKeepsTheTextReadSoFar) {
     EXPECT_EQ(value(s.coefForgotten), 1);
     EXPECT_EQ(f.boxes.boxes.size(), 2u); // fields 3 and 4 are bad
     EXPECT_EQ(f.files.closed, 1);
+}
+
+// Names built from other names are found as the old file system found them:
+// the exact spelling first, then, among names that differ only in case, the
+// first in byte order (whatever order the folder lists them in).
+TEST(NameLookup, ExactSpellingFirstThenFirstInByteOrder) {
+    const TempFolder folder;
+    const std::string at = folder.prefix();
+    for (const char* name : {"geo.qcm", "Geo.Qcm", "GEO.qcm"}) {
+        folder.write(name, "x");
+    }
+    EXPECT_EQ(findStartFile(at + "geo.qcm"), at + "geo.qcm");
+    EXPECT_EQ(findStartFile(at + "GEO.QCM"), at + "GEO.qcm");
+    EXPECT_EQ(findStartFile(at + "gEO.QCM"), at + "GEO.qcm");
+    EXPECT_EQ(findStartFile(at + "AUTRE.QCM"), std::nullopt);
+
+    HostFileSystem files;
+    const std::string sheet = samples::answerFile({.pupil = "Jo", .questionnaire = "GEO.QCM"});
+    const std::string answer = folder.write("JO.REP", sheet);
+    EXPECT_EQ(questionnaireOfAnswerFile(files, answer).path, at + "GEO.qcm");
+    folder.write("GEO.QCM", "x");
+    EXPECT_EQ(questionnaireOfAnswerFile(files, answer).path, at + "GEO.QCM");
+
+    EXPECT_EQ(gradingScaleFileOf(at + "Geo.Qcm"), at + "Geo.BAR"); // none: the built name
+    folder.write("geo.bar", "1&0~-1#0\r\n");
+    folder.write("GEO.Bar", "1&0~-1#0\r\n");
+    EXPECT_EQ(gradingScaleFileOf(at + "Geo.Qcm"), at + "GEO.Bar");
+    folder.write("Geo.BAR", "1&0~-1#0\r\n");
+    EXPECT_EQ(gradingScaleFileOf(at + "Geo.Qcm"), at + "Geo.BAR");
 }
