@@ -25,6 +25,7 @@ RadioGroup::RadioGroup(QWidget* parent) : QWidget(parent) {
 
 void RadioGroup::setCaption(const QString& caption) {
     caption_ = caption;
+    setAccessibleName(caption.trimmed());
     arrangeButtons();
     update();
 }

@@ -4,13 +4,17 @@
 
 namespace talora {
 
-Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
+// The gauge shows no text a screen reader could read: its figure is its name.
+Gauge::Gauge(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(text());
+}
 
 void Gauge::setProgress(int value) {
     if (value == progress_ || value < 0 || value > 100) {
         return;
     }
     progress_ = value;
+    setAccessibleName(text());
     repaint();
 }
 

@@ -6,6 +6,7 @@
 #include "marks.h"
 #include "numbers.h"
 #include "paths.h"
+#include "plain_text.h"
 #include "real48.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ QTableWidget* table(QWidget* parent, const char* name, const QStringList& header
     auto* t = new QTableWidget(0, static_cast<int>(header.size()), parent);
     t->setObjectName(QLatin1String(name));
     t->setHorizontalHeaderLabels(header);
+    t->setItemDelegate(new CutCellToolTips(t)); // tool tips as plain text
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -80,7 +82,9 @@ QTableWidget* table(QWidget* parent, const char* name, const QStringList& header
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text = {}) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText); // names and texts from the files
+    l->setText(text);
     l->setObjectName(QLatin1String(name));
     return l;
 }
@@ -147,7 +151,7 @@ void MarkHistogram::setBins(const QString& title, const MarkBins& bins) {
                       .arg(from + bins_.width)
                       .arg(bins_.counts[i]);
     }
-    setToolTip(title_ + QLatin1Char('\n') + counts.join(QLatin1Char('\n')));
+    setToolTip(plainToolTip(title_ + QLatin1Char('\n') + counts.join(QLatin1Char('\n'))));
     update();
 }
 
@@ -260,7 +264,7 @@ ProposalBars::ProposalBars(QString title, QString figures, bool misleading, std:
       misleading_(misleading), bars_(std::move(bars)) {
     setFont(plain());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(title_);
+    setToolTip(plainToolTip(title_));
 }
 
 int ProposalBars::headerHeight() const {

@@ -10,6 +10,7 @@
 #include "initial_folder.h"
 #include "messages.h"
 #include "paths.h"
+#include "plain_text.h"
 #include "questionnaire_file.h"
 #include "results_dialog.h"
 #include "start_file.h"
@@ -47,15 +48,21 @@ QToolButton* speedButton(QWidget* parent, const char* name, QRect geometry, glyp
     b->setIcon(glyphs::icon(glyph));
     b->setIconSize(QSize(16, 16));
     b->setToolTip(hint);
+    // It shows no text: a screen reader names it by its hint.
+    b->setAccessibleName(hint);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
 QLabel* hintedLabel(QWidget* parent, const char* name, QPoint at, const QString& hint) {
-    auto* l = new QLabel(QLatin1String(name), parent);
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText); // what it shows comes from the files
+    l->setText(QLatin1String(name));
     l->setObjectName(QLatin1String(name));
     l->move(at);
     l->setToolTip(hint);
+    l->setProperty("hint", hint);
+    l->setAccessibleName(hint);
     l->setWordWrap(false);
     l->adjustSize();
     return l;
@@ -67,20 +74,16 @@ QPushButton* pushButton(QWidget* parent, const char* name, QRect geometry, const
     b->setObjectName(QLatin1String(name));
     b->setGeometry(geometry);
     b->setToolTip(hint);
+    b->setAccessibleDescription(hint);
     return b;
 }
 
 // A label sized to its text, at most up to the given right edge; a longer
-// text is shortened in the middle, the whole of it in the tool tip's place
-// being the file itself, which the teacher knows.
-void showInLabel(QLabel& label, const QString& text, int rightEdge) {
+// text is cut (a file name in the middle, a name or a date at its end) and
+// its tool tip gives the whole of it.
+void showInLabel(QLabel& label, const QString& text, int rightEdge, Qt::TextElideMode mode) {
     const int room = std::max(rightEdge - label.x(), 8);
-    const QFontMetrics metrics(label.font());
-    const QString shown = metrics.horizontalAdvance(text) > room
-                              ? metrics.elidedText(text, Qt::ElideMiddle, room)
-                              : text;
-    label.setText(shown);
-    label.setProperty("fullText", text);
+    showPlainText(label, text, room, mode, label.property("hint").toString());
     label.adjustSize();
 }
 
@@ -206,6 +209,9 @@ void TE_FMAIN::buildViewPanel() {
 
     tableau = new QTableWidget(GridBodyRows, GridColumns, Panel);
     tableau->setObjectName(QStringLiteral("tableau"));
+    tableau->setAccessibleName(QStringLiteral("Questions, réponses de l'élève et solutions"));
+    // A cell that its column cuts shows the whole text as its tool tip.
+    tableau->setItemDelegate(new CutCellToolTips(tableau));
     tableau->setFont(look::timesBold(13));
     look::setColours(*tableau, look::Black);
     tableau->setFrameShape(QFrame::NoFrame);
@@ -454,11 +460,11 @@ void TE_FMAIN::ShowAnswerSheet() {
     const SheetView view = BuildSheetView(state_);
     Panel1->hide();
     const int right = width() - 6;
-    showInLabel(*Nom_Rpp, fromHost(view.nomRpp.view()), Nom->x() - 6);
-    showInLabel(*Nom_Qcm, fromHost(view.nomQcm.view()), Nom_Rpp->x() - 6);
-    showInLabel(*Nom, fromAnsi(view.nom.view()), std::max(right, Nom->x() + 200));
-    showInLabel(*Debut, fromAnsi(view.debut.view()), Fin->x() - 6);
-    showInLabel(*Fin, fromAnsi(view.fin.view()), std::max(right, Fin->x() + 200));
+    showInLabel(*Nom_Rpp, fromHost(view.nomRpp.view()), Nom->x() - 6, Qt::ElideMiddle);
+    showInLabel(*Nom_Qcm, fromHost(view.nomQcm.view()), Nom_Rpp->x() - 6, Qt::ElideMiddle);
+    showInLabel(*Nom, fromAnsi(view.nom.view()), std::max(right, Nom->x() + 200), Qt::ElideRight);
+    showInLabel(*Debut, fromAnsi(view.debut.view()), Fin->x() - 6, Qt::ElideRight);
+    showInLabel(*Fin, fromAnsi(view.fin.view()), std::max(right, Fin->x() + 200), Qt::ElideRight);
     Panel->show();
     for (int c = 0; c < GridColumns; ++c) {
         tableau->horizontalHeaderItem(c)->setText(fromAnsi(view.grid[0][c].view()));
@@ -466,6 +472,9 @@ void TE_FMAIN::ShowAnswerSheet() {
             tableau->item(r - 1, c)->setText(fromAnsi(view.grid[r][c].view()));
         }
     }
+    // Each sheet from its first row: the previous pupil's place means nothing.
+    tableau->scrollToTop();
+    tableau->horizontalScrollBar()->setValue(0);
 }
 
 void TE_FMAIN::Button1Click() {

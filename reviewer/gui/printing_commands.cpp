@@ -30,9 +30,9 @@ std::function<void(TE_FMAIN&)> onPrinter(const std::string& spec,
 
 void wirePrinting(TE_FMAIN& window, const std::string& printerSpec) {
     window.printing.printSheet = onPrinter(printerSpec, [](TE_FMAIN& w, Printer& printer) {
-        TE_FMAIN::setHourglass(true);
+        // One sheet's report: the cursor stays as it is (only the class runs
+        // show the hourglass).
         Corrige_Imprime(w.state(), w.context(), printer);
-        TE_FMAIN::setHourglass(false);
         if (!printer.endRun()) {
             ShowNoticeBox(w.context(), text::ReportFailed);
         }

@@ -2,13 +2,16 @@
 
 #include "form_look.h"
 #include "glyphs.h"
+#include "plain_text.h"
 #include "results.h"
 
 namespace talora {
 namespace {
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText); // line 5 of the answer file shows here
+    l->setText(text);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(geometry);
     l->setWordWrap(false);
@@ -57,11 +60,16 @@ TE_Result::TE_Result(const ReviewState& state, const ReviewContext& context, QWi
 
 void TE_Result::FormShow() {
     const ResultsView view = BuildResultsView(state_, context_);
-    B->setText(QString::fromStdString(view.good));
-    M->setText(QString::fromStdString(view.bad));
-    O->setText(QString::fromStdString(view.forgotten));
-    A->setText(QString::fromStdString(view.helpCalls));
-    L_Note->setText(QString::fromStdString(view.mark));
+    // Cut at its end where it does not fit, the whole of it in the tool tip.
+    const auto show = [](QLabel* label, const std::string& text, const QString& hint) {
+        showPlainText(*label, QString::fromStdString(text), label->width() - 2, Qt::ElideRight,
+                      hint);
+    };
+    show(B, view.good, Label1->text());
+    show(M, view.bad, Label2->text());
+    show(O, view.forgotten, Label3->text());
+    show(A, view.helpCalls, Label5->text());
+    show(L_Note, view.mark, Label4->text());
 }
 
 } // namespace talora
