@@ -115,6 +115,8 @@ class Machine:
 def make_diskettes(output, *extra):
     command = [sys.executable, ARGS.make_diskettes, "--talovue", ARGS.talovue, "--taloset",
                ARGS.taloset, "--samples", ARGS.samples, "--output", output, *extra]
+    if "--runtime" not in extra:
+        command += ["--taloxe", ARGS.taloxe]
     result = subprocess.run(command, capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
     return sorted(d for d in os.listdir(output) if d.startswith("DISK"))
@@ -221,14 +223,16 @@ class InstallFromDiskettes(unittest.TestCase):
         subprocess.run(["strip", "-o", stripped, ARGS.talovue], check=True)
         self.assertEqual(read(os.path.join(folder, "TALOVUE")), read(stripped))
         self.assertEqual(sorted(os.listdir(folder)),
-                         sorted(samples + ["LISEZMOI.TXT", "TALOVUE"]))
+                         sorted(samples + ["LISEZMOI.TXT", "TALOVUE", "TALOXE.BMP", "TALOXE.EXE"]))
 
         # The menu: a valid group and item, whose Exec starts the installed program.
         directory = os.path.join(m.data, "desktop-directories/talora-TALORA.directory")
         item = os.path.join(m.data, "applications/talora-TALOVUE.desktop")
         self.validate(directory)
         self.validate(item)
-        self.assertEqual(self.menu_items("talora-TALORA.menu"), ["talora-TALOVUE.desktop"])
+        self.assertEqual(self.menu_items("talora-TALORA.menu"),
+                         ["talora-TALOVUE.desktop", "talora-TALOXE.desktop"])
+        self.validate(os.path.join(m.data, "applications/talora-TALOXE.desktop"))
         entry = desktop_entry(item)
         self.assertEqual(entry["Name"], "TALOVUE")
         program, variables = exec_program(entry["Exec"])
@@ -304,12 +308,55 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertFalse(os.path.exists(taloset))
 
 
+    def test_runtime_only_installs_a_taloxe_that_starts(self):
+        m = self.machine
+        self.assertEqual(make_diskettes(self.out, "--capacity", str(1 << 30)), ["DISK1"])
+        disk1 = os.path.join(self.out, "DISK1")
+        taloset = m.installer_copy(disk1, "run")
+        result = subprocess.run([taloset, disk1 + "/", "--drive", "E", "--install", "runtime"],
+                                env=m.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        folder = os.path.join(m.e, "TALORA")
+        self.assertEqual(sorted(os.listdir(folder)), ["TALOXE.BMP", "TALOXE.EXE"])
+        stripped = os.path.join(self.temp.name, "taloxe-stripped")
+        subprocess.run(["strip", "-o", stripped, ARGS.taloxe], check=True)
+        self.assertEqual(read(os.path.join(folder, "TALOXE.EXE")), read(stripped))
+        picture = os.path.join(os.path.dirname(ARGS.taloxe), "TALOXE.BMP")
+        self.assertEqual(read(os.path.join(folder, "TALOXE.BMP")), read(picture))
+
+        item = os.path.join(m.data, "applications/talora-TALOXE.desktop")
+        self.validate(item)
+        program, variables = exec_program(desktop_entry(item)["Exec"])
+        self.assertEqual(program, os.path.join(folder, "TALOXE.EXE"))
+        env = dict(m.env, **variables)
+        version = subprocess.run([program, "--version"], env=env, capture_output=True,
+                                 text=True, timeout=30)
+        self.assertEqual(version.returncode, 0, version.stderr)
+        self.assertTrue(version.stdout.startswith("TALOXE "), version.stdout)
+        # Started on a questionnaire, it reaches its window and waits for the pupil.
+        shutil.copy(os.path.join(ARGS.samples, "GEO.QCM"), folder)
+        process = subprocess.Popen([program, os.path.join(folder, "GEO.QCM")], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        try:
+            with self.assertRaises(subprocess.TimeoutExpired):
+                process.wait(timeout=3)
+        finally:
+            process.kill()
+            _, errors = process.communicate(timeout=30)
+        self.assertNotIn("TALOXE", errors)
+        # Nothing written but the menu: no answer file, no journal before a pass.
+        self.assertEqual(sorted(os.listdir(folder)), ["GEO.QCM", "TALOXE.BMP", "TALOXE.EXE"])
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--make-diskettes", required=True)
     parser.add_argument("--talovue", required=True)
     parser.add_argument("--taloset", required=True)
+    parser.add_argument("--taloxe", required=True)
     parser.add_argument("--samples", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
