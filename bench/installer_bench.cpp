@@ -1,10 +1,12 @@
 // Times the installer's two copies against the system's tools on the same
-// files:
-//   - expanding a 64 MiB SZDD file (made by mscompress) against msexpand;
-//     both outputs must equal the original; target: at least 2 times faster;
+// files, in alternating turns, each figure the median of the pairs' ratios:
+//   - expanding a 64 MiB SZDD file (made by mscompress) against msexpand
+//     (target: at least 2 times faster) and against libmspack's own
+//     decompressor with its default I/O, bench/mspack_expand (target: within
+//     1.1 times); every output must equal the original;
 //   - the plain copy of a 256 MiB file against cp; target: within 1.5 times.
 //
-//   installer_bench [WORK_FOLDER]
+//   installer_bench [WORK_FOLDER [MSPACK_EXPAND [PAIRS]]]
 //
 // The work folder (default: ./installer-bench-data) keeps the compressed
 // sample between runs, since mscompress needs about a minute for it.
@@ -102,6 +104,18 @@ void writeRandom(const fs::path& file, std::size_t size) {
     }
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+double lowest(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+double highest(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
 bool sameBytes(const fs::path& a, const fs::path& b) {
     return std::system(("cmp -s " + quoted(a) + " " + quoted(b)).c_str()) == 0;
 }
@@ -110,6 +124,8 @@ bool sameBytes(const fs::path& a, const fs::path& b) {
 
 int main(int argc, char** argv) {
     const fs::path work = fs::absolute(argc > 1 ? argv[1] : "installer-bench-data");
+    const std::string mspackTool = argc > 2 ? argv[2] : "";
+    const int pairs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     fs::create_directories(work / "c");
     const fs::path original = work / "SAMPLE.DAT";
     const fs::path compressed = work / "SAMPLE.DA_";
@@ -139,50 +155,91 @@ int main(int argc, char** argv) {
                                lz,    conversation, files,    "",    {}};
     Installer installer(services, ShortString(work.string() + "/"));
 
-    // Expansion.
+    // Expansion, in alternating turns: ours, msexpand, libmspack's own.
     const fs::path ours = work / "c" / "SAMPLE.DAT";
     const fs::path theirs = work / "msexpand.out";
-    std::cout << "msexpand on " << fs::file_size(compressed) << " compressed bytes...\n";
-    const double msexpand =
-        seconds([&] { shell("msexpand < " + quoted(compressed) + " > " + quoted(theirs)); });
-    double expand = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    const fs::path mspacks = work / "mspack.out";
+    std::vector<double> byMsexpand, byMspack, ourTimes, msexpandTimes, mspackTimes;
+    bool identical = true;
+    for (int i = 0; i < pairs; ++i) {
         fs::remove(ours);
-        expand = std::min(expand, seconds([&] {
-                              installer.CopyCompressedFile(ShortString(compressed.string()),
-                                                           ShortString("C:\\SAMPLE.DAT"));
-                          }));
+        const double expand = seconds([&] {
+            installer.CopyCompressedFile(ShortString(compressed.string()),
+                                         ShortString("C:\\SAMPLE.DAT"));
+        });
+        // msexpand reads a byte at a time (about a minute here): two turns
+        // of it are enough.
+        if (i < 2) {
+            const double msexpand = seconds(
+                [&] { shell("msexpand < " + quoted(compressed) + " > " + quoted(theirs)); });
+            identical = identical && sameBytes(theirs, original);
+            byMsexpand.push_back(msexpand / expand);
+            msexpandTimes.push_back(msexpand);
+        }
+        double mspack = 0;
+        if (!mspackTool.empty()) {
+            mspack = seconds([&] {
+                shell(quoted(fs::path(mspackTool)) + " " + quoted(compressed) + " " +
+                      quoted(mspacks));
+            });
+            identical = identical && sameBytes(mspacks, original);
+            byMspack.push_back(expand / mspack);
+            mspackTimes.push_back(mspack);
+        }
+        identical = identical && sameBytes(ours, original);
+        ourTimes.push_back(expand);
     }
-    const bool identical = sameBytes(ours, original) && sameBytes(theirs, original);
 
-    // Plain copy.
+    // Plain copy, in alternating turns: cp, ours.
     const fs::path ourCopy = work / "c" / "BIG.DAT";
     const fs::path cpCopy = work / "cp.out";
-    double cp = 1e9;
-    double plain = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<double> byCp, cpTimes, plainTimes;
+    for (int i = 0; i < pairs; ++i) {
         fs::remove(cpCopy);
         shell("sync");
-        cp = std::min(cp, seconds([&] { shell("cp " + quoted(big) + " " + quoted(cpCopy)); }));
+        const double cp = seconds([&] { shell("cp " + quoted(big) + " " + quoted(cpCopy)); });
         fs::remove(ourCopy);
         shell("sync");
-        plain = std::min(plain, seconds([&] {
-                             installer.CopyPlainFile(ShortString(big.string()),
-                                                     ShortString("C:\\BIG.DAT"));
-                         }));
+        const double plain = seconds([&] {
+            installer.CopyPlainFile(ShortString(big.string()), ShortString("C:\\BIG.DAT"));
+        });
+        byCp.push_back(plain / cp);
+        cpTimes.push_back(cp);
+        plainTimes.push_back(plain);
     }
     const bool copied = sameBytes(ourCopy, big);
 
-    std::printf("expansion, 64 MiB: msexpand %.3f s, ours %.3f s (best of 5): %.1f times faster, "
-                "output %s\n",
-                msexpand, expand, msexpand / expand, identical ? "identical" : "DIFFERENT");
-    std::printf("plain copy, 256 MiB: cp %.3f s, ours %.3f s (best of 5 each): %.2f times cp's "
-                "time, output %s\n",
-                cp, plain, plain / cp, copied ? "identical" : "DIFFERENT");
+    const double fasterThanMsexpand = median(byMsexpand);
+    std::printf(
+        "expansion, 64 MiB: ours %.3f s, msexpand %.3f s (medians of %zu pairs); %.1f times "
+        "faster, spread %.1f-%.1f; output %s\n",
+        median(ourTimes), median(msexpandTimes), byMsexpand.size(), fasterThanMsexpand,
+        lowest(byMsexpand), highest(byMsexpand), identical ? "identical" : "DIFFERENT");
+    bool met = identical && copied;
+    std::printf("%s: expansion at least 2 times faster than msexpand (%.1f times)\n",
+                fasterThanMsexpand >= 2.0 ? "met" : "MISSED", fasterThanMsexpand);
+    met = met && fasterThanMsexpand >= 2.0;
+    if (!byMspack.empty()) {
+        const double toMspack = median(byMspack);
+        std::printf("expansion against libmspack's own decompressor (default I/O): ours %.3f s, "
+                    "libmspack %.3f s; ratio %.2f, spread %.2f-%.2f\n",
+                    median(ourTimes), median(mspackTimes), toMspack, lowest(byMspack),
+                    highest(byMspack));
+        std::printf("%s: expansion within 1.1 times libmspack's own decompressor (%.2f times)\n",
+                    toMspack <= 1.1 ? "met" : "MISSED", toMspack);
+        met = met && toMspack <= 1.1;
+    }
+    const double toCp = median(byCp);
+    std::printf("plain copy, 256 MiB: ours %.3f s, cp %.3f s (medians of %d pairs); ratio %.2f, "
+                "spread %.2f-%.2f; output %s\n",
+                median(plainTimes), median(cpTimes), pairs, toCp, lowest(byCp), highest(byCp),
+                copied ? "identical" : "DIFFERENT");
+    std::printf("%s: plain copy within 1.5 times cp's time (%.2f times)\n",
+                toCp <= 1.5 ? "met" : "MISSED", toCp);
+    met = met && toCp <= 1.5;
     fs::remove(ourCopy);
     fs::remove(cpCopy);
     fs::remove(theirs);
-    const bool met = identical && copied && msexpand / expand >= 2.0 && plain / cp <= 1.5;
-    std::printf("%s\n", met ? "targets met" : "TARGETS NOT MET");
+    fs::remove(mspacks);
     return met ? 0 : 1;
 }

@@ -6,11 +6,12 @@
 //       the same bytes; prints the two times and their ratio last.
 //   reviewer_bench --make-class FOLDER N
 //       writes a class folder: a 20-question GEO.QCM, its scale and N sheets.
-//   reviewer_bench --pdf-loop TRACE FOLDER
+//   reviewer_bench --pdf-loop TRACE FOLDER [THREADS]
 //       draws every job of a printer trace (the trace:FILE printer's lines)
 //       into one PDF file each with a bare QPdfWriter, A4 at 300 dots per
-//       inch, the same texts, fonts, frames and lines: the floor under the
-//       correction run's PDF output. Prints jobs and seconds.
+//       inch, the same texts, fonts, frames and lines, on THREADS threads
+//       (default: one per usable core): the floor under the correction run's
+//       PDF output. Prints jobs and seconds.
 #include "answer_sheet_file.h"
 #include "questionnaire_file.h"
 #include "sample_class.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +35,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sched.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace talora;
@@ -154,17 +158,11 @@ public:
     std::string unit;
 };
 
-// The trace printer's lines: "title T", "begin", "fontname N", "fontsize P",
-// "rect L T R B", "text X Y T", "moveto X Y", "lineto X Y", "newpage", "end".
-int pdfLoop(const std::string& traceFile, const fs::path& folder) {
-    std::ifstream in(traceFile);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    fs::create_directories(folder);
-    const auto started = std::chrono::steady_clock::now();
-    int jobs = 0;
+// Draws one job of a printer trace into its own PDF file with a bare
+// QPdfWriter. The trace printer's lines: "title T", "begin", "fontname N",
+// "fontsize P", "rect L T R B", "text X Y T", "moveto X Y", "lineto X Y",
+// "newpage", "end".
+void drawJob(const std::vector<std::string>& lines, const fs::path& file) {
     std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
     QFont font("Arial");
@@ -176,8 +174,7 @@ int pdfLoop(const std::string& traceFile, const fs::path& folder) {
         const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
         std::istringstream args(rest);
         if (word == "begin") {
-            writer = std::make_unique<QPdfWriter>(QString::fromStdString(
-                (folder / ("job" + std::to_string(++jobs) + ".pdf")).string()));
+            writer = std::make_unique<QPdfWriter>(QString::fromStdString(file.string()));
             writer->setResolution(300);
             writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                               QMarginsF(0, 0, 0, 0)));
@@ -187,7 +184,9 @@ int pdfLoop(const std::string& traceFile, const fs::path& folder) {
             font.setFamily(QString::fromStdString(rest));
             painter.setFont(font);
         } else if (word == "fontsize") {
-            font.setPointSize(std::stoi(rest));
+            int points = 10;
+            args >> points;
+            font.setPointSize(points);
             painter.setFont(font);
         } else if (word == "rect") {
             int l, t, r, b;
@@ -219,10 +218,42 @@ int pdfLoop(const std::string& traceFile, const fs::path& folder) {
             writer.reset();
         }
     }
+}
+
+// Every job of the trace, each in its own file, on `threads` threads (0: one
+// per usable core). Prints jobs and seconds.
+int pdfLoop(const std::string& traceFile, const fs::path& folder, int threads) {
+    std::ifstream in(traceFile);
+    std::vector<std::vector<std::string>> jobs;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("title ", 0) == 0 || jobs.empty()) {
+            jobs.emplace_back();
+        }
+        jobs.back().push_back(line);
+    }
+    fs::create_directories(folder);
+    if (threads <= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        threads = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (std::size_t j; (j = next++) < jobs.size();) {
+                drawJob(jobs[j], folder / ("job" + std::to_string(j + 1) + ".pdf"));
+            }
+        });
+    }
+    for (auto& w : workers) {
+        w.join();
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%d jobs in %.3f s\n", jobs, seconds);
-    return jobs > 0 ? 0 : 1;
+    std::printf("%zu jobs in %.3f s on %d threads\n", jobs.size(), seconds, threads);
+    return jobs.empty() ? 1 : 0;
 }
 
 } // namespace
@@ -232,9 +263,9 @@ int main(int argc, char** argv) {
         makeClass(argv[2], std::atoi(argv[3]));
         return 0;
     }
-    if (argc == 4 && std::strcmp(argv[1], "--pdf-loop") == 0) {
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--pdf-loop") == 0) {
         QGuiApplication app(argc, argv);
-        return pdfLoop(argv[2], argv[3]);
+        return pdfLoop(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 0);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter; // plain text: the script keeps its last line
