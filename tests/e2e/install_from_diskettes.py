@@ -114,7 +114,8 @@ class Machine:
 
 def make_diskettes(output, *extra):
     command = [sys.executable, ARGS.make_diskettes, "--talovue", ARGS.talovue, "--taloset",
-               ARGS.taloset, "--samples", ARGS.samples, "--output", output, *extra]
+               ARGS.taloset, "--taloedit", ARGS.taloedit, "--samples", ARGS.samples,
+               "--output", output, *extra]
     if "--runtime" not in extra:
         command += ["--taloxe", ARGS.taloxe]
     result = subprocess.run(command, capture_output=True, text=True)
@@ -223,7 +224,9 @@ class InstallFromDiskettes(unittest.TestCase):
         subprocess.run(["strip", "-o", stripped, ARGS.talovue], check=True)
         self.assertEqual(read(os.path.join(folder, "TALOVUE")), read(stripped))
         self.assertEqual(sorted(os.listdir(folder)),
-                         sorted(samples + ["LISEZMOI.TXT", "TALOVUE", "TALOXE.BMP", "TALOXE.EXE"]))
+                         sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOVUE", "TALOXE.BMP",
+                                           "TALOXE.EXE"]))
+        self.assertTrue(os.access(os.path.join(folder, "TALOEDIT"), os.X_OK))
 
         # The menu: a valid group and item, whose Exec starts the installed program.
         directory = os.path.join(m.data, "desktop-directories/talora-TALORA.directory")
@@ -231,8 +234,13 @@ class InstallFromDiskettes(unittest.TestCase):
         self.validate(directory)
         self.validate(item)
         self.assertEqual(self.menu_items("talora-TALORA.menu"),
-                         ["talora-TALOVUE.desktop", "talora-TALOXE.desktop"])
+                         ["talora-TALOVUE.desktop", "talora-TALOXE.desktop",
+                          "talora-TALOEDIT.desktop"])
         self.validate(os.path.join(m.data, "applications/talora-TALOXE.desktop"))
+        editor_item = os.path.join(m.data, "applications/talora-TALOEDIT.desktop")
+        self.validate(editor_item)
+        editor, _ = exec_program(desktop_entry(editor_item)["Exec"])
+        self.assertEqual(editor, os.path.join(folder, "TALOEDIT"))
         entry = desktop_entry(item)
         self.assertEqual(entry["Name"], "TALOVUE")
         program, variables = exec_program(entry["Exec"])
@@ -357,6 +365,7 @@ def main():
     parser.add_argument("--talovue", required=True)
     parser.add_argument("--taloset", required=True)
     parser.add_argument("--taloxe", required=True)
+    parser.add_argument("--taloedit", required=True)
     parser.add_argument("--samples", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
