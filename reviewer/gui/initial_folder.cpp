@@ -3,6 +3,8 @@
 #include "ansi.h"
 #include "drive_map.h"
 
+#include <QDir>
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -27,6 +29,15 @@ QStringList sampleClassPlaces(const QString& programFolder) {
 
 QStringList sampleClassPlaces() {
     return sampleClassPlaces(QCoreApplication::applicationDirPath());
+}
+
+QString taloraFolder() {
+    const auto parsed = DriveMap::fromProcessEnvironment();
+    char drive = 'C';
+    if (parsed.map) {
+        drive = parsed.map->driveHolding(QDir::currentPath().toStdString()).value_or('C');
+    }
+    return hostFolderOf(QString(QLatin1Char(drive)) + QStringLiteral(":\\TALORA"));
 }
 
 } // namespace talora

@@ -1,6 +1,7 @@
 #pragma once
-// The open dialog's initial folder: C:\TALORA, where the installer lays the
-// product down, as the drive map places drive C on this host.
+// The open dialog's initial folder: X:\TALORA, where the installer lays the
+// product down, X being the current drive, as the drive map places it on
+// this host.
 
 #include <QString>
 #include <QStringList>
@@ -10,9 +11,10 @@ namespace talora {
 // The host folder of a DOS path through the drive map of TALORA_DRIVES (C is
 // the home folder when unset); empty when the drive is not mapped.
 QString hostFolderOf(const QString& dosPath);
-inline QString taloraFolder() {
-    return hostFolderOf(QStringLiteral("C:\\TALORA"));
-}
+// "\TALORA" of the current drive: the drive whose folder holds the current
+// folder (a menu entry starts TALOVUE in the folder it was installed in),
+// C when none does.
+QString taloraFolder();
 
 // The sample class that the package installs beside the program
 // (PREFIX/share/talora/classe-exemple for PREFIX/bin/talovue), as the open

@@ -7,6 +7,8 @@
 #include "open_dialog.h"
 #include "qt_message_boxes.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -290,6 +292,29 @@ private slots:
             qunsetenv("TALORA_DRIVES");
         }
         QCOMPARE(got, expected);
+    }
+    // Started from its menu entry, TALOVUE runs in its installation folder:
+    // the dialog opens in TALORA of that drive.
+    void initialFolderOnTheCurrentDrive() {
+        const QTemporaryDir temp;
+        const QString e = temp.path() + QStringLiteral("/e");
+        QVERIFY(QDir().mkpath(e + QStringLiteral("/TALORA")));
+        const QByteArray saved = qgetenv("TALORA_DRIVES");
+        const bool wasSet = qEnvironmentVariableIsSet("TALORA_DRIVES");
+        const QString before = QDir::currentPath();
+        qputenv("TALORA_DRIVES", ("C=/srv/c;E=" + e).toUtf8());
+        QDir::setCurrent(e + QStringLiteral("/TALORA"));
+        const QString onE = taloraFolder();
+        QDir::setCurrent(temp.path());
+        const QString elsewhere = taloraFolder();
+        QDir::setCurrent(before);
+        if (wasSet) {
+            qputenv("TALORA_DRIVES", saved);
+        } else {
+            qunsetenv("TALORA_DRIVES");
+        }
+        QCOMPARE(onE, e + QStringLiteral("/TALORA"));
+        QCOMPARE(elsewhere, QStringLiteral("/srv/c/TALORA"));
     }
 };
 
