@@ -19,6 +19,11 @@ import unittest
 import xml.etree.ElementTree as ET
 
 ARGS = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAILED = "Erreur: Erreur à l'installation"
+# The applications menus of Debian's GNOME, LXDE, Xfce and MATE packages.
+DESKTOP_MENUS = ["/etc/xdg/menus/gnome-applications.menu", "/etc/xdg/menus/lxde-applications.menu",
+                 "/etc/xdg/menus/xfce-applications.menu", "/etc/xdg/menus/mate-applications.menu"]
 PROMPT = "Information: Insérez la disquette suivante"
 DONE = "Information: Installation terminée"
 
@@ -132,11 +137,11 @@ def manifest(output):
 class InstallFromDiskettes(unittest.TestCase):
     def setUp(self):
         self.temp = tempfile.TemporaryDirectory(prefix="talora-e2e-")
+        # Cleanups run last in, first out: a folder mounted by a test is
+        # unmounted before the whole is removed.
+        self.addCleanup(self.temp.cleanup)
         self.machine = Machine(os.path.join(self.temp.name, "machine"))
         self.out = os.path.join(self.temp.name, "out")
-
-    def tearDown(self):
-        self.temp.cleanup()
 
     def validate(self, path):
         result = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
@@ -314,6 +319,213 @@ class InstallFromDiskettes(unittest.TestCase):
         run = subprocess.run([started], env=m.env, capture_output=True, text=True, timeout=30)
         self.assertEqual(run.stdout, "TALOXE : passation\n")
         self.assertFalse(os.path.exists(taloset))
+
+    def one_diskette(self):
+        self.assertEqual(make_diskettes(self.out, "--capacity", str(1 << 30)), ["DISK1"])
+        return os.path.join(self.out, "DISK1")
+
+    def test_installe_from_a_non_latin_folder_with_a_noexec_temporary_folder(self):
+        """The starter as a person runs it: the set in a folder named in
+        other scripts (with a blank and a ";"), a temporary folder that may
+        run nothing, drive E chosen; then the menus of four desktops."""
+        m = self.machine
+        if os.geteuid() != 0:
+            self.skipTest("monter un tmpfs noexec demande les droits de root")
+        noexec = os.path.join(m.root, "tmp-noexec")
+        os.makedirs(noexec)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "noexec,size=8m", "tmpfs",
+                                  noexec], capture_output=True, text=True)
+        if mounted.returncode != 0:
+            self.skipTest(f"tmpfs noexec impossible : {mounted.stderr}")
+        self.addCleanup(subprocess.run, ["umount", "-l", noexec])
+        folder = os.path.join(m.root, "Дискеты 日本;Ελλάδα")
+        shutil.copytree(self.one_diskette(), os.path.join(folder, "DISK1"))
+        env = dict(m.env, TMPDIR=noexec)
+        result = subprocess.run(
+            ["sh", os.path.join(folder, "DISK1", "INSTALLE"), "--drive", "E", "--install",
+             "full", "--yes"], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+            text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, DONE + "\n")
+        installed = os.path.join(m.e, "TALORA")
+        self.assertIn("TALOVUE", os.listdir(installed))
+        self.assertEqual(os.listdir(m.c), [])
+        # The working copy ran from the runtime folder and is gone; the
+        # diskette keeps its installer.
+        self.assertEqual(os.listdir(noexec), [])
+        self.assertEqual(os.listdir(env["XDG_RUNTIME_DIR"]), [])
+        self.assertTrue(os.path.isfile(os.path.join(folder, "DISK1", "TALOSET")))
+
+        # The entries: valid, icons of ours in the user's theme, a command
+        # that starts the installed program with the installation's drives
+        # (the diskette's drive left out).
+        item = os.path.join(m.data, "applications/talora-TALOVUE.desktop")
+        directory = os.path.join(m.data, "desktop-directories/talora-TALORA.directory")
+        self.validate(item)
+        self.validate(directory)
+        entry = desktop_entry(item)
+        self.assertEqual(entry["Categories"], "Education;")
+        self.assertEqual(entry["GenericName"], "Correcteur de QCM")
+        self.assertTrue(entry["Comment"])
+        self.assertEqual(entry["Icon"], "talora-talovue")
+        self.assertEqual(desktop_entry(directory)["Icon"], "talora-group")
+        theme = os.path.join(m.data, "icons/hicolor")
+        for icon in ("talora-talovue", "talora-group"):
+            self.assertTrue(os.path.isfile(os.path.join(theme, f"scalable/apps/{icon}.svg")))
+            for size in (16, 22, 24, 32, 48, 64, 128, 256):
+                png = os.path.join(theme, f"{size}x{size}/apps/{icon}.png")
+                self.assertEqual(read(png)[:8], b"\x89PNG\r\n\x1a\n", png)
+        program, variables = exec_program(entry["Exec"])
+        self.assertEqual(program, os.path.join(installed, "TALOVUE"))
+        self.assertEqual(variables, {"TALORA_DRIVES": f"C={m.c}:fixed;E={m.e}:fixed"})
+        self.assertEqual(entry["Path"], installed + "/")
+        self.assertEqual(self.menu_items("talora-TALORA.menu"), ["talora-TALOVUE.desktop"])
+
+        # Where the desktops list it, by the freedesktop menu rules.
+        missing = [menu for menu in DESKTOP_MENUS if not os.path.isfile(menu)]
+        self.assertEqual(missing, [], "paquets gnome-menus, lxmenu-data, libgarcon-common, "
+                                      "mate-menus (scripts/install-deps)")
+        places = subprocess.run(
+            ["/usr/bin/python3", os.path.join(HERE, "menu_check.py"), "talora-TALOVUE.desktop",
+             *DESKTOP_MENUS], env=dict(m.env, XDG_CONFIG_DIRS="/etc/xdg",
+                                       XDG_DATA_DIRS="/usr/local/share:/usr/share"),
+            capture_output=True, text=True, timeout=60)
+        self.assertEqual(places.returncode, 0, places.stderr)
+        self.assertEqual(places.stdout.splitlines(),
+                         [f"{menu}\t/Education" for menu in DESKTOP_MENUS])
+
+    def test_installe_without_any_folder_that_may_run_a_program(self):
+        m = self.machine
+        if os.geteuid() != 0:
+            self.skipTest("monter un tmpfs noexec demande les droits de root")
+        noexec = os.path.join(m.root, "tmp-noexec")
+        os.makedirs(noexec)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "noexec,size=1m", "tmpfs", noexec],
+                          capture_output=True).returncode != 0:
+            self.skipTest("tmpfs noexec impossible")
+        self.addCleanup(subprocess.run, ["umount", "-l", noexec])
+        disk1 = self.one_diskette()
+        env = dict(m.env, TMPDIR=noexec, XDG_RUNTIME_DIR=noexec, XDG_CACHE_HOME=noexec)
+        result = subprocess.run(["sh", os.path.join(disk1, "INSTALLE"), "--drive", "C",
+                                 "--install", "full", "--yes"], env=env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("aucun dossier ne permet de lancer le programme d'installation",
+                      result.stderr)
+        self.assertEqual(os.listdir(noexec), [])
+        self.assertEqual(os.listdir(m.c), [])
+
+    def test_a_damaged_set_is_refused(self):
+        """Each damage ends in the error, with its reason; a file installed
+        by an earlier run stays as it was; a set without its list installs."""
+        m = self.machine
+        good = self.one_diskette()
+        rows = {r["name"]: r for r in manifest(self.out)}
+        plain = next(n for n, r in rows.items() if r["kind"] == "plain")
+        self.assertEqual(rows["TALOVUE_"]["kind"], "lz")
+
+        def flip(name, offset):
+            def damage(disk):
+                path = os.path.join(disk, name)
+                data = bytearray(read(path))
+                data[offset % len(data)] ^= 0x20
+                with open(path, "wb") as h:
+                    h.write(data)
+            return damage
+
+        def truncate(name):
+            def damage(disk):
+                path = os.path.join(disk, name)
+                data = read(path)
+                with open(path, "wb") as h:
+                    h.write(data[:len(data) * 2 // 3])
+            return damage
+
+        def remove(name):
+            return lambda disk: os.remove(os.path.join(disk, name))
+
+        def append(name, data):
+            def damage(disk):
+                with open(os.path.join(disk, name), "ab") as h:
+                    h.write(data)
+            return damage
+
+        def listed_absent(disk):
+            # The list and the script name a file the diskettes do not hold.
+            with open(os.path.join(disk, "TALOSET.SUM"), "ab") as h:
+                h.write(b"0" * 64 + b" 10 ABSENT.TX_ \\TALORA\\ABSENT.TXT\r\n")
+            script = read(os.path.join(disk, "TALOSET.INF"))
+            with open(os.path.join(disk, "TALOSET.INF"), "wb") as h:
+                h.write(script.replace(b"\x1a", b"[FICHIER]\r\n\\ABSENT.TX_ "
+                                                 b"\\TALORA\\ABSENT.TXT\r\n\x1a"))
+
+        cases = [
+            # A flipped bit of the compressed stream gives other bytes, or
+            # (in a control byte) a stream that ends before its length.
+            ("flipped byte in a compressed program", flip("TALOVUE_", 20000),
+             ("Copie de A:\\TALOVUE_ vers C:\\TALORA\\TALOVUE : le fichier installé diffère "
+              "de celui de la liste TALOSET.SUM",
+              "Copie de A:\\TALOVUE_ vers C:\\TALORA\\TALOVUE : le fichier compressé de la "
+              "disquette est abîmé")),
+            ("flipped byte in a plain file", flip(plain, 100),
+             f"Copie de A:\\{plain} vers C:{rows[plain]['target']} : le fichier installé diffère"),
+            ("truncated compressed program", truncate("TALOVUE_"),
+             "Copie de A:\\TALOVUE_ vers C:\\TALORA\\TALOVUE : le fichier compressé de la "
+             "disquette est abîmé"),
+            ("a listed file missing from the diskette", remove("GEO.QC_"),
+             "Copie de A:\\GEO.QC_ vers C:\\TALORA\\GEO.QCM : le fichier est absent de la "
+             "disquette"),
+            ("list and script naming a file not on the diskettes", listed_absent,
+             "Copie de A:\\ABSENT.TX_ vers C:\\TALORA\\ABSENT.TXT : le fichier est absent"),
+            ("a damaged list", append("TALOSET.SUM", b"n'importe quoi\r\n"),
+             "La liste TALOSET.SUM de la disquette (A:\\TALOSET.SUM) est illisible (ligne"),
+        ]
+        # An earlier, good installation on drive C.
+        status, lines = self.run_installer(good)
+        self.assertEqual((status, lines), (0, [DONE]))
+        before = {r["target"]: read(os.path.join(m.c, r["target"].lstrip("\\").replace("\\", "/")))
+                  for r in rows.values()}
+        for what, damage, reason in cases:
+            with self.subTest(what):
+                disk = os.path.join(self.temp.name, "damaged", what.replace(" ", "_"))
+                shutil.copytree(good, disk)
+                damage(disk)
+                status, lines = self.run_installer(disk)
+                self.assertEqual(status, 1, lines)
+                self.assertEqual(lines[0], FAILED, lines)
+                self.assertEqual(len(lines), 2, lines)
+                reasons = reason if isinstance(reason, tuple) else (reason,)
+                self.assertTrue(any(lines[1].startswith(r) for r in reasons), lines[1])
+                for installed_target, data in before.items():
+                    path = os.path.join(m.c, installed_target.lstrip("\\").replace("\\", "/"))
+                    self.assertEqual(read(path), data, path)
+                self.assertFalse(os.path.exists(os.path.join(m.c, "TALORA/ABSENT.TXT")))
+                leftovers = [f for f in os.listdir(os.path.join(m.c, "TALORA"))
+                             if f.startswith(".")]
+                self.assertEqual(leftovers, [])
+
+        # An older set, without its list: installed as before, unchecked.
+        older = os.path.join(self.temp.name, "older")
+        shutil.copytree(good, older)
+        os.remove(os.path.join(older, "TALOSET.SUM"))
+        shutil.rmtree(os.path.join(m.c, "TALORA"))
+        self.assertEqual(self.run_installer(older), (0, [DONE]))
+        self.assertEqual(read(os.path.join(m.c, "TALORA/TALOVUE")), before["\\TALORA\\TALOVUE"])
+
+    def run_installer(self, disk1):
+        """A copy of the set's installer on that set as drive A, drive C,
+        headless."""
+        name = f"run-{len(os.listdir(self.machine.root))}"
+        taloset = self.machine.installer_copy(disk1, name)
+        drives = self.machine.env["TALORA_DRIVES"] + f";A={disk1}:removable"
+        result = subprocess.run([taloset, "A:\\", "--drive", "C", "--install", "full"],
+                                env=dict(self.machine.env, TALORA_PROGMAN="off",
+                                         TALORA_DRIVES=drives),
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=120)
+        return result.returncode, result.stderr.splitlines()
+
 
 
     def test_runtime_only_installs_a_taloxe_that_starts(self):
