@@ -63,6 +63,11 @@ public:
         const bool closed = real_->close();
         return closed && !owner_.failTargetClose;
     }
+    void discard() override { real_->discard(); }
+    bool expectContent(const hostio::ContentCheck& check) override {
+        return real_->expectContent(check);
+    }
+    [[nodiscard]] hostio::FileFailure failure() const override { return real_->failure(); }
 
 private:
     std::unique_ptr<WritableFile> real_;

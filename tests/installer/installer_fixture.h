@@ -108,6 +108,11 @@ public:
     std::int64_t copyFile(int source, int target) override;
     bool close(int handle) override;
     void done() override;
+    bool expectContent(int handle, const hostio::ContentCheck& check) override {
+        calls.emplace_back("expect");
+        return real.expectContent(handle, check);
+    }
+    [[nodiscard]] LzFailure lastFailure() const override { return real.lastFailure(); }
     MspackLz real;
     std::vector<std::string> calls;
     std::function<void()> duringCopy; // e.g. to look at the cursor
