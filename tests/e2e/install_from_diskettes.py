@@ -379,7 +379,17 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(program, os.path.join(installed, "TALOVUE"))
         self.assertEqual(variables, {"TALORA_DRIVES": f"C={m.c}:fixed;E={m.e}:fixed"})
         self.assertEqual(entry["Path"], installed + "/")
-        self.assertEqual(self.menu_items("talora-TALORA.menu"), ["talora-TALOVUE.desktop"])
+        items = self.menu_items("talora-TALORA.menu")
+        self.assertIn("talora-TALOVUE.desktop", items)
+        # Every item of the group, whatever the script names: valid, in the
+        # Education category, with an icon that is installed.
+        for name in items:
+            other = os.path.join(m.data, "applications", name)
+            self.validate(other)
+            values = desktop_entry(other)
+            self.assertEqual(values["Categories"], "Education;", name)
+            self.assertTrue(os.path.isfile(
+                os.path.join(theme, f"scalable/apps/{values['Icon']}.svg")), name)
 
         # Where the desktops list it, by the freedesktop menu rules.
         missing = [menu for menu in DESKTOP_MENUS if not os.path.isfile(menu)]
