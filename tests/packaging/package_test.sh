@@ -103,6 +103,13 @@ for file in $class/GEO.QCM "$home/geo.qcm" "$home/ALICE.REP"; do
     [ "$default" = fr.talora.correction.desktop ] || fail "xdg-mime: the default for $want is [$default]"
 done
 
+# The other programs that open questionnaires are offered beside it.
+offered=$(desktop_env gio mime application/x-talora-questionnaire)
+for entry in fr.talora.edition.desktop fr.talora.epreuve.desktop; do
+    grep -q "/$entry\$" "$work/files" || continue
+    grep -q "^[[:space:]]*$entry\$" <<<"$offered" || fail "$entry is not offered for questionnaires"
+done
+
 # The man pages render.
 for page in $(grep '/usr/share/man/.*\.1\.gz$' "$work/files"); do
     out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man -l $page"
