@@ -1,5 +1,6 @@
 #include "message_box_factory.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace talora {
@@ -24,6 +25,12 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxRequest& box, QWidge
                                             const QString& okText) {
     auto result = std::make_unique<QMessageBox>(parent);
     result->setIcon(qtIcon(box.icon));
+    // The icon is a picture: a screen reader says what it means.
+    if (auto* icon = result->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+        icon->setAccessibleName(box.icon == BoxIcon::Information ? QStringLiteral("Information")
+                                : box.icon == BoxIcon::None      ? QStringLiteral("Message")
+                                                                 : QStringLiteral("Erreur"));
+    }
     result->setWindowTitle(QString::fromStdString(box.caption));
     QString text = QString::fromStdString(box.text);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"))

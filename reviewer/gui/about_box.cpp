@@ -48,9 +48,11 @@ Gauge* gauge(QWidget* parent, const char* name, int top, const QColor& colour) {
     return g;
 }
 
-QLabel* picture(QWidget* parent, const char* name, QPoint at, const QPixmap& pixmap) {
+QLabel* picture(QWidget* parent, const char* name, QPoint at, const QPixmap& pixmap,
+                const QString& what) {
     auto* image = new QLabel(parent);
     image->setObjectName(QLatin1String(name));
+    image->setAccessibleName(what);
     image->setPixmap(pixmap);
     image->setGeometry(QRect(at, pixmap.size()));
     return image;
@@ -66,8 +68,10 @@ TAboutBox::TAboutBox(QWidget* parent, ResourceReader readResources) : ModalDialo
     setFont(look::systemFont());
 
     Panel1 = panel(this, "Panel1", {4, 2, 291, 82});
-    Image1 = picture(Panel1, "Image1", {2, 2}, glyphs::questionnairePicture());
-    Image2 = picture(Panel1, "Image2", {258, 2}, glyphs::reviewPicture());
+    Image1 = picture(Panel1, "Image1", {2, 2}, glyphs::questionnairePicture(),
+                     QStringLiteral("Image d'un questionnaire"));
+    Image2 = picture(Panel1, "Image2", {258, 2}, glyphs::reviewPicture(),
+                     QStringLiteral("Image de la visualisation des réponses"));
     ProductName = centred(Panel1, "ProductName", QStringLiteral("Création de"), look::timesBold(13),
                           {30, 8, 229, 22}, look::Black);
     Version = centred(Panel1, "Version", QStringLiteral("Questionnaires à Choix Multiples"),

@@ -23,6 +23,7 @@ TListe_REP::TListe_REP(const ReviewState& state, QWidget* parent)
 
     Liste_R = new QListWidget(this);
     Liste_R->setObjectName(QStringLiteral("Liste_R"));
+    Liste_R->setAccessibleName(QStringLiteral("Fichiers de réponses"));
     Liste_R->setGeometry(2, 4, 173, 122);
     Liste_R->setSelectionMode(QAbstractItemView::SingleSelection);
     Liste_R->setUniformItemSizes(true);

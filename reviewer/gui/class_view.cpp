@@ -152,6 +152,8 @@ void MarkHistogram::setBins(const QString& title, const MarkBins& bins) {
                       .arg(bins_.counts[i]);
     }
     setToolTip(plainToolTip(title_ + QLatin1Char('\n') + counts.join(QLatin1Char('\n'))));
+    setAccessibleName(title_); // a chart: a screen reader reads its title and counts
+    setAccessibleDescription(counts.join(QStringLiteral(", ")));
     update();
 }
 
@@ -265,6 +267,8 @@ ProposalBars::ProposalBars(QString title, QString figures, bool misleading, std:
     setFont(plain());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(plainToolTip(title_));
+    setAccessibleName(title_);
+    setAccessibleDescription(figures_);
 }
 
 int ProposalBars::headerHeight() const {
@@ -384,6 +388,7 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
                    {QStringLiteral("Fichier"), QStringLiteral("Élève"), QStringLiteral("Aide"),
                     QStringLiteral("Bonnes"), QStringLiteral("Mauvaises"), QStringLiteral("Oublis"),
                     QStringLiteral("Note proposée"), QStringLiteral("Note /20")});
+    Grille->setAccessibleName(QStringLiteral("Élèves de la classe"));
     Grille->horizontalHeader()->setToolTip(
         QStringLiteral("Cliquer sur un titre de colonne trie le tableau"));
     left->addWidget(Grille, 1);
@@ -396,6 +401,7 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     leftOutTitle->setFont(bold());
     left->addWidget(leftOutTitle);
     Ecartes = table(pupils, "Ecartes", {QStringLiteral("Fichier"), QStringLiteral("Raison")});
+    Ecartes->setAccessibleName(QStringLiteral("Fichiers écartés"));
     Ecartes->horizontalHeader()->setStretchLastSection(true);
     left->addWidget(Ecartes);
     pupilsLayout->addLayout(left, 3);
@@ -403,6 +409,7 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     auto* right = new QVBoxLayout;
     Chiffres =
         table(pupils, "Chiffres", {QStringLiteral("Note proposée"), QStringLiteral("Note /20")});
+    Chiffres->setAccessibleName(QStringLiteral("Chiffres de la classe"));
     Chiffres->setRowCount(5);
     Chiffres->setVerticalHeaderLabels({QStringLiteral("Feuilles"), QStringLiteral("Moyenne"),
                                        QStringLiteral("Médiane"), QStringLiteral("Plus basse"),

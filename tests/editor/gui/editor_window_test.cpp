@@ -1,5 +1,6 @@
 // TALOEDIT's window offscreen: the editing commands, the byte counters, the
 // refused character, the marks and the save.
+#include "accessible_names.h"
 #include "editor_window.h"
 #include "questionnaire_document.h"
 #include "sample_class.h"
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -49,6 +51,22 @@ class EditorWindowTest : public QObject {
     }
 
 private slots:
+    // A screen reader names every control of the window, on each of its tabs.
+    void everyControlHasAName() {
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        QStringList missing = unnamedControls(w);
+        for (QTabWidget* tabs : w.findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                missing << unnamedControls(w);
+            }
+        }
+        missing.removeDuplicates();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    }
+
     void typingCountsBytesLeft() {
         PresetEditorPrompts prompts;
         TQ_FMAIN w(prompts);

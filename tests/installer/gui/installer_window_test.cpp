@@ -1,6 +1,7 @@
 // The installer's window offscreen: its layout, the drive list, the two
 // buttons, the final boxes, the diskette prompt and the gauge, over drives in
 // a temporary folder.
+#include "accessible_names.h"
 #include "installer_boxes.h"
 #include "installer_window.h"
 #include "recording_boxes.h"
@@ -416,6 +417,22 @@ private slots:
         QCOMPARE(boxes.boxes.front().caption, std::string("Erreur"));
         qunsetenv("TALORA_DRIVES");
         qunsetenv("TALORA_PROGMAN");
+    }
+
+    // A screen reader names every control: the drive and module groups, their
+    // entries, the gauge by its figure, the buttons; a box's icon too.
+    void everyControlHasAName() {
+        Rig rig;
+        auto w = rig.window();
+        w->show();
+        QStringList missing = unnamedControls(*w);
+        QCOMPARE(w->Jauge->accessibleName(), QStringLiteral("0%"));
+        w->Jauge->setProgress(42);
+        QCOMPARE(w->Jauge->accessibleName(), QStringLiteral("42%"));
+        const auto box = makeInstallerBox({BoxIcon::Information, "Installation", "Fin."}, w.get());
+        box->show();
+        missing << unnamedControls(*box);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "taker_window.h"
 
+#include "accessible_names.h"
 #include "answer_file.h"
 #include "sample_class.h"
 #include "temp_folder.h"
@@ -78,12 +79,8 @@ class TakerWindowTest : public QObject {
     }
     // Every control a pupil can reach has a name for a screen reader.
     void checkAccessibleNames() {
-        for (QWidget* w : window_->findChildren<QWidget*>()) {
-            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w);
-            if (control && w->isVisibleTo(window_.get())) {
-                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
-            }
-        }
+        const QStringList missing = talora::testing::unnamedControls(*window_);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
 private slots:
