@@ -117,6 +117,27 @@ int main(int argc, char** argv) {
     answers.add(prefixed({0, 0, 0x93}, sheets[1]));
     lines.add(prefixed({1, 100, 0xFF}, sheets[2]));
 
+    // The writer's pass: question count, six length-prefixed lines, then the
+    // name as typed.
+    Corpus writer{top / "answer_writer"};
+    auto pass = [](unsigned char questions, std::vector<std::string> six, std::string typed) {
+        std::string out(1, static_cast<char>(questions));
+        for (const auto& line : six) {
+            out += static_cast<char>(line.size());
+            out += line;
+        }
+        return out + typed;
+    };
+    writer.add(
+        pass(10, {"Alice", "GEO.QCM", "05/01/2027 09:00:07", "05/01/2027 09:31:59", "2", perfect},
+             "Alice Durand"));
+    writer.add(pass(
+        3, {"Zo\xe9", "G\xc9O.QCM", "29/02/2024 12:00:00", "", "0", std::string("\x01\x0d\x02", 3)},
+        "  Zoé N'Diaye-Œuvray  "));
+    writer.add(
+        pass(3, {"Bob", "B.QCM", "x", "y", "1", std::string("\x1a\x0a\x00", 3)}, "Bob\rLine"));
+    writer.add(pass(2, {"Cut\r", "B.QCM", "", "", "", ""}, "Ali ☺"));
+
     Corpus scale{top / "grading_scale"};
     for (const char* field : {"1", "-0.5", ".5", "+12.25e-1", "  2", "1,5", "1 ", "1e38", "2e38",
                               "3.402823466E+38", "1E-39", "0.125"}) {

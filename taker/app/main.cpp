@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -81,6 +84,13 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TALOXE"));
+    // The file dialog and the boxes' own buttons in French.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    QTranslator translator;
+    if (translator.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&translator);
+    }
     SystemClock clock;
     HostAnswerOutput output;
     QtTakerBoxes boxes;
@@ -98,6 +108,6 @@ int main(int argc, char** argv) {
         }
         file.reset();
     }
-    window.show();
+    window.showMaximized();
     return app.exec();
 }

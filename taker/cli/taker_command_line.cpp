@@ -24,7 +24,10 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
     TakerOptions options;
     if (!parser.parse(arguments)) {
         options.mode = TakerOptions::Mode::Error;
-        options.message = parser.errorText().toStdString();
+        const QStringList unknown = parser.unknownOptionNames();
+        options.message = unknown.isEmpty() ? parser.errorText().toStdString()
+                                            : "option inconnue : " + unknown.front().toStdString() +
+                                                  " (taloxe --help pour l'aide).";
         return options;
     }
     if (parser.isSet(help)) {
@@ -32,7 +35,6 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("taloxe"))
             .replace(QStringLiteral("Usage:"), QStringLiteral("Utilisation :"))
-            .replace(QStringLiteral("[options]"), QStringLiteral("[options]"))
             .replace(QStringLiteral("Options:"), QStringLiteral("Options :"))
             .replace(QStringLiteral("Arguments:"), QStringLiteral("Arguments :"));
         options.message = text.toStdString();

@@ -250,7 +250,8 @@ void TX_FMAIN::buildHandedIn() {
 void TX_FMAIN::addShortcuts() {
     QWidget* page = pages_->widget(1);
     // 1 to 8, on the keypad too, and the same keys of a French keyboard
-    // without Shift (& é " ' ( - è _).
+    // without Shift (& é " ' ( - è _); they act while the question page is
+    // on view, wherever the focus is.
     const Qt::Key azerty[ShownMax] = {Qt::Key_Ampersand,  Qt::Key_Eacute,    Qt::Key_QuoteDbl,
                                       Qt::Key_Apostrophe, Qt::Key_ParenLeft, Qt::Key_Minus,
                                       Qt::Key_Egrave,     Qt::Key_Underscore};
@@ -260,14 +261,14 @@ void TX_FMAIN::addShortcuts() {
              {QKeySequence(digit), QKeySequence(Qt::KeypadModifier | digit),
               QKeySequence(azerty[i])}) {
             auto* shortcut = new QShortcut(keys, page);
-            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            shortcut->setContext(Qt::WindowShortcut);
             connect(shortcut, &QShortcut::activated, this, [this, i] { toggleShown(i); });
         }
     }
     auto moveKeys = [&](std::initializer_list<Qt::Key> keys, void (TX_FMAIN::*slot)()) {
         for (const Qt::Key key : keys) {
             auto* shortcut = new QShortcut(QKeySequence(key), page);
-            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            shortcut->setContext(Qt::WindowShortcut);
             connect(shortcut, &QShortcut::activated, this, slot);
         }
     };
@@ -345,6 +346,8 @@ void TX_FMAIN::B_COMMENCERClick() {
     }
     pages_->setCurrentIndex(1);
     showQuestion();
+    // The name field is gone: the keys go to the question.
+    (shown_.empty() ? static_cast<QWidget*>(bSuivante_) : boxes_.front())->setFocus();
     warnIfJournalBroken();
 }
 

@@ -68,6 +68,14 @@ class TakerWindowTest : public QObject {
         }
         return found;
     }
+    // Keys go where the pupil's focus is, as on a real desktop.
+    QWidget* focused() {
+        QWidget* w = QApplication::focusWidget();
+        if (!w || !w->isVisible()) {
+            qFatal("no visible widget has the focus");
+        }
+        return w;
+    }
     int page() { return child<QStackedWidget>("Pages")->currentIndex(); }
     QString text(const char* label) { return child<QLabel>(label)->text(); }
     void grab(const char* name) {
@@ -92,7 +100,8 @@ private slots:
             clock_, output_, folder_.prefix() + "state", boxes_, QStringLiteral(TALOXE_PICTURE)});
         window_->resize(800, 600);
         window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
     void cleanup() {
         window_.reset();
@@ -138,14 +147,14 @@ private slots:
         QVERIFY(!child<QCheckBox>("CB_5")->isVisible());
 
         // Question 1: key 2 ticks Paris, a click ticks Lyon, key 1 unticks it.
-        QTest::keyClick(window_.get(), Qt::Key_2);
+        QTest::keyClick(focused(), Qt::Key_2);
         QVERIFY(child<QCheckBox>("CB_2")->isChecked());
         QTest::mouseClick(child<QCheckBox>("CB_1"), Qt::LeftButton, {},
                           QPoint(10, child<QCheckBox>("CB_1")->height() / 2));
         QVERIFY(child<QCheckBox>("CB_1")->isChecked());
-        QTest::keyClick(window_.get(), Qt::Key_1, Qt::KeypadModifier);
+        QTest::keyClick(focused(), Qt::Key_1, Qt::KeypadModifier);
         QVERIFY(!child<QCheckBox>("CB_1")->isChecked());
-        QTest::keyClick(window_.get(), Qt::Key_9); // no ninth proposal: nothing
+        QTest::keyClick(focused(), Qt::Key_9); // no ninth proposal: nothing
         QCOMPARE(window_->session()->pass().answers[0], 2);
         QTest::mouseClick(child<QPushButton>("B_AIDE"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>("B_AIDE"), Qt::LeftButton);
@@ -154,17 +163,17 @@ private slots:
         grab("taloxe-question-1");
 
         // Question 2: the shown proposals are slots 2 and 5; "&" is shown as it stands.
-        QTest::keyClick(window_.get(), Qt::Key_Right);
+        QTest::keyClick(focused(), Qt::Key_Right);
         QCOMPARE(text("L_Numero"), QStringLiteral("Question 2 sur 3"));
         QCOMPARE(text("L_Question"),
                  QStringLiteral("Fleuves & rivières : lesquels passent à Paris ?"));
         QCOMPARE(child<QCheckBox>("CB_1")->text(), QStringLiteral("1. La Seine && la Marne"));
         QVERIFY(!child<QCheckBox>("CB_3")->isVisible());
-        QTest::keyClick(window_.get(), Qt::Key_Eacute); // "2" of a French keyboard
+        QTest::keyClick(focused(), Qt::Key_Eacute); // "2" of a French keyboard
         QCOMPARE(window_->session()->pass().answers[1], 1 << 4);
-        QTest::keyClick(window_.get(), Qt::Key_Eacute);
+        QTest::keyClick(focused(), Qt::Key_Eacute);
         QCOMPARE(window_->session()->pass().answers[1], 0);
-        QTest::keyClick(window_.get(), Qt::Key_PageDown);
+        QTest::keyClick(focused(), Qt::Key_PageDown);
         QCOMPARE(text("L_Numero"), QStringLiteral("Question 3 sur 3"));
         QVERIFY(!child<QPushButton>("B_SUIVANTE")->isEnabled());
         QVERIFY(
@@ -176,10 +185,10 @@ private slots:
         // The overview jumps; arrows and Page Up go back.
         QTest::mouseClick(child<QPushButton>("Q_1"), Qt::LeftButton);
         QCOMPARE(text("L_Numero"), QStringLiteral("Question 1 sur 3"));
-        QTest::keyClick(window_.get(), Qt::Key_Left); // already the first
+        QTest::keyClick(focused(), Qt::Key_Left); // already the first
         QCOMPARE(text("L_Numero"), QStringLiteral("Question 1 sur 3"));
         QTest::mouseClick(child<QPushButton>("Q_3"), Qt::LeftButton);
-        QTest::keyClick(window_.get(), Qt::Key_PageUp);
+        QTest::keyClick(focused(), Qt::Key_PageUp);
         QCOMPARE(text("L_Numero"), QStringLiteral("Question 2 sur 3"));
 
         // "Terminer" names the questions left without a tick; Non stays.
@@ -194,7 +203,7 @@ private slots:
 
         // A full disk: a clear message, the pass stays.
         QTest::mouseClick(child<QPushButton>("Q_3"), Qt::LeftButton);
-        QTest::keyClick(window_.get(), Qt::Key_1);
+        QTest::keyClick(focused(), Qt::Key_1);
         output_.diskFull = true;
         boxes_.answerNext(true);
         QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
@@ -232,7 +241,7 @@ private slots:
         QVERIFY(window_->openQuestionnaire(qcm_));
         child<QLineEdit>("E_NOM")->setText(QStringLiteral("Bob"));
         QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
-        QTest::keyClick(window_.get(), Qt::Key_3);
+        QTest::keyClick(focused(), Qt::Key_3);
         QTest::mouseClick(child<QPushButton>("Q_3"), Qt::LeftButton);
         boxes_.answerNext(false);
         QVERIFY(!window_->close());
