@@ -196,6 +196,29 @@ std::string withoutExtension(std::string_view name) {
     return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
 }
 
+// The text of an element as written by xmlText (or by hand): the five
+// predefined entities undone, so that a name read back is written as it was.
+std::string xmlTextValue(std::string_view text) {
+    static const std::pair<std::string_view, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool undone = false;
+        for (const auto& [entity, c] : entities) {
+            if (text.substr(i, entity.size()) == entity) {
+                out += c;
+                i += entity.size() - 1;
+                undone = true;
+                break;
+            }
+        }
+        if (!undone) {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> filenamesIn(const std::string& menu) {
     std::vector<std::string> out;
     constexpr std::string_view open = "<Filename>";
@@ -206,7 +229,8 @@ std::vector<std::string> filenamesIn(const std::string& menu) {
         if (end == std::string::npos) {
             break;
         }
-        out.push_back(menu.substr(pos, end - pos));
+        out.push_back(xmlTextValue(std::string_view(menu).substr(pos, end - pos)));
+        pos = end + close.size(); // the next element begins after this one
     }
     return out;
 }

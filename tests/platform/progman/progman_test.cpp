@@ -166,6 +166,30 @@ TEST_F(XdgMenus, GroupAndItemBecomeASubmenuWithItsEntry) {
     EXPECT_NE(both.find("talora-TALOVUE.desktop"), std::string::npos) << both;
 }
 
+// An item listed with markup in an earlier menu (by hand, or by another
+// tool) is written back as it was, not escaped once more on every run.
+TEST_F(XdgMenus, ItemsOfAnEarlierMenuAreKeptAsTheyWere) {
+    const fs::path menu = config / "menus/applications-merged/talora-G.menu";
+    fs::create_directories(menu.parent_path());
+    {
+        std::ofstream out(menu);
+        out << "<Menu><Name>Applications</Name><Menu><Name>G</Name><Include>"
+               "<Filename>a&amp;b.desktop</Filename><Filename>c&lt;d&gt;.desktop</Filename>"
+               "</Include></Menu></Menu>\n";
+    }
+    for (int run = 0; run < 3; ++run) {
+        XdgProgramManager later(XdgFolders{data.string(), config.string()},
+                                [this](std::string_view dos) { return mapped(dos); });
+        later.execute("[CreateGroup(G)]");
+        later.execute("[AddItem(C:\\TALORA\\TALOXE.EXE)]");
+    }
+    const std::string m = readText(menu);
+    EXPECT_NE(m.find("<Filename>a&amp;b.desktop</Filename>"), std::string::npos) << m;
+    EXPECT_NE(m.find("<Filename>c&lt;d&gt;.desktop</Filename>"), std::string::npos) << m;
+    EXPECT_EQ(m.find("&amp;amp;"), std::string::npos) << m;
+    EXPECT_EQ(m.find("talora-TALOXE.desktop"), m.rfind("talora-TALOXE.desktop")) << m;
+}
+
 TEST_F(XdgMenus, AwkwardNamesStaySafeAndValid) {
     // Accents (code page bytes), markup, "`", "$", "%", a blank and a
     // parenthesis: file names made safe, values escaped, still valid.
