@@ -1,15 +1,18 @@
 #include "class_view.h"
 
 #include "ansi.h"
+#include "class_workbook.h"
 #include "form_look.h"
 #include "glyphs.h"
 #include "marks.h"
+#include "messages.h"
 #include "numbers.h"
 #include "paths.h"
 #include "plain_text.h"
 #include "real48.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -404,6 +407,21 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     Ecartes->setAccessibleName(QStringLiteral("Fichiers écartés"));
     Ecartes->horizontalHeader()->setStretchLastSection(true);
     left->addWidget(Ecartes);
+    L_Liste = label(pupils, "L_Liste");
+    L_Liste->setFont(bold());
+    L_Liste->setTextFormat(Qt::PlainText);
+    left->addWidget(L_Liste);
+    auto* roll = new QHBoxLayout;
+    Absents = table(pupils, "Absents", {QStringLiteral("Absent")});
+    Absents->horizontalHeader()->setStretchLastSection(true);
+    Absents->setAccessibleName(QStringLiteral("Élèves de la liste sans feuille"));
+    Inconnus = table(pupils, "Inconnus",
+                     {QStringLiteral("Nom inconnu de la liste"), QStringLiteral("Fichier")});
+    Inconnus->horizontalHeader()->setStretchLastSection(true);
+    Inconnus->setAccessibleName(QStringLiteral("Feuilles dont le nom manque à la liste"));
+    roll->addWidget(Absents, 1);
+    roll->addWidget(Inconnus, 2);
+    left->addLayout(roll);
     pupilsLayout->addLayout(left, 3);
 
     auto* right = new QVBoxLayout;
@@ -438,6 +456,15 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     Onglets->addTab(Questions, QStringLiteral("Questions"));
 
     auto* buttons = new QHBoxLayout;
+    B_Exporter = new QPushButton(QStringLiteral("&Exporter…"), this);
+    B_Exporter->setObjectName(QStringLiteral("B_Exporter"));
+    B_Exporter->setToolTip(
+        QStringLiteral("Enregistre les résultats de la classe dans un classeur (.xlsx)"));
+    B_Exporter->setAccessibleName(QStringLiteral("Exporter les résultats de la classe"));
+    B_Exporter->setMinimumSize(80, 30);
+    B_Exporter->setAutoDefault(false);
+    connect(B_Exporter, &QPushButton::clicked, this, &TE_Classe::ExporterClick);
+    buttons->addWidget(B_Exporter);
     buttons->addStretch(1);
     BitBtn1 = new QPushButton(glyphs::icon(glyphs::Glyph::Ok), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -447,6 +474,8 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     buttons->addWidget(BitBtn1);
     buttons->addStretch(1);
+    // As wide as the export on the left, so that OK stays in the middle.
+    buttons->addSpacing(B_Exporter->sizeHint().width());
     layout->addLayout(buttons);
 
     QSize size(940, 640);
@@ -480,12 +509,28 @@ bool TE_Classe::Collect(const std::string& questionnairePath) {
         summary += leftOut == 1 ? QStringLiteral(", 1 fichier écarté")
                                 : QStringLiteral(", %1 fichiers écartés").arg(leftOut);
     }
+    roll_.reset();
+    if (const std::string list = classListBeside(state_->questionnaire.path.view());
+        !list.empty()) {
+        std::string error;
+        if (const auto read = ReadClassList(list, &error)) {
+            roll_ = CallRoll(*read, results_);
+        } else {
+            ShowErrorBox(context_, error);
+        }
+    }
+    if (roll_ && !roll_->absent.empty()) {
+        summary += roll_->absent.size() == 1
+                       ? QStringLiteral(", 1 absent")
+                       : QStringLiteral(", %1 absents").arg(roll_->absent.size());
+    }
     L_Classe->setText(summary);
     L_Indicatif->setVisible(analysis_.indicative);
 
     fillPupils();
     fillFigures();
     fillQuestions();
+    fillRoll();
     return true;
 }
 
@@ -557,6 +602,84 @@ void TE_Classe::fillPupils() {
         title->setText(results_.leftOut.empty() ? QStringLiteral("Aucun fichier écarté.")
                                                 : QStringLiteral("Fichiers écartés"));
     }
+}
+
+void TE_Classe::fillRoll() {
+    const bool shown = roll_.has_value();
+    L_Liste->setVisible(shown);
+    Absents->setVisible(shown);
+    Inconnus->setVisible(shown);
+    Absents->clearContents();
+    Inconnus->clearContents();
+    if (!shown) {
+        Absents->setRowCount(0);
+        Inconnus->setRowCount(0);
+        return;
+    }
+    L_Liste->setText(QStringLiteral("Liste de classe %1 : %2, %3")
+                         .arg(QString::fromStdString(std::string(fileNamePart(roll_->listPath))))
+                         .arg(roll_->absent.empty() ? QStringLiteral("aucun absent")
+                              : roll_->absent.size() == 1
+                                  ? QStringLiteral("1 absent")
+                                  : QStringLiteral("%1 absents").arg(roll_->absent.size()))
+                         .arg(roll_->unknown.empty() ? QStringLiteral("aucun nom inconnu")
+                              : roll_->unknown.size() == 1
+                                  ? QStringLiteral("1 nom inconnu")
+                                  : QStringLiteral("%1 noms inconnus").arg(roll_->unknown.size())));
+    Absents->setRowCount(static_cast<int>(roll_->absent.size()));
+    int row = 0;
+    for (const auto& name : roll_->absent) {
+        Absents->setItem(row++, 0, textItem(fromAnsi(name)));
+    }
+    Inconnus->setRowCount(static_cast<int>(roll_->unknown.size()));
+    row = 0;
+    for (const auto& u : roll_->unknown) {
+        Inconnus->setItem(row, 0, textItem(fromAnsi(u.pupilName)));
+        Inconnus->setItem(row, 1, textItem(QString::fromStdString(u.answerFile)));
+        ++row;
+    }
+    Inconnus->resizeColumnToContents(0);
+    const int rows =
+        std::clamp(static_cast<int>(std::max(roll_->absent.size(), roll_->unknown.size())), 1, 4);
+    const int height = Absents->horizontalHeader()->sizeHint().height() + rows * 20 + 4;
+    Absents->setFixedHeight(height);
+    Inconnus->setFixedHeight(height);
+}
+
+void TE_Classe::ExporterClick() {
+    if (state_->questionnaire.count == 0) {
+        return;
+    }
+    if (!saveDialog_) {
+        saveDialog_ = std::make_unique<QtSaveFileDialog>();
+    }
+    const std::string qcm(fileNamePart(state_->questionnaire.path.view()));
+    std::string base = qcm.substr(0, qcm.rfind('.'));
+    if (base.empty()) {
+        base = "classe";
+    }
+    SaveDialogSettings settings;
+    settings.title = QStringLiteral("Exporter les résultats de la classe");
+    settings.nameFilter = QStringLiteral("Classeur (*.xlsx)");
+    settings.defaultSuffix = QStringLiteral("xlsx");
+    // The teacher's documents, never the class folder unless chosen there.
+    settings.folder = documentsFolder();
+    settings.fileName = QString::fromUtf8(base.c_str()) + QStringLiteral(".xlsx");
+    const auto chosen = saveDialog_->run(this, settings);
+    if (!chosen) {
+        return;
+    }
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const ClassWorkbook workbook{state_->questionnaire, results_, analysis_,
+                                 roll_ ? &*roll_ : nullptr};
+    const auto error = WriteClassWorkbook(*chosen, workbook);
+    QApplication::restoreOverrideCursor();
+    if (error) {
+        ShowErrorBox(context_, *error);
+        return;
+    }
+    ShowNoticeBox(context_,
+                  "Les résultats de la classe sont enregistrés dans « " + *chosen + " ».");
 }
 
 void TE_Classe::fillFigures() {

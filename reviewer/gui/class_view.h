@@ -7,9 +7,11 @@
 // only and collects into a review state of its own: the sheet on view, its
 // tally and the questionnaire of the review stay as they were.
 
+#include "class_list.h"
 #include "class_results.h"
 #include "modal_dialog.h"
 #include "review_state.h"
+#include "save_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,9 +132,14 @@ public:
     QLabel* L_Indicatif; // fewer than 10 sheets
     QTabWidget* Onglets;
     // "Élèves"
-    QTableWidget* Grille;   // one row per sheet
-    QTableWidget* Ecartes;  // the files left out, with why
-    QLabel* L_Incompletes;  // the sheets to check by hand: answers line cut short
+    QTableWidget* Grille;  // one row per sheet
+    QTableWidget* Ecartes; // the files left out, with why
+    QLabel* L_Incompletes; // the sheets to check by hand: answers line cut short
+    // With a class list (CLASSE.TXT beside the questionnaire): the pupils of
+    // the list without a sheet, and the sheets whose name the list lacks.
+    QLabel* L_Liste;
+    QTableWidget* Absents;
+    QTableWidget* Inconnus;
     QTableWidget* Chiffres; // sheets, mean, median, lowest, highest of both marks
     MarkHistogram* Histo_Note;
     MarkHistogram* Histo_20;
@@ -139,14 +147,23 @@ public:
     QScrollArea* Questions;
     std::vector<ProposalBars*> questionBars;
     QPushButton* BitBtn1;
+    QPushButton* B_Exporter; // "Exporter…": the class's workbook (.xlsx)
+
+    // The save dialog of the export; the desktop's when not set.
+    void setSaveDialog(std::unique_ptr<SaveFileDialog> dialog) { saveDialog_ = std::move(dialog); }
+    // Asks where, then writes the workbook of the class on view; says how
+    // it went.
+    void ExporterClick();
 
     [[nodiscard]] const ClassResults& results() const { return results_; }
+    [[nodiscard]] const std::optional<ClassRoll>& roll() const { return roll_; }
     [[nodiscard]] const ItemAnalysis& analysis() const { return analysis_; }
 
 private:
     void fillPupils();
     void fillFigures();
     void fillQuestions();
+    void fillRoll();
 
     const ReviewContext& context_;
     // The dialog's own review state: the collection loads the questionnaire
@@ -154,6 +171,8 @@ private:
     std::unique_ptr<ReviewState> state_;
     ClassResults results_;
     ItemAnalysis analysis_;
+    std::optional<ClassRoll> roll_;
+    std::unique_ptr<SaveFileDialog> saveDialog_;
 };
 
 } // namespace talora

@@ -478,6 +478,67 @@ private slots:
         }),
                  1);
     }
+
+    void classListShowsAbsentAndUnknownNames() {
+        ClassWindows w;
+        w.view(w.qcm);
+        // Without a list, nothing of it shows.
+        w.openClass([](TE_Classe& d) {
+            QVERIFY(!d.roll());
+            QVERIFY(!d.Absents->isVisible());
+            QVERIFY(!d.Inconnus->isVisible());
+            QVERIFY(!d.L_Liste->isVisible());
+        });
+        // Windows-1252, other letter case, blanks around.
+        w.put("classe.txt", "ANA\r\n  bob \r\nZo\xE9 Lambert\r\n");
+        w.openClass([](TE_Classe& d) {
+            QVERIFY(d.Absents->isVisible());
+            QCOMPARE(d.Absents->rowCount(), 1);
+            QCOMPARE(d.Absents->item(0, 0)->text(), QStringLiteral("Zoé Lambert"));
+            QCOMPARE(d.Inconnus->rowCount(), 1);
+            QCOMPARE(d.Inconnus->item(0, 0)->text(), QStringLiteral("Ève"));
+            QCOMPARE(d.Inconnus->item(0, 1)->text(), QStringLiteral("E.REP"));
+            QCOMPARE(d.L_Liste->text(),
+                     QStringLiteral("Liste de classe classe.txt : 1 absent, 1 nom inconnu"));
+            QVERIFY(d.L_Classe->text().endsWith(QStringLiteral(", 1 absent")));
+        });
+    }
+
+    void exportWritesTheWorkbookWhereTheTeacherSays() {
+        ClassWindows w;
+        TempFolder documents;
+        w.view(w.qcm);
+        auto preset = std::make_unique<PresetSaveFileDialog>();
+        PresetSaveFileDialog& save = *preset;
+        w.classe().setSaveDialog(std::move(preset));
+        const std::string target = documents.prefix() + "classe 3e B.xlsx";
+        save.setNextFileName(std::nullopt);         // cancelled: nothing written
+        save.setNextFileName(target);               // written
+        save.setNextFileName("/nulle/part/x.xlsx"); // a folder that does not exist
+        const auto before = w.boxes.boxes.size();
+        w.openClass([](TE_Classe& d) {
+            QCOMPARE(d.B_Exporter->text(), QStringLiteral("&Exporter…"));
+            QVERIFY(!d.B_Exporter->accessibleName().isEmpty());
+            QVERIFY(!d.B_Exporter->toolTip().isEmpty());
+            d.B_Exporter->click();
+            d.B_Exporter->click();
+            d.B_Exporter->click();
+        });
+        QCOMPARE(int(save.runs.size()), 3);
+        QCOMPARE(save.runs[0].fileName, QStringLiteral("CLASSE.xlsx"));
+        QCOMPARE(save.runs[0].folder, documentsFolder());
+        QVERIFY(save.runs[0].folder !=
+                QString::fromStdString(w.folder.path().string())); // never the class folder
+        QCOMPARE(save.runs[0].defaultSuffix, QStringLiteral("xlsx"));
+        QVERIFY(std::filesystem::file_size(target) > 1000);
+        QCOMPARE(readText(target).substr(0, 2), std::string("PK")); // a zip, as .xlsx are
+        const auto texts = w.boxes.texts();
+        QCOMPARE(texts.size() - before, std::size_t(2));
+        QCOMPARE(texts[before],
+                 "Les résultats de la classe sont enregistrés dans « " + target + " ».");
+        QVERIFY(texts[before + 1].find("le dossier n'existe pas") != std::string::npos);
+        QCOMPARE(w.boxes.boxes.back().caption, std::string("Erreur"));
+    }
 };
 
 QTEST_MAIN(ClassViewTest)
