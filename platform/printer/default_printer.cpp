@@ -47,9 +47,12 @@ DefaultPrinter::~DefaultPrinter() {
 
 QPagedPaintDevice* DefaultPrinter::openDevice() {
     // Asked anew for every job: the default printer may have changed meanwhile.
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    const QPrinterInfo info = printerName_.empty()
+                                  ? QPrinterInfo::defaultPrinter()
+                                  : QPrinterInfo::printerInfo(QString::fromStdString(printerName_));
     if (info.isNull()) {
-        fail("Aucune imprimante par défaut n'est installée.");
+        fail(printerName_.empty() ? "Aucune imprimante par défaut n'est installée."
+                                  : "L'imprimante « " + printerName_ + " » n'est pas installée.");
         return nullptr;
     }
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -62,6 +65,7 @@ QPagedPaintDevice* DefaultPrinter::openDevice() {
     // The report's positions are the dots of a 300-dpi printer.
     printer->setResolution(resolution);
     printer->setDocName(title());
+    printer->setCopyCount(copies_);
     printer_ = std::move(printer);
     return printer_.get();
 }

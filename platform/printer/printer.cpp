@@ -5,6 +5,7 @@
 #include "pdf_printer.h"
 #include "trace_printer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -62,7 +63,38 @@ std::unique_ptr<Printer> tracePrinter(std::string_view rest, std::string* error)
     return std::make_unique<TracePrinter>(std::string(file), width, height);
 }
 
+// "NAME" or "NAME:COPIES": a last ":N" with N from 1 to 999 is the number of
+// copies; any other colon belongs to the printer's name.
+std::unique_ptr<Printer> namedPrinter(std::string_view rest, std::string* error) {
+    std::string_view name = rest;
+    int copies = 1;
+    if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
+        const auto n = parseInteger<int>(rest.substr(colon + 1));
+        if (n && n.value >= 1 && n.value <= MaxCopies) {
+            name = rest.substr(0, colon);
+            copies = n.value;
+        }
+    }
+    if (name.empty()) {
+        return refuse(error, "Nom d'imprimante manquant après « printer: ».");
+    }
+    return std::make_unique<DefaultPrinter>(std::string(name), copies);
+}
+
 } // namespace
+
+std::string namedPrinterSpec(std::string_view printerName, int copies) {
+    std::string spec = "printer:" + std::string(printerName);
+    // A name that ends as a count of copies would be read as one: the count
+    // is then always written.
+    const auto colon = printerName.rfind(':');
+    const bool endsLikeCopies =
+        colon != std::string_view::npos && parseInteger<int>(printerName.substr(colon + 1)).ok();
+    if (copies > 1 || endsLikeCopies) {
+        spec += ":" + integerText(std::clamp(copies, 1, MaxCopies));
+    }
+    return spec;
+}
 
 std::unique_ptr<Printer> makePrinter(std::string_view spec, std::string* error) {
     if (spec == "default") {
@@ -85,9 +117,12 @@ std::unique_ptr<Printer> makePrinter(std::string_view spec, std::string* error) 
     if (spec.starts_with("trace:")) {
         return tracePrinter(spec.substr(6), error);
     }
-    return refuse(error,
-                  "Imprimante inconnue : « " + std::string(spec) +
-                      " » (default, pdf:DOSSIER, pdffile:FICHIER ou trace:FICHIER[:LxH] attendu).");
+    if (spec.starts_with("printer:")) {
+        return namedPrinter(spec.substr(8), error);
+    }
+    return refuse(error, "Imprimante inconnue : « " + std::string(spec) +
+                             " » (default, printer:NOM[:COPIES], pdf:DOSSIER, pdffile:FICHIER ou "
+                             "trace:FICHIER[:LxH] attendu).");
 }
 
 } // namespace talora

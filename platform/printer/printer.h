@@ -70,6 +70,8 @@ public:
 
 // The printer a spec names:
 //   "default"          the system's default printer, 300 dots per inch;
+//   "printer:NAME"     the printer of that name, 300 dots per inch;
+//   "printer:NAME:N"   the same, each job in N copies (1 to 999);
 //   "pdf:DIR"          one PDF file per job in the folder DIR, A4 at 300 dpi;
 //   "pdffile:FILE"     every job of a run in the one PDF file FILE, each job
 //                      from a new page, A4 at 300 dpi;
@@ -78,5 +80,9 @@ public:
 // nullptr for any other spec, with the reason in French in *error when error is
 // not null. The Qt backends need a QGuiApplication while a job is drawn.
 std::unique_ptr<Printer> makePrinter(std::string_view spec, std::string* error);
+
+inline constexpr int MaxCopies = 999;
+// The spec of a printer chosen by its name, in that many copies.
+std::string namedPrinterSpec(std::string_view printerName, int copies);
 
 } // namespace talora

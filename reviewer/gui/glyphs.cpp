@@ -117,6 +117,27 @@ void draw(Glyph glyph, QPainter& p) {
     case Glyph::Ok:
         check(p, QPointF(2, 3), 1.6, QColor(0, 150, 0));
         break;
+    case Glyph::PrinterSetup: {
+        printer(p, QRectF(0.5, 5.5, 11, 10));
+        // Two sliders of settings beside it.
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(QPointF(13.5, 0.5), QPointF(13.5, 15.5));
+        p.drawLine(QPointF(5.5, 0.5), QPointF(5.5, 4.5));
+        p.setBrush(QColor(0, 0, 200));
+        p.drawRect(QRectF(12, 3.5, 3, 3));
+        p.drawRect(QRectF(4, 0.5, 3, 2.5));
+        break;
+    }
+    case Glyph::Preview: {
+        sheet(p, QRectF(0.5, 0.5, 10, 14));
+        check(p, QPointF(1.5, 2), 0.6, QColor(220, 0, 0));
+        p.setPen(QPen(QColor(0, 0, 160), 1.6));
+        p.setBrush(QColor(200, 230, 255, 200));
+        p.drawEllipse(QPointF(9.5, 9), 3.6, 3.6);
+        p.setPen(QPen(QColor(120, 60, 0), 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(12.3, 11.8), QPointF(15, 14.6));
+        break;
+    }
     case Glyph::Class: {
         // The class at a glance: a bar chart on its axes.
         p.setPen(QPen(Qt::black, 1));

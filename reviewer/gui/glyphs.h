@@ -16,7 +16,9 @@ enum class Glyph {
     PrintSheet,
     Next,
     Ok,
-    Class
+    Class,
+    PrinterSetup, // a printer and its settings' sliders
+    Preview       // a printed page under the magnifier
 };
 
 QIcon icon(Glyph glyph);

@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "paths.h"
 #include "plain_text.h"
+#include "printing_commands.h"
 #include "questionnaire_file.h"
 #include "results_dialog.h"
 #include "start_file.h"
@@ -116,6 +117,7 @@ TE_FMAIN::TE_FMAIN(ReviewState& state, const ReviewContext& context, QWidget* pa
     layout->setSpacing(0);
     buildToolBar();
     buildViewPanel();
+    showPrinterChoice();
     layout->addWidget(Panel1);
     layout->addWidget(Panel, 1);
     layout->addStretch(0);
@@ -156,6 +158,13 @@ void TE_FMAIN::buildToolBar() {
                             QStringLiteral("Visualisation sur l'écran"));
     SB_QUIT = speedButton(Panel1, "SB_QUIT", {150, 2, 25, 25}, Glyph::Quit,
                           QStringLiteral("Quitte TALOVUE"));
+    // Between the correction runs and the mode buttons, in printer mode.
+    SB_IMPRIMANTE = speedButton(Panel1, "SB_IMPRIMANTE", {58, 2, 25, 25}, Glyph::PrinterSetup,
+                                QStringLiteral("Choix de l'imprimante"));
+    SB_IMPRIMANTE->setAccessibleName(QStringLiteral("Choix de l'imprimante"));
+    SB_IMPRIMANTE->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    connect(SB_IMPRIMANTE, &QToolButton::clicked, this, &TE_FMAIN::SB_IMPRIMANTEClick);
+    SB_IMPRIMANTE->hide();
     SB_COR->hide();
     SB_COR_TOUT->hide();
     SB_PRINTER->setCheckable(true);
@@ -206,6 +215,18 @@ void TE_FMAIN::buildViewPanel() {
                            QStringLiteral("Résultats de la classe"));
     SBClasse->setAccessibleName(SBClasse->toolTip());
     connect(SBClasse, &QToolButton::clicked, this, &TE_FMAIN::SBClasseClick);
+    // The preview and the printer set-up, after the class.
+    SBApercu = speedButton(Panel3, "SBApercu", {333, 2, 20, 20}, glyphs::Glyph::Preview,
+                           QStringLiteral("Aperçu de la correction (Ctrl+Maj+A)"));
+    SBApercu->setAccessibleName(QStringLiteral("Aperçu de la correction"));
+    SBApercu->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+A")));
+    connect(SBApercu, &QToolButton::clicked, this, &TE_FMAIN::SBApercuClick);
+    SBImprimante =
+        speedButton(Panel3, "SBImprimante", {365, 2, 20, 20}, glyphs::Glyph::PrinterSetup,
+                    QStringLiteral("Choix de l'imprimante"));
+    SBImprimante->setAccessibleName(QStringLiteral("Choix de l'imprimante"));
+    SBImprimante->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    connect(SBImprimante, &QToolButton::clicked, this, &TE_FMAIN::SB_IMPRIMANTEClick);
 
     tableau = new QTableWidget(GridBodyRows, GridColumns, Panel);
     tableau->setObjectName(QStringLiteral("tableau"));
@@ -505,10 +526,12 @@ void TE_FMAIN::SB_PRINTERClick() {
         SB_SCREEN->setChecked(false);
         SB_COR->show();
         SB_COR_TOUT->show();
+        SB_IMPRIMANTE->show();
         SB_VISU->hide();
     } else {
         SB_COR->hide();
         SB_COR_TOUT->hide();
+        SB_IMPRIMANTE->hide();
         SB_VISU->show();
     }
 }
@@ -518,6 +541,7 @@ void TE_FMAIN::SB_SCREENClick() {
         SB_PRINTER->setChecked(false);
         SB_COR->hide();
         SB_COR_TOUT->hide();
+        SB_IMPRIMANTE->hide();
         SB_VISU->show();
     }
 }
@@ -536,6 +560,32 @@ void TE_FMAIN::SB_COR_TOUTClick() {
             printing.correctAll(*this);
         }
     });
+}
+
+void TE_FMAIN::SB_IMPRIMANTEClick() {
+    command([this] {
+        if (printing.setUpPrinter) {
+            printing.setUpPrinter(*this);
+        }
+    });
+}
+
+void TE_FMAIN::SBApercuClick() {
+    command([this] {
+        if (printing.previewSheet) {
+            printing.previewSheet(*this);
+        }
+    });
+}
+
+void TE_FMAIN::showPrinterChoice() {
+    const QString choice = printing.session ? printing.session->description()
+                                            : QStringLiteral("l'imprimante par défaut");
+    const QString hint = QStringLiteral("Choix de l'imprimante (Ctrl+Maj+P) ; les corrections vont "
+                                        "à ") +
+                         choice;
+    SB_IMPRIMANTE->setToolTip(hint);
+    SBImprimante->setToolTip(hint);
 }
 
 void TE_FMAIN::SB_QUITClick() {

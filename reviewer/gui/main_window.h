@@ -27,6 +27,7 @@ class TListe_REP;
 class TE_Result;
 class TAboutBox;
 class TE_Classe;
+class PrinterSession;
 
 // The text of a grid cell as the core numbers the rows: row 0 is the fixed
 // header row, rows 1 to 161 the grid's body.
@@ -53,6 +54,7 @@ public:
     QToolButton* SB_PRINTER;
     QToolButton* SB_SCREEN;
     QToolButton* SB_QUIT;
+    QToolButton* SB_IMPRIMANTE; // printer mode: the printer set-up
     // View panel
     QWidget* Panel;
     QFrame* Panel2;
@@ -66,7 +68,9 @@ public:
     QPushButton* Button2;
     QToolButton* SBPrint;
     QToolButton* SBNext;
-    QToolButton* SBClasse; // the class of the questionnaire on view
+    QToolButton* SBClasse;     // the class of the questionnaire on view
+    QToolButton* SBApercu;     // the print preview of the sheet on view
+    QToolButton* SBImprimante; // the printer set-up, as SB_IMPRIMANTE
     QTableWidget* tableau;
     TIntellimouse* Intellimouse1;
 
@@ -81,6 +85,11 @@ public:
         std::function<void(TE_FMAIN&)> printSheet;
         std::function<void(TE_FMAIN&)> correctOne;
         std::function<void(TE_FMAIN&)> correctAll;
+        // The printer set-up dialog and the preview of the sheet on view.
+        std::function<void(TE_FMAIN&)> setUpPrinter;
+        std::function<void(TE_FMAIN&)> previewSheet;
+        // The printer the commands use for the session.
+        std::shared_ptr<PrinterSession> session;
     } printing;
 
     // What the printing commands work with.
@@ -115,6 +124,10 @@ public slots:
     void SB_CORClick();
     void SB_COR_TOUTClick();
     void SB_QUITClick();
+    void SB_IMPRIMANTEClick();
+    void SBApercuClick();
+    // The set-up buttons' tool tips name the printer chosen.
+    void showPrinterChoice();
 
 protected:
     void showEvent(QShowEvent* event) override;
