@@ -148,9 +148,14 @@ bool Corrige_Imprime(ReviewState& state, const ReviewContext& context, Printer& 
         done = printer.endDoc() && done;
     }
     if (!done) {
-        ShowNoticeBox(context, text::ReportFailed);
+        ShowReportFailure(context, printer.lastError());
     }
     return done;
+}
+
+void ShowReportFailure(const ReviewContext& context, const std::string& reason) {
+    context.boxes.show(
+        {BoxIcon::None, context.programName, std::string(text::ReportFailed), reason});
 }
 
 } // namespace talora

@@ -5,6 +5,8 @@
 #include "printer.h"
 #include "review_state.h"
 
+#include <string>
+
 namespace talora {
 
 // Prints the report of the sheet in memory against the questionnaire in
@@ -13,5 +15,9 @@ namespace talora {
 // "Corrige_Imprime"". The result (false after such a failure) is for the
 // headless front end's exit status; the windows ignore it.
 bool Corrige_Imprime(ReviewState& state, const ReviewContext& context, Printer& printer);
+
+// The notice of a report that failed, wherever it was drawn; `reason` is the
+// printer's own explanation (French, UTF-8), the box's detail, perhaps empty.
+void ShowReportFailure(const ReviewContext& context, const std::string& reason);
 
 } // namespace talora

@@ -82,9 +82,10 @@ EntryOutcome correctEntry(ReviewState& state, const ReviewContext& context,
 
 // What the run tells the teacher of one entry, once every entry before it is
 // told: the report's failure, then the file's.
-bool reportEntry(const ReviewContext& context, EntryOutcome outcome, bool printFailed) {
+bool reportEntry(const ReviewContext& context, EntryOutcome outcome, bool printFailed,
+                 const std::string& reason = {}) {
     if (printFailed) {
-        ShowNoticeBox(context, text::ReportFailed);
+        ShowReportFailure(context, reason);
     }
     if (outcome == EntryOutcome::Unreadable) {
         ShowErrorBox(context, text::SkipUnreadable);
@@ -120,7 +121,7 @@ bool CorrectOneAnswerFile(ReviewState& state, const ReviewContext& context, Prin
     }
     const bool printed = reopenAndPrint(state, context, printer, seams);
     if (!printer.endRun()) {
-        ShowNoticeBox(context, text::ReportFailed);
+        ShowReportFailure(context, printer.lastError());
         return false;
     }
     return printed;
@@ -155,13 +156,13 @@ bool CorrectAllAnswerFiles(ReviewState& state, const ReviewContext& context, Pri
     const auto tell = [&] {
         const Pending p = pending.front();
         pending.pop_front();
-        bool failed = false;
+        ReportPool::Outcome drawn{true, {}};
         if (p.drawn) {
             seams.hourglass(true);
-            failed = !pool->takeOldest(seams.keepAlive).printed;
+            drawn = pool->takeOldest(seams.keepAlive);
             seams.hourglass(false);
         }
-        allWell = reportEntry(context, p.outcome, failed) && allWell;
+        allWell = reportEntry(context, p.outcome, !drawn.printed, drawn.error) && allWell;
         seams.progress(++done, static_cast<int>(entries.size()));
     };
     for (const auto& name : entries) {
@@ -196,7 +197,7 @@ bool CorrectAllAnswerFiles(ReviewState& state, const ReviewContext& context, Pri
         tell();
     }
     if (!printer.endRun()) {
-        ShowNoticeBox(context, text::ReportFailed);
+        ShowReportFailure(context, printer.lastError());
         return false;
     }
     return allWell;

@@ -211,7 +211,7 @@ void wirePrinting(TE_FMAIN& window, const std::string& printerSpec) {
         // show the hourglass).
         Corrige_Imprime(w.state(), w.context(), printer);
         if (!printer.endRun()) {
-            ShowNoticeBox(w.context(), text::ReportFailed);
+            ShowReportFailure(w.context(), printer.lastError());
         }
     });
     window.printing.correctOne = onPrinter(session, [](TE_FMAIN& w, Printer& printer) {

@@ -75,7 +75,9 @@ RunResult runClass(ClassFixture& f, Printer& printer, int threads) {
         result.progress.emplace_back(done, found);
         result.events.push_back(std::to_string(done) + "/" + std::to_string(found));
     };
-    f.boxes.onShow = [&](const MessageBoxRequest& box) { result.events.push_back(box.text); };
+    f.boxes.onShow = [&](const MessageBoxRequest& box) {
+        result.events.push_back(box.text + (box.detail.empty() ? "" : " / " + box.detail));
+    };
     seams.reportThreads = threads;
     f.boxes.boxes.clear();
     f.state = std::make_unique<ReviewState>();
