@@ -404,6 +404,22 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(places.stdout.splitlines(),
                          [f"{menu}\t/Education" for menu in DESKTOP_MENUS])
 
+    def test_installe_on_a_set_of_diskette_folders_as_the_readme_says(self):
+        """sh DISK1/INSTALLE --drive C --install full --yes on the folders
+        DISK1, DISK2 as built: every diskette asked for is already there."""
+        m = self.machine
+        disk1, _ = self.two_diskettes()
+        result = subprocess.run(["sh", os.path.join(disk1, "INSTALLE"), "--drive", "C",
+                                 "--install", "full", "--yes"], env=m.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.splitlines(), [PROMPT, DONE])
+        for row in manifest(self.out):
+            installed = os.path.join(m.c, row["target"].lstrip("\\").replace("\\", "/"))
+            self.assertEqual(hashlib.sha256(read(installed)).hexdigest(), row["sha256"])
+        self.assertEqual(os.listdir(m.env["XDG_RUNTIME_DIR"]), [])
+
     def test_installe_without_any_folder_that_may_run_a_program(self):
         m = self.machine
         if os.geteuid() != 0:
