@@ -2,6 +2,7 @@
 
 #include "ansi.h"
 #include "embedded_icons.h"
+#include "french_qt.h"
 #include "installer_boxes.h"
 #include "installer_window.h"
 #include "xdg_program_manager.h"
@@ -24,6 +25,8 @@ int runInstallerWindow(QApplication& application, const QStringList& arguments,
     // would add a display name to every caption, so none is set.
     QApplication::setApplicationName(QString::fromUtf8(installer_text::ApplicationTitle.data(),
                                                        installer_text::ApplicationTitle.size()));
+    // Qt's own words in the boxes ("Afficher les détails...") in French too.
+    const auto translator = speakFrench(application);
     QtInstallerBoxes qtBoxes;
     MessageBoxes& boxes = options.boxes ? *options.boxes : qtBoxes;
 

@@ -1,26 +1,13 @@
 #include "startup.h"
 
+#include "french_qt.h"
 #include "messages.h"
 #include "printing_commands.h"
 #include "qt_message_boxes.h"
 #include "single_instance.h"
 #include "wheel_mouse.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-
 namespace talora {
-
-std::unique_ptr<QTranslator> speakFrench(QApplication& application) {
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        application.installTranslator(translator.get());
-    }
-    return translator;
-}
 
 TalovueProgram::TalovueProgram(MessageBoxes& boxes) : context{boxes, files, "TALOVUE"} {}
 

@@ -6,6 +6,7 @@
 
 #include "about_box.h"
 #include "answer_chooser.h"
+#include "french_qt.h"
 #include "main_window.h"
 #include "results_dialog.h"
 
@@ -46,11 +47,6 @@ struct StartupOptions {
 };
 
 inline constexpr int RefusedSecondCopy = 1;
-
-// The program speaks French whatever the desktop's language: Qt's own texts
-// (the file dialog's buttons and labels) too, when their translation is
-// installed. The translator stays installed while it lives.
-std::unique_ptr<QTranslator> speakFrench(QApplication& application);
 
 // Runs the window program in the given application; returns the exit status
 // (RefusedSecondCopy when another copy runs on this desktop).

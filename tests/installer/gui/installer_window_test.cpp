@@ -2,6 +2,7 @@
 // buttons, the final boxes, the diskette prompt and the gauge, over drives in
 // a temporary folder.
 #include "accessible_names.h"
+#include "french_qt.h"
 #include "installer_boxes.h"
 #include "installer_window.h"
 #include "recording_boxes.h"
@@ -356,6 +357,38 @@ private slots:
         }
         QCOMPARE(w->Jauge->progress(), 40); // 150 left it as it was
         QCOMPARE(readText(rig.drive('C') / "TALORA/B.TXT"), std::string("b"));
+    }
+
+    // "Erreur à l'installation" stays the box's text; the reason is its
+    // detail, shown on demand.
+    void theFailureBoxGivesItsReasonAsItsDetail() {
+        const auto french = speakFrench(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+        Rig rig;
+        rig.script("[FICH\r\n@\\ABSENT.TXT \\TALORA\\ABSENT.TXT\r\n");
+        QtInstallerBoxes qtBoxes;
+        auto w = rig.window(&qtBoxes);
+        qtBoxes.setOwner(w.get());
+        w->show();
+        QString text;
+        QString detail;
+        qtBoxes.setAnswer([&](QMessageBox& box) {
+            text = box.text();
+            detail = box.detailedText();
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            const QString shots = qEnvironmentVariable("TALORA_SCREENSHOTS");
+            if (!shots.isEmpty()) {
+                box.grab().save(shots + QStringLiteral("/taloset-failure-box.png"));
+            }
+            box.buttons().front()->click();
+        });
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QCOMPARE(text, QStringLiteral("Erreur à l'installation"));
+        QVERIFY2(detail.startsWith(QStringLiteral("Copie de ")), qPrintable(detail));
+        QVERIFY2(detail.endsWith(QStringLiteral(
+                     "ABSENT.TXT vers C:\\TALORA\\ABSENT.TXT : le fichier est absent de la "
+                     "disquette.")),
+                 qPrintable(detail));
     }
 
     void qtBoxKinds_data() {
