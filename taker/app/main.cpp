@@ -78,6 +78,16 @@ int main(int argc, char** argv) {
     case TakerOptions::Mode::Error:
         std::fprintf(stderr, "TALOXE: %s\n", options.message.c_str());
         return 2;
+    case TakerOptions::Mode::Recover: {
+        HostAnswerOutput output;
+        const Recovered recovered = recoverFromJournal(options.journal, options.folder, output);
+        if (!recovered.written) {
+            std::fprintf(stderr, "TALOXE: %s\n", recovered.message.c_str());
+            return 1;
+        }
+        std::printf("%s\n", recovered.path.c_str());
+        return 0;
+    }
     case TakerOptions::Mode::Window:
         break;
     }

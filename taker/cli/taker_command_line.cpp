@@ -17,10 +17,17 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
     const QCommandLineOption help(QStringList{"h", "help"}, QStringLiteral("Affiche cette aide."));
     const QCommandLineOption version(QStringList{"v", "version"},
                                      QStringLiteral("Affiche la version."));
-    parser.addOptions({help, version});
-    parser.addPositionalArgument(QStringLiteral("questionnaire"),
-                                 QStringLiteral("Le questionnaire à passer (fichier .QCM)."),
-                                 QStringLiteral("[FICHIER.QCM]"));
+    const QCommandLineOption recover(
+        "recover",
+        QStringLiteral("Refait le fichier de réponses d'un test à partir de son JOURNAL, dans le "
+                       "dossier du questionnaire ou dans le DOSSIER donné après ; le test compte "
+                       "alors comme remis."),
+        QStringLiteral("JOURNAL"));
+    parser.addOptions({help, version, recover});
+    parser.addPositionalArgument(
+        QStringLiteral("questionnaire"),
+        QStringLiteral("Le questionnaire à passer (fichier .QCM) ; avec --recover : le DOSSIER."),
+        QStringLiteral("[FICHIER.QCM]"));
     TakerOptions options;
     if (!parser.parse(arguments)) {
         options.mode = TakerOptions::Mode::Error;
@@ -46,6 +53,17 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
         return options;
     }
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(recover)) {
+        options.mode = TakerOptions::Mode::Recover;
+        options.journal = parser.value(recover).toStdString();
+        if (files.size() > 1) {
+            options.mode = TakerOptions::Mode::Error;
+            options.message = "--recover prend un journal et au plus un dossier.";
+        } else if (!files.isEmpty()) {
+            options.folder = files.front().toStdString();
+        }
+        return options;
+    }
     if (files.size() > 1) {
         options.mode = TakerOptions::Mode::Error;
         options.message = "un seul questionnaire à la fois.";

@@ -9,10 +9,12 @@
 namespace talora::taker {
 
 struct TakerOptions {
-    enum class Mode { Window, Help, Version, Error };
+    enum class Mode { Window, Recover, Help, Version, Error };
     Mode mode = Mode::Window;
     std::optional<std::string> questionnaire; // host path, UTF-8
-    std::string message;                      // the help, the version, or what is wrong
+    std::string journal;                      // --recover: the journal
+    std::string folder;  // --recover: where to write (empty: beside the questionnaire)
+    std::string message; // the help, the version, or what is wrong
 };
 
 TakerOptions parseTakerOptions(const QStringList& arguments);

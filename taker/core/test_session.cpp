@@ -6,6 +6,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace talora::taker {
 
@@ -216,6 +220,64 @@ TestSession::HandIn TestSession::handIn() {
     record("written " + toHex(*pass_.writtenFile));
     stage_ = Stage::HandedIn;
     return {true, *pass_.writtenFile, {}};
+}
+
+Recovered recoverFromJournal(const std::string& journalPath, const std::string& folder,
+                             AnswerOutput& output) {
+    std::ifstream in(journalPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto pass = in ? parseJournal(text.str()) : std::nullopt;
+    if (!pass) {
+        return {false, {}, "Le journal " + quoted(journalPath) + " est illisible."};
+    }
+    AnswerSheet sheet;
+    const auto questionnaireName = utf8ToAnsi(fileNamePart(pass->questionnairePath));
+    sheet.pupilName = pass->pupilName;
+    sheet.questionnaireName = questionnaireName.value_or(std::string());
+    sheet.startText = pass->startText;
+    if (pass->endText) {
+        sheet.endText = *pass->endText;
+    } else {
+        struct stat st {};
+        std::tm tm{};
+        if (::stat(journalPath.c_str(), &st) == 0 && localtime_r(&st.st_mtime, &tm) != nullptr) {
+            sheet.endText = sheetTimeText(
+                {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
+        }
+    }
+    sheet.helpCallsText = std::to_string(pass->helpCalls);
+    sheet.answers = std::string(pass->answers.begin(), pass->answers.end());
+    const auto bytes = answerFileBytes(sheet);
+    if (!bytes || !questionnaireName) {
+        return {false,
+                {},
+                "Le journal " + quoted(journalPath) +
+                    " ne donne pas un fichier de "
+                    "réponses valable."};
+    }
+    std::string target = folder;
+    if (target.empty()) {
+        const std::string_view part = folderPart(pass->questionnairePath);
+        target = std::string(part.substr(0, part.empty() ? 0 : part.size() - 1));
+    }
+    while (target.size() > 1 && target.back() == '/') {
+        target.pop_back();
+    }
+    if (target.empty()) {
+        target = ".";
+    }
+    auto written = output.writeNew(target, answerFileBase(pass->pupilName), *bytes);
+    if (const auto* failure = std::get_if<WriteFailure>(&written)) {
+        return {false, {}, writeFailureMessage(*failure, target)};
+    }
+    const std::string& name = std::get<std::string>(written);
+    if (!pass->writtenFile) {
+        if (auto journal = JournalFile::reopen(journalPath)) {
+            journal->append("written " + toHex(name));
+        }
+    }
+    return {true, target + "/" + name, {}};
 }
 
 } // namespace talora::taker

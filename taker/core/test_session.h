@@ -91,4 +91,17 @@ private:
     bool journalWorks_ = true;
 };
 
+// Makes the answer file of a journaled pass again (a teacher's recovery: a
+// pass that could not be handed in, or a lost answer file), into folder or,
+// when empty, the questionnaire's folder. The end is the one recorded, or the
+// time of the journal's last action. The pass then counts as handed in.
+// The answer file's name, or the French message.
+struct Recovered {
+    bool written = false;
+    std::string path;    // the answer file written, UTF-8
+    std::string message; // French, when not written
+};
+Recovered recoverFromJournal(const std::string& journalPath, const std::string& folder,
+                             AnswerOutput& output);
+
 } // namespace talora::taker

@@ -25,6 +25,12 @@ TEST(TakerCommandLine, QuestionnaireHelpVersionAndMistakes) {
     const auto two = parseTakerOptions({"taloxe", "A.QCM", "B.QCM"});
     EXPECT_EQ(two.mode, Mode::Error);
     EXPECT_EQ(two.message, "un seul questionnaire à la fois.");
+    const auto recover = parseTakerOptions({"taloxe", "--recover", "/s/a.journal", "/c/TALORA"});
+    EXPECT_EQ(recover.mode, Mode::Recover);
+    EXPECT_EQ(recover.journal, "/s/a.journal");
+    EXPECT_EQ(recover.folder, "/c/TALORA");
+    EXPECT_EQ(parseTakerOptions({"taloxe", "--recover", "/s/a.journal"}).folder, "");
+    EXPECT_EQ(parseTakerOptions({"taloxe", "--recover"}).mode, Mode::Error);
     const auto bad = parseTakerOptions({"taloxe", "--bogus"});
     EXPECT_EQ(bad.mode, Mode::Error);
     EXPECT_EQ(bad.message, "option inconnue : bogus (taloxe --help pour l'aide).");

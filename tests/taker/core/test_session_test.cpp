@@ -205,6 +205,39 @@ TEST(TestSession, QuestionnairesThatCannotBeUsedAreRefusedInFrench) {
     EXPECT_EQ(std::get<TestFile>(big).records.size(), 20u);
 }
 
+TEST(TestSession, ATeacherRecoversTheAnswerFileFromTheJournal) {
+    TakerFixture f;
+    std::string journal;
+    {
+        auto s = f.session();
+        s.start("MARTIN \xC9lodie");
+        s.toggle(0, 2);
+        s.toggle(2, 1);
+        s.callForHelp();
+        journal = s.pass().journalPath;
+    } // never handed in
+    HostAnswerOutput output;
+    const auto recovered = recoverFromJournal(journal, "", output);
+    ASSERT_TRUE(recovered.written) << recovered.message;
+    EXPECT_EQ(recovered.path, f.classFolder + "/MARTINELODIE.REP");
+    const auto sheet = f.readSheet("MARTINELODIE.REP");
+    EXPECT_EQ(sheet.pupilName, "MARTIN \xC9lodie");
+    EXPECT_EQ(sheet.startText, "05/01/2027 09:00:07");
+    EXPECT_TRUE(parseSheetTime(sheet.endText.view())); // the journal's last change
+    EXPECT_EQ(sheet.helpCallsText, "1");
+    EXPECT_EQ(sheet.answers, std::string("\x02\0\x01", 3));
+    // Now handed in: not offered to the pupil again; a second recovery makes
+    // a second file, never over the first.
+    EXPECT_FALSE(f.session().unfinishedPass("MARTIN \xC9lodie"));
+    const auto again = recoverFromJournal(journal, f.folder.prefix() + "ailleurs/", output);
+    EXPECT_FALSE(again.written); // no such folder
+    EXPECT_NE(again.message.find("n'existe plus"), std::string::npos) << again.message;
+    std::filesystem::create_directory(f.folder.path() / "ailleurs");
+    EXPECT_TRUE(recoverFromJournal(journal, f.folder.prefix() + "ailleurs", output).written);
+    EXPECT_EQ(recoverFromJournal(journal, "", output).path, f.classFolder + "/MARTINELODIE2.REP");
+    EXPECT_FALSE(recoverFromJournal(f.folder.prefix() + "absent.journal", "", output).written);
+}
+
 // A child process takes a pass and is killed with SIGKILL while it ticks;
 // the journal then holds every action it had reported done.
 TEST(TestSession, APassKilledMidwayIsResumedFromItsJournal) {
