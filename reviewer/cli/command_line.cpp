@@ -79,7 +79,8 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
         QStringLiteral("FICHIER"));
     const QCommandLineOption printer(
         "printer",
-        QStringLiteral("Imprimante : default, pdf:DOSSIER (un PDF par élève), pdffile:FICHIER "
+        QStringLiteral("Imprimante : default, printer:NOM[:COPIES] (l'imprimante de ce nom), "
+                       "pdf:DOSSIER (un PDF par élève), pdffile:FICHIER "
                        "(toute la classe dans un seul PDF, chaque élève sur une nouvelle page) "
                        "ou trace:FICHIER[:LxH] (default par défaut)."),
         QStringLiteral("SPEC"), QStringLiteral("default"));

@@ -101,6 +101,11 @@ public:
             format_set_border(f, LXW_BORDER_THIN);
             format_set_border_color(f, 0xBFBFBF);
             verdicts_[static_cast<std::size_t>(verdict)] = f;
+            // The legend's cells: the same colour, the text from the left.
+            lxw_format* l = workbook_add_format(wb_);
+            format_set_bg_color(l, colour);
+            format_set_pattern(l, LXW_PATTERN_SOLID);
+            legends_[static_cast<std::size_t>(verdict)] = l;
         }
     }
 
@@ -143,6 +148,7 @@ public:
     lxw_format* boldPercent_;
     lxw_format* title_;
     std::array<lxw_format*, 3> verdicts_{};
+    std::array<lxw_format*, 3> legends_{};
 
 private:
     lxw_workbook* wb_;
@@ -159,10 +165,11 @@ void writePupils(Writer& w, const ClassWorkbook& content) {
     w.width(ws, 2, 3, 20);
     w.width(ws, 4, 7, 10);
     w.width(ws, 8, 9, 13);
+    w.width(ws, 10, 10, 44);
     worksheet_freeze_panes(ws, 1, 0);
-    const std::vector<std::string> titles{"Fichier",         "Élève",      "Début",     "Fin",
-                                          "Appels à l'aide", "Bonnes",     "Mauvaises", "Oublis",
-                                          "Note proposée",   "Note sur 20"};
+    const std::vector<std::string> titles{"Fichier",         "Élève",       "Début",     "Fin",
+                                          "Appels à l'aide", "Bonnes",      "Mauvaises", "Oublis",
+                                          "Note proposée",   "Note sur 20", "Remarque"};
     w.check(worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(pupils.size()),
                                  static_cast<lxw_col_t>(titles.size() - 1)));
     w.titles(ws, 0, titles);
@@ -189,6 +196,10 @@ void writePupils(Writer& w, const ClassWorkbook& content) {
         w.number(ws, row, 7, p.tally.forgotten, w.whole_);
         w.number(ws, row, 8, shownNumber(markCell(p.proposedMark)), w.decimals_);
         w.number(ws, row, 9, shownNumber(markCell(p.reportMark)), w.decimals_);
+        // A sheet to check by hand: its answers line stops early.
+        if (p.incompleteFrom != 0) {
+            w.text(ws, row, 10, incompleteAnswersText(p.incompleteFrom));
+        }
         ++row;
     }
 }
@@ -234,13 +245,13 @@ void writeAnswers(Writer& w, const ClassWorkbook& content) {
     row += 2;
     w.text(ws, row++, 0, "Couleurs des cases :", w.bold_);
     w.text(ws, row, 0, "toutes les bonnes propositions, aucune fausse",
-           w.verdicts_[static_cast<std::size_t>(AnswerVerdict::AllRight)]);
+           w.legends_[static_cast<std::size_t>(AnswerVerdict::AllRight)]);
     ++row;
     w.text(ws, row, 0, "une proposition fausse cochée ou une bonne oubliée",
-           w.verdicts_[static_cast<std::size_t>(AnswerVerdict::SomeWrong)]);
+           w.legends_[static_cast<std::size_t>(AnswerVerdict::SomeWrong)]);
     ++row;
     w.text(ws, row, 0, "rien de coché",
-           w.verdicts_[static_cast<std::size_t>(AnswerVerdict::NothingTicked)]);
+           w.legends_[static_cast<std::size_t>(AnswerVerdict::NothingTicked)]);
 }
 
 void writeQuestions(Writer& w, const ClassWorkbook& content) {

@@ -83,9 +83,10 @@ class Workbook(unittest.TestCase):
         pupils = summary[0][1:]
         ws = wb["Élèves"]
         self.assertEqual(ws.freeze_panes, "A2")
-        self.assertEqual(ws.auto_filter.ref, f"A1:J{len(pupils) + 1}")
+        self.assertEqual(ws.auto_filter.ref, f"A1:K{len(pupils) + 1}")
         self.assertEqual([c.value for c in ws[1]], ["Fichier", "Élève", "Début", "Fin", "Appels à l'aide",
-                                                     "Bonnes", "Mauvaises", "Oublis", "Note proposée", "Note sur 20"])
+                                                     "Bonnes", "Mauvaises", "Oublis", "Note proposée", "Note sur 20",
+                                                     "Remarque"])
         self.assertEqual(ws.max_row, len(pupils) + 1)
         for r, row in enumerate(pupils, start=2):
             cells = [c for c in ws[r]]
@@ -107,6 +108,8 @@ class Workbook(unittest.TestCase):
                 self.assertIsInstance(cells[i].value, (int, float))
                 self.assertAlmostEqual(cells[i].value, float(row[i]), places=9)
                 self.assertEqual(cells[i].number_format, "0.00")
+            # The sheets to check by hand, as the summary flags them.
+            self.assertEqual(cells[10].value or "", row[10] if len(row) > 10 else "")
             results = run("--results", self.qcm, file, locale=locale).stdout.decode().splitlines()
             values = dict(l.split("\t", 1) for l in results)
             self.assertEqual(int(values["B"]), cells[5].value)
@@ -170,6 +173,8 @@ class Workbook(unittest.TestCase):
         # ZOE: question 1 ticks 1 (wrong, the answer is 2), question 2 has no
         # tick, question 3 ticks 1 (right), question 4 and on have no byte.
         zoe = rows["ZOE.REP"]
+        self.assertEqual(wb["Élèves"]["K" + str([c.value for c in wb["Élèves"]["A"]].index("ZOE.REP") + 1)].value,
+                         "réponses incomplètes à partir de la question 4")
         self.assertEqual([c.fill.fgColor.rgb for c in zoe[2:6]], [SOME_WRONG, NOTHING, ALL_RIGHT, NOTHING])
         self.assertEqual([c.value for c in zoe[2:5]], ["1", None, "1"])
         alice = rows["ALICE.REP"]
@@ -224,6 +229,28 @@ class Workbook(unittest.TestCase):
         missing = run("--export", self.qcm, "--output", os.path.join(self.folder, "nul", "x.xlsx"), check=False)
         self.assertEqual(missing.returncode, 1)
         self.assertIn("le dossier n'existe pas", missing.stderr.decode())
+
+    def test_libreoffice_opens_the_four_sheets(self):
+        soffice = shutil.which("soffice")
+        if soffice is None:
+            self.skipTest("LibreOffice is not installed (too heavy for the suite's machine)")
+        _, out = self.export()
+        home = tempfile.mkdtemp(prefix="talora-lo-")
+        self.addCleanup(shutil.rmtree, home, True)
+        # Every sheet as CSV in UTF-8 (filter options: comma, quote, UTF-8,
+        # first line 1, ..., all sheets).
+        subprocess.run([soffice, "--headless", "--convert-to",
+                        'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1',
+                        "--outdir", home, out], env=dict(os.environ, HOME=home),
+                       capture_output=True, timeout=180, check=True)
+        stem = os.path.splitext(os.path.basename(out))[0]
+        for name in ("Élèves", "Réponses", "Questions", "Classe"):
+            path = os.path.join(home, f"{stem}-{name}.csv")
+            self.assertTrue(os.path.exists(path), name)
+        with open(os.path.join(home, f"{stem}-Élèves.csv"), encoding="utf-8") as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(rows[0][:2], ["Fichier", "Élève"])
+        self.assertIn("=SOMME(A1:A9)", [r[1] for r in rows])
 
     def test_full_disk(self):
         if not ARGS.full_disk:

@@ -6,6 +6,7 @@
 
 #include "class_view.h"
 #include "initial_folder.h"
+#include "printing_commands.h"
 #include "qt_message_boxes.h"
 
 #include <QDir>
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         chooser.BitBtn1->click();
     });
 
+    talora::wirePrinting(main, "default");
     main.showMaximized();
     // Without a window manager (Xvfb) nothing maximizes: a fixed size then.
     main.setGeometry(0, 0, 1000, 640);
@@ -83,6 +85,30 @@ int main(int argc, char** argv) {
     main.SB_SCREEN->click();
     main.SB_VISU->click();
     grab(output, QStringLiteral("3-main-sheet"), main);
+
+    // The printing choices: the set-up, the preview, the box without a printer.
+    const auto modalShot = [&output](const QString& name) {
+        QTimer::singleShot(1500, [&output, name] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                grab(output, name, *modal);
+                modal->close();
+            }
+        });
+    };
+    auto dialogs = talora::qtPrintDialogs();
+    modalShot(QStringLiteral("11-print-setup"));
+    dialogs.setUp(&main, "default", false);
+    modalShot(QStringLiteral("12-print-setup-pdf"));
+    dialogs.setUp(&main, "default", true);
+    modalShot(QStringLiteral("13-preview"));
+    main.SBApercu->click();
+    modalShot(QStringLiteral("14-no-printer"));
+    dialogs.offerPdf(&main, "Aucune imprimante n'est installée sur cet ordinateur.");
+    main.Button2->click();
+    main.SB_PRINTER->click();
+    grab(output, QStringLiteral("15-main-printer-mode-setup"), main);
+    main.SB_SCREEN->click();
+    main.SB_VISU->click();
 
     program.Liste_REP->setAnswer({});
     program.Liste_REP->show();
@@ -103,6 +129,7 @@ int main(int argc, char** argv) {
         grab(output, QStringLiteral("9-class-pupils"), classe);
         classe.Onglets->setCurrentIndex(1);
         grab(output, QStringLiteral("10-class-questions"), classe);
+        classe.Onglets->setCurrentIndex(0);
         classe.hide();
     }
 
