@@ -10,10 +10,14 @@
 #include "printing_commands.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -135,8 +139,10 @@ private slots:
         w.view(w.qcm);
         w.main.SBPrint->click();
         QCOMPARE(PrintingWindows::titles(w.trace("choisie.txt")), 3);
-        // Cancelled: the choice stays.
-        w.main.SBImprimante->click();
+        // From the view, the same keys (the tool bar's button is hidden with
+        // it); cancelled: the choice stays.
+        QTest::keyClick(&w.main, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(int(w.setUps.size()), 2);
         QCOMPARE(w.main.printing.session->spec(), "trace:" + chosen);
     }
 
@@ -257,6 +263,71 @@ private slots:
         QVERIFY(makePrinter(spec.toStdString(), &error));
         QVERIFY(!makePrinter("printer:", &error));
         QVERIFY(error.find("printer:") != std::string::npos);
+    }
+
+    void qtPrintDialogGivesTheSpecOfTheChoice() {
+        // Qt's own dialog, answered as a person would: the PDF file offered
+        // first, a file name typed, "Imprimer"; then a cancel.
+        const TempFolder out;
+        const QString target = QString::fromStdString(out.prefix() + "corrigés.pdf");
+        bool sawPdf = false;
+        QTimer poll;
+        int step = 0;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            if (step++ == 0) {
+                sawPdf = dialog->printer()->outputFormat() == QPrinter::PdfFormat;
+                if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+                    file->setText(target);
+                }
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        poll.start(50);
+        const auto dialogs = qtPrintDialogs();
+        const auto chosen = dialogs.setUp(nullptr, "default", true);
+        QVERIFY(sawPdf);
+        QVERIFY(chosen);
+        QCOMPARE(QString::fromStdString(*chosen), QStringLiteral("pdffile:") + target);
+        QVERIFY(!dialogs.setUp(nullptr, *chosen, false));
+        poll.stop();
+        // The choice, taken by the factory, writes that file.
+        std::string error;
+        QVERIFY(makePrinter(*chosen, &error));
+    }
+
+    void noPrinterBoxSaysWhyInItsDetails() {
+        QString detail;
+        QString text;
+        bool takePdf = true;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            detail = box->detailedText();
+            text = box->text();
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() ==
+                    (takePdf ? QStringLiteral("&Fichier PDF…") : QStringLiteral("Annuler"))) {
+                    b->click();
+                }
+            }
+        });
+        poll.start(50);
+        const auto dialogs = qtPrintDialogs();
+        QVERIFY(dialogs.offerPdf(nullptr, "Aucune imprimante n'est installée."));
+        QCOMPARE(text, QString::fromUtf8(text::ReportFailed.data(),
+                                         static_cast<qsizetype>(text::ReportFailed.size())));
+        QCOMPARE(detail, QStringLiteral("Aucune imprimante n'est installée."));
+        takePdf = false;
+        QVERIFY(!dialogs.offerPdf(nullptr, "Aucune imprimante n'est installée."));
     }
 
     void aPrinterThatIsGoneIsReported() {
