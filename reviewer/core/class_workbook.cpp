@@ -116,9 +116,14 @@ public:
         }
         return ws;
     }
+    // A NUL byte would end the cell's text: it is written \x00, as in the CSV.
     void text(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const std::string& value,
               lxw_format* format = nullptr) {
-        check(worksheet_write_string(ws, row, col, value.c_str(), format));
+        std::string shown;
+        for (const char c : value) {
+            shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
+        }
+        check(worksheet_write_string(ws, row, col, shown.c_str(), format));
     }
     void number(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, double value, lxw_format* format) {
         check(worksheet_write_number(ws, row, col, value, format));

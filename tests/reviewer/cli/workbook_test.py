@@ -156,6 +156,9 @@ class Workbook(unittest.TestCase):
             self.assertIn([file, reason], [r[:2] for r in rows])
 
     def test_every_cell_agrees_with_the_class_commands(self):
+        # A NUL byte inside a name: the CSV writes it \x00, so must the
+        # workbook (the cell's text would stop there otherwise).
+        self.put("NUL.REP", sheet("Ana\x00Lou", "GEO.QCM", [2, 11, 1], "1"))
         wb, _ = self.export()
         self.check_against_commands(wb, "C.UTF-8")
 
