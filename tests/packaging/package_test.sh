@@ -76,11 +76,15 @@ for command in "--results GEO.QCM ALICE.REP" "--results GEO.QCM DAVID.REP" "--su
 done
 
 # The desktop files as installed.
-check "desktop-file-validate" desktop-file-validate $(grep '^/usr/share/applications/.*\.desktop$' "$work/files")
+check "desktop-file-validate" desktop-file-validate $(grep '^/usr/share/applications/.*\.desktop$' "$work/files" || echo /none)
 check "appstreamcli validate" appstreamcli validate --no-net $(grep '^/usr/share/metainfo/' "$work/files")
-for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do
-    grep -q "^/usr/share/icons/hicolor/$size/apps/talora-talovue\." "$work/files" ||
-        fail "no $size icon"
+# Every entry's icon, at every size.
+entries=$(grep '^/usr/share/applications/.*\.desktop$' "$work/files") || fail "no desktop entry"
+for icon in $(sed -n 's/^Icon=//p' $entries </dev/null); do
+    for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do
+        grep -q "^/usr/share/icons/hicolor/$size/apps/$icon\.\(png\|svg\)$" "$work/files" ||
+            fail "no $size icon $icon"
+    done
 done
 
 # A questionnaire, in any letter case, is TALOVUE's; so is an answer file.

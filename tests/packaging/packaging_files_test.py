@@ -9,6 +9,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 failures = []
 
@@ -72,6 +73,48 @@ def renders(page):
         fail(f"man -l {page}: {out.returncode} {out.stderr.strip()}")
 
 
+COMPLETION_CASES = [
+    # program, words on the line (the last being completed), folder, wanted
+    ("talovue", ["--for"], None, {"--format"}),
+    ("talovue", ["--format", "c"], None, {"csv"}),
+    ("talovue", ["--printer", "pdf"], None, {"pdf:", "pdffile:"}),
+    ("talovue", ["g"], "class", {"geo.QCM"}),
+    ("talovue", ["A"], "class", {"ALICE.rep"}),
+    ("taloset", ["--install", "r"], None, {"runtime"}),
+    ("taloset", ["--drive", "d"], None, {"D"}),
+    ("taloxe", ["g"], "class", {"geo.QCM"}),
+    ("taloedit", ["--format", "m"], None, {"moodle-xml"}),
+]
+
+
+def completes(script, program, words, folder):
+    """What bash completion offers for the last word, with the script loaded."""
+    line = " ".join([program, *words])
+    code = (f'source /usr/share/bash-completion/bash_completion; source "{script}"; '
+            f'COMP_LINE="{line}"; COMP_POINT=${{#COMP_LINE}}; '
+            f'COMP_WORDS=({" ".join([program, *words])}); COMP_CWORD={len(words)}; '
+            f'_{program}; printf "%s\\n" "${{COMPREPLY[@]}}"')
+    out = subprocess.run(["bash", "-c", code], capture_output=True, text=True, cwd=folder)
+    return set(out.stdout.split())
+
+
+def check_completion(source, programs, workdir):
+    if not os.path.exists("/usr/share/bash-completion/bash_completion"):
+        fail("bash-completion is not installed (scripts/install-deps installs it)")
+        return
+    folder = os.path.join(workdir, "class")
+    os.makedirs(folder, exist_ok=True)
+    for name in ("geo.QCM", "ALICE.rep", "notes.txt", "gaston.txt"):
+        open(os.path.join(folder, name), "w").close()
+    for program, words, where, wanted in COMPLETION_CASES:
+        if program not in programs:
+            continue
+        script = os.path.join(source, "completion", program)
+        got = completes(script, program, words, folder if where else workdir)
+        if got != wanted:
+            fail(f"completion of {program} {' '.join(words)}: {sorted(got)}, wanted {sorted(wanted)}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True, help="the packaging folder")
@@ -91,6 +134,9 @@ def main():
             renders(page)
         compare(f"completion/{name}",
                 completion_options(os.path.join(args.source, "completion", name)), expected)
+
+    with tempfile.TemporaryDirectory() as workdir:
+        check_completion(args.source, {p.split("=", 1)[0] for p in args.programs}, workdir)
 
     desktop = os.path.join(args.source, "desktop")
     entries = sorted(os.path.join(desktop, f) for f in os.listdir(desktop))
