@@ -78,6 +78,7 @@ COMPLETION_CASES = [
     ("talovue", ["--for"], None, {"--format"}),
     ("talovue", ["--format", "c"], None, {"csv"}),
     ("talovue", ["--printer", "pdf"], None, {"pdf:", "pdffile:"}),
+    ("talovue", ["--printer", "tr"], None, {"trace:"}),
     ("talovue", ["g"], "class", {"geo.QCM"}),
     ("talovue", ["A"], "class", {"ALICE.rep"}),
     ("taloset", ["--install", "r"], None, {"runtime"}),
