@@ -203,5 +203,25 @@ int main(int argc, char** argv) {
                        "abc\xF0\xF3",
                        6));
     lz.add(geography.substr(0, 3000));
+
+    // The question banks: byte 0 is the format (0 GIFT, 1 Aiken, 2 Moodle XML).
+    Corpus bank{top / "question_bank"};
+    bank.add(prefixed({0},
+                      "// GIFT\n$CATEGORY: $course$/geo\n\n::Q1:: Capitale ? {~Lyon =Paris#oui "
+                      "~Lille}\n\n[html]<p>Fleuves &amp; mers ?</p>{~%50%la Loire ~%50%la "
+                      "Seine ~le Danube ####bravo}\n\nCourte {=x}\n\nVrai {T}\n\nApp {=a -> "
+                      "1 =b -> 2}\n\n[plain]Les signes \\~ \\= \\# \\{ \\} \\: \\\\ {=a "
+                      "~%0%%b}\n"));
+    bank.add(prefixed({1}, "\xEF\xBB\xBF\xC3\x89t\xC3\xA9 ?\r\nA. chaud\r\nB) froid\r\nANSWER: "
+                           "A\r\n\r\nSans cl\xC3\xA9\nA. x\nB. y\n\nQ\nA. a\nANSWER: C\n"));
+    bank.add(prefixed({2}, "<?xml version=\"1.0\"?>\n<quiz><question type=\"category\"><category>"
+                           "<text>x</text></category></question>\n<question "
+                           "type=\"multichoice\"><questiontext format=\"html\"><text><![CDATA[<p>"
+                           "Capitale&nbsp;?</p>]]></text></questiontext><answer "
+                           "fraction=\"100\"><text>Rome</text><feedback><text>oui</text>"
+                           "</feedback></answer><answer fraction=\"-50\"><text>Milan &amp; "
+                           "Turin</text></answer></question>\n<question "
+                           "type=\"truefalse\"></question></quiz>\n"));
+    bank.add(prefixed({0}, "Caf\xE9 ? {=cr\xE8me ~th\x80}\n"));
     return 0;
 }

@@ -94,6 +94,11 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
             return exitcode::Failed;
         }
     }
+    if (const auto sheets = answerFilesOf(arguments.questionnaire); !sheets.empty()) {
+        say(err, plural(sheets.size(), "fichier de réponses", "fichiers de réponses") +
+                     " de ce questionnaire dans son dossier : TALOVUE les note désormais avec ce "
+                     "corrigé.");
+    }
     say(err, plural(taken, "question importée", "questions importées") + " dans " +
                  arguments.questionnaire +
                  (result.leftOut.empty()

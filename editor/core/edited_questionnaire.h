@@ -15,7 +15,6 @@
 namespace talora::editor {
 
 inline constexpr std::size_t QuestionTextCapacity = 255;
-inline constexpr std::size_t ProposalTextCapacity = 108;
 
 struct EditedProposal {
     std::string text; // Windows-1252 bytes; empty = an empty slot

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <random>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace talora;
 using namespace talora::testing;
@@ -175,4 +177,26 @@ TEST(AtomicSave, AFullDiskIsAFailureAndTheOldFileStays) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+TEST(AtomicSave, KilledMidWriteLeavesTheOldFileOrTheNewOneNeverAPiece) {
+    TempFolder folder;
+    const std::string old(3 * QuestionRecordSize, 'o');
+    const std::string path = folder.write("GEO.QCM", old);
+    const std::string fresh(40u << 20, 'n'); // long enough to be caught writing
+    for (int round = 0; round < 3; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                saveFileAtomically(path, fresh, false);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(20000 + 30000 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string now = readText(path);
+        EXPECT_TRUE(now == old || now == fresh) << now.size();
+    }
 }

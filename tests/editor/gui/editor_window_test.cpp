@@ -243,6 +243,27 @@ private slots:
         QVERIFY(prompts.said.back().contains(QStringLiteral("coefficient")));
     }
 
+    void openDialogStartsInTaloraOfTheDriveMapAndImportsFromTheWindow() {
+        TempFolder drive;
+        std::filesystem::create_directories(drive.path() / "TALORA");
+        qputenv("TALORA_DRIVES", QByteArray("C=") + drive.path().c_str());
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.openCommand(); // cancelled
+        QCOMPARE(prompts.folders.back(), QString::fromStdString(drive.prefix() + "TALORA"));
+        const std::string bank =
+            drive.write("TALORA/banque.gift", std::string("Q ? {=oui ~non}\n\nCourte {=x}\n"));
+        prompts.files.push_back(bank);
+        w.importCommand();
+        qunsetenv("TALORA_DRIVES");
+        QCOMPARE(w.questionnaire().questions.size(), std::size_t{1});
+        QVERIFY(w.isModified());
+        QVERIFY(w.path().empty());
+        QVERIFY2(prompts.said.back().contains(QStringLiteral("Ligne 3 : laissée de côté")),
+                 qPrintable(prompts.said.back()));
+        QCOMPARE(child<QLineEdit>(w, "E_Prop1")->text(), QStringLiteral("oui"));
+    }
+
     void newQuestionnaireSavedAsGetsItsNameAndScale() {
         TempFolder folder;
         PresetEditorPrompts prompts;
