@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace talora;
@@ -276,4 +278,49 @@ TEST(TalovueBinary, NamesThatAreNotUtf8OpenedAsGiven) {
         EXPECT_EQ(argumentBytes(argumentFromBytes(bytes)), bytes);
     }
     EXPECT_EQ(argumentFromBytes("GÉO"), QStringLiteral("GÉO"));
+}
+
+// The class printed by the program itself: one PDF per report, numbered in
+// the folder's order as the trace lists the jobs, and the whole class as one
+// PDF holding every report's pages.
+TEST(TalovueBinary, ClassToPdfFilesAndToOnePdfFollowTheTrace) {
+    if (shellOutput("command -v pdfinfo").find("status 0") == std::string::npos) {
+        GTEST_SKIP() << "poppler-utils missing";
+    }
+    const SampleClass sample;
+    const TempFolder out;
+    const std::string talovue =
+        std::string(TALOVUE_BINARY) + " --print-all '" + sample.qcm() + "' --printer ";
+    const std::string trace = out.prefix() + "trace.txt";
+    ASSERT_EQ(shellOutput(talovue + "'trace:" + trace + "'"), "status 0\n");
+    ASSERT_EQ(shellOutput(talovue + "'pdf:" + out.prefix() + "rapports'"), "status 0\n");
+    ASSERT_EQ(shellOutput(talovue + "'pdffile:" + out.prefix() + "classe.pdf'"), "status 0\n");
+
+    std::vector<std::string> titles;
+    int pages = 0;
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("title ", 0) == 0) {
+            titles.push_back(line.substr(6));
+            ++pages;
+        } else if (line == "newpage") {
+            ++pages;
+        }
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path() / "rapports")) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), titles.size());
+    ASSERT_GE(files.size(), 2u);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // "0001-Ines Moreau.pdf": the number, then the title without its accents.
+        EXPECT_EQ(files[i].substr(0, 5), (i < 9 ? "000" : "00") + std::to_string(i + 1) + "-");
+        EXPECT_EQ(files[i][5], titles[i][0]) << files[i] << " " << titles[i];
+    }
+    const std::string info = shellOutput("pdfinfo '" + out.prefix() + "classe.pdf'");
+    const auto at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::stoi(info.substr(at + 6)), pages) << info;
 }
