@@ -75,6 +75,8 @@ void PaintedPrinter::applyFont() {
     // at 300 dpi.
     font.setPointSize(fontSize_);
     painter_.setFont(font);
+    // Measured once per font, not for every text.
+    ascent_ = QFontMetricsF(painter_.font(), device_).ascent();
 }
 
 bool PaintedPrinter::active() {
@@ -128,8 +130,7 @@ bool PaintedPrinter::textOut(int x, int y, std::string_view ansiText) {
         return false;
     }
     // Qt places a text by its baseline: hang it from the top of the font's ascent.
-    const QFontMetricsF metrics(painter_.font(), device_);
-    painter_.drawText(QPointF(x, y + metrics.ascent()), fromAnsi(ansiText));
+    painter_.drawText(QPointF(x, y + ascent_), fromAnsi(ansiText));
     return true;
 }
 

@@ -66,6 +66,7 @@ private:
     bool gathering_ = false;
     QPainter painter_;
     QPoint pen_;
+    qreal ascent_ = 0; // of the painter's font, on the device
     std::string error_;
 };
 
