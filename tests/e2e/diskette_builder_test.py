@@ -52,7 +52,8 @@ class DisketteBuilder(unittest.TestCase):
         self.temp.cleanup()
 
     def build(self, listing, *extra):
-        lst = write(os.path.join(self.root, "files.list"), listing.encode("utf-8"))
+        data = listing if isinstance(listing, bytes) else listing.encode("utf-8")
+        lst = write(os.path.join(self.root, "files.list"), data)
         out = os.path.join(self.root, "out")
         return subprocess.run(
             [sys.executable, ARGS.make_diskettes, "--talovue", self.program, "--taloset",
@@ -199,6 +200,8 @@ class DisketteBuilder(unittest.TestCase):
             ("a name the installer's own files have",
              "plain {samples}/GEO.QCM \\TALORA\\TALOSET.INF\n", "TALOSET.INF"),
             ("a label file's name", "plain {samples}/GEO.QCM \\TALORA\\DISK.2\n", "DISK.2"),
+            ("a list that is not UTF-8", b"file {samples}/GEO.QCM \\TALORA\\G\xe9O.QCM\n",
+             "UTF-8"),
         ]
         for label, listing, message in cases:
             with self.subTest(label):
