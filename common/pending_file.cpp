@@ -221,6 +221,62 @@ PlaceResult PendingFile::place() {
     return PlaceResult::Placed;
 }
 
+PendingFile::NewName PendingFile::placeAsNew(const std::string& path) {
+    if (fd_ < 0) {
+        return NewName::Failed;
+    }
+    if (error_ == 0 && interruptRequested()) {
+        error_ = EINTR;
+    }
+    if (error_ != 0) {
+        discard();
+        return NewName::Failed;
+    }
+    bool placed = false;
+    if (tempPath_.empty()) {
+        placed = linkUnder(path); // an unnamed file takes the name in one step
+    } else if (::link(tempPath_.c_str(), path.c_str()) == 0) {
+        placed = true;
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK || errno == ENOSYS) {
+        // No hard links (a FAT memory stick): a rename that replaces
+        // nothing, or where the system has none, a rename onto a free name.
+        if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            tempPath_.clear();
+            placed = true;
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            struct stat info {};
+            if (::lstat(path.c_str(), &info) == 0) {
+                errno = EEXIST;
+            } else if (errno == ENOENT && ::rename(tempPath_.c_str(), path.c_str()) == 0) {
+                tempPath_.clear();
+                placed = true;
+            }
+        }
+    }
+    if (!placed) {
+        if (errno == EEXIST) {
+            return NewName::Taken;
+        }
+        error_ = errno != 0 ? errno : EIO;
+        discard();
+        return NewName::Failed;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        error_ = errno;
+        ::unlink(path.c_str()); // what the close lost is not a report
+        discard();
+        return NewName::Failed;
+    }
+    if (!tempPath_.empty()) {
+        ::unlink(tempPath_.c_str()); // the hidden name, now a second link
+        tempPath_.clear();
+    }
+    return NewName::Placed;
+}
+
 void PendingFile::discard() {
     if (fd_ >= 0) {
         ::close(fd_);

@@ -64,6 +64,12 @@ public:
     // Closes the file and gives it its name, replacing what stood there.
     // Anything but Placed leaves the path as it was and removes the file.
     PlaceResult place();
+    // Gives the file the name path only if no file bears it yet (a report
+    // never replaces another), then closes it. Taken: the name is someone
+    // else's, the file stays pending and another name may be tried. Failed:
+    // the file is removed, error() tells why.
+    enum class NewName { Placed, Taken, Failed };
+    NewName placeAsNew(const std::string& path);
     // Closes and removes the file; the path is left as it was.
     void discard();
 

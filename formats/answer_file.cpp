@@ -43,8 +43,10 @@ SheetRead readSheetFile(FileSystem& files, const std::optional<std::string>& pat
         return SheetRead::OtherQuestionnaire;
     }
     const bool read = readSheetTail(reader, sheet);
-    const bool closed = file->close();
-    return read && closed ? SheetRead::Read : SheetRead::Unreadable;
+    // Closing a file opened for reading loses nothing: a close that fails
+    // after the whole sheet was read does not make it unreadable.
+    file->close();
+    return read ? SheetRead::Read : SheetRead::Unreadable;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The answer-file reader over any bytes: the six lines must be those of the
 // line rules written a second time (reference_lines.h), the match rule must
-// decide, a failing close must fail the read, and the counts, both marks and
+// decide, a close that fails after a whole read must not fail it (closing a
+// file opened for reading loses nothing), and the counts, both marks and
 // every line of the report of what was read must be those of the rules
 // written a second time (reference_report.h, the marks' exact model).
 //
@@ -81,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The host name "GÉO.QCM" in the code page, for the match rule.
     const bool matches = upperAscii(referenceLine(lines, 1)) == "G\xC9O.QCM";
     if (failAt > bytes.size()) {
-        // A sheet that names another questionnaire is refused whatever its
-        // close; one that matches is read when its close succeeds.
-        FUZZ_CHECK(read == (matches && !failClose));
+        // A sheet that names another questionnaire is refused, one that
+        // matches is read, whatever its close.
+        FUZZ_CHECK(read == matches);
         FUZZ_CHECK(boxes.shown.size() == (read ? 0u : 1u));
         if (!read) {
             FUZZ_CHECK(boxes.shown[0] == (matches ? text::OpenAnswerFileFailed : text::Mismatch));

@@ -1,4 +1,6 @@
 #include "pdf_printer.h"
+
+#include "file_failure_reason.h"
 #include "numbers.h"
 
 #include <QFile>
@@ -8,10 +10,12 @@
 #include <QPageSize>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -91,7 +95,7 @@ PdfOutput::~PdfOutput() {
     writer_.reset();
 }
 
-QPagedPaintDevice* PdfOutput::open(std::unique_ptr<QFileDevice> out, const QString& title) {
+QPagedPaintDevice* PdfOutput::open(std::unique_ptr<QIODevice> out, const QString& title) {
     out_ = std::move(out);
     writer_ = std::make_unique<QPdfWriter>(out_.get());
     writer_->setResolution(resolution);
@@ -107,13 +111,16 @@ bool PdfOutput::close() {
     if (!out_) {
         return true;
     }
-    bool written = out_->error() == QFileDevice::NoError;
+    bool written = true;
     if (auto* save = qobject_cast<QSaveFile*>(out_.get())) {
+        written = save->error() == QFileDevice::NoError;
         written = save->commit() && written;
-    } else {
-        written = out_->flush() && written;
-        out_->close();
-        written = out_->error() == QFileDevice::NoError && written;
+    } else if (auto* pending = dynamic_cast<PendingDevice*>(out_.get())) {
+        written = !pending->failed(); // the caller gives the file its name
+    } else if (auto* file = qobject_cast<QFileDevice*>(out_.get())) {
+        written = file->error() == QFileDevice::NoError && file->flush();
+        file->close();
+        written = file->error() == QFileDevice::NoError && written;
     }
     out_.reset();
     return written;
@@ -127,61 +134,74 @@ void PdfOutput::discard() {
     out_.reset();
 }
 
-namespace {
-
-// A job's file opened for the writer, from the descriptor taken in order.
-std::unique_ptr<QFile> fileOn(ReservedPdf& reserved) {
-    auto out = std::make_unique<QFile>();
-    if (!out->open(reserved.fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(reserved.fd);
-        reserved.fd = -1;
-        return nullptr;
-    }
-    reserved.fd = -1;
-    return out;
+PendingDevice::PendingDevice(hostio::PendingFile& file) : file_(file) {
+    QIODevice::open(QIODevice::WriteOnly);
 }
 
-// The writer's end of one job's file; a job that never began leaves no empty
-// file behind.
-bool closeJobFile(PdfOutput& output, const std::filesystem::path& file, std::string& error) {
+qint64 PendingDevice::writeData(const char* data, qint64 size) {
+    if (!file_.write(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size))) {
+        setErrorString(QString::fromStdString(fileFailureReason(file_.error())));
+        return -1;
+    }
+    return size;
+}
+
+namespace {
+
+std::string cannotWrite(const std::filesystem::path& file, int error) {
+    return "Impossible d'écrire le fichier « " + file.string() +
+           " » : " + fileFailureReason(error) + ".";
+}
+
+// The writer's end of one job's file: the file takes its report's name only
+// when the whole of it is on the disk, never replacing another file (a name
+// taken meanwhile passes the report to the next number). A job that never
+// began leaves nothing behind.
+bool finishJobFile(PdfOutput& output, ReservedPdf& reserved, std::string& error) {
     const bool written = output.close();
-    std::error_code ec;
-    if (std::filesystem::file_size(file, ec) == 0 && !ec) {
-        std::filesystem::remove(file, ec);
+    hostio::PendingFile& pending = *reserved.pending;
+    if (!written || pending.error() != 0) {
+        error = cannotWrite(reserved.file, pending.error() != 0 ? pending.error() : EIO);
+        pending.discard();
+        return false;
     }
-    if (!written) {
-        error = "Impossible d'écrire le fichier « " + file.string() + " ».";
+    if (pending.written() == 0) {
+        pending.discard();
+        return true;
     }
-    return written;
+    const auto folder = reserved.file.parent_path();
+    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+        switch (pending.placeAsNew(reserved.file.string())) {
+        case hostio::PendingFile::NewName::Placed:
+            return true;
+        case hostio::PendingFile::NewName::Taken:
+            reserved.file = folder / pdfFileName(++reserved.counter, reserved.ansiTitle);
+            break;
+        case hostio::PendingFile::NewName::Failed:
+            error = cannotWrite(reserved.file, pending.error());
+            return false;
+        }
+    }
+    pending.discard();
+    error = "Aucun nom de fichier libre dans le dossier « " + folder.string() + " ».";
+    return false;
 }
 
 // One job of a PDF folder drawn away from the run: its file was taken in order.
 class PdfJobPrinter final : public PaintedPrinter {
 public:
     explicit PdfJobPrinter(ReservedPdf reserved) : reserved_(std::move(reserved)) {}
-    ~PdfJobPrinter() override {
-        endUnfinishedJob();
-        if (reserved_.fd >= 0) {
-            ::close(reserved_.fd);
-            std::error_code ec;
-            std::filesystem::remove(reserved_.file, ec);
-        }
-    }
+    ~PdfJobPrinter() override { endUnfinishedJob(); } // an unfinished file goes with it
     int pageHeight() override { return 3508; }
     int pageWidth() override { return 2480; }
 
 protected:
     QPagedPaintDevice* openDevice() override {
-        auto out = fileOn(reserved_);
-        if (!out) {
-            fail("Impossible de créer le fichier « " + reserved_.file.string() + " ».");
-            return nullptr;
-        }
-        return output_.open(std::move(out), title());
+        return output_.open(std::make_unique<PendingDevice>(*reserved_.pending), title());
     }
     bool closeDevice(bool /*jobBegan*/) override {
         std::string error;
-        if (!closeJobFile(output_, reserved_.file, error)) {
+        if (!finishJobFile(output_, reserved_, error)) {
             fail(error);
             return false;
         }
@@ -197,14 +217,7 @@ class PdfDetachedJob final : public DetachedJob {
 public:
     PdfDetachedJob(std::optional<ReservedPdf> reserved, std::string error)
         : reserved_(std::move(reserved)), error_(std::move(error)) {}
-    ~PdfDetachedJob() override {
-        if (reserved_ && reserved_->fd >= 0) {
-            // Never drawn: the name goes back.
-            ::close(reserved_->fd);
-            std::error_code ec;
-            std::filesystem::remove(reserved_->file, ec);
-        }
-    }
+    ~PdfDetachedJob() override = default; // never drawn: its file goes, unnamed
     bool run(const std::function<bool(Printer&)>& draw) override {
         if (!reserved_) {
             // The file could not be taken: the job fails as it would have
@@ -242,19 +255,23 @@ std::optional<ReservedPdf> PdfPrinter::reserve(std::string_view ansiTitle, std::
         return std::nullopt;
     }
     // Each job takes a name nobody holds yet: an existing file (or a link) of
-    // that name is never opened, the next number is tried instead.
+    // that name is never touched, the next number is tried instead. The file
+    // is written without that name (stale temporaries of a run that died are
+    // removed here) and takes it when whole.
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         ++counter_;
         const auto candidate = folder_ / pdfFileName(counter_, ansiTitle);
-        const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0) {
-            return ReservedPdf{candidate, fd};
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) == 0) {
+            continue;
         }
-        if (errno != EEXIST) {
-            error = "Impossible de créer le fichier « " + candidate.string() + " ».";
+        auto pending = hostio::PendingFile::create(candidate.string());
+        if (!pending) {
+            error = "Impossible de créer le fichier « " + candidate.string() +
+                    " » : " + fileFailureReason(errno) + ".";
             return std::nullopt;
         }
+        return ReservedPdf{candidate, std::move(pending), counter_, std::string(ansiTitle)};
     }
     error = "Aucun nom de fichier libre dans le dossier « " + folder_.string() + " ».";
     return std::nullopt;
@@ -281,19 +298,20 @@ QPagedPaintDevice* PdfPrinter::openDevice() {
         return nullptr;
     }
     file_ = reserved->file;
-    auto out = fileOn(*reserved);
-    if (!out) {
-        fail("Impossible de créer le fichier « " + file_.string() + " ».");
-        std::error_code ec;
-        std::filesystem::remove(file_, ec);
-        return nullptr;
-    }
-    return output_.open(std::move(out), title());
+    current_ = std::move(reserved);
+    return output_.open(std::make_unique<PendingDevice>(*current_->pending), title());
 }
 
 bool PdfPrinter::closeDevice(bool /*jobBegan*/) {
     std::string error;
-    if (!closeJobFile(output_, file_, error)) {
+    const bool placed = current_ && finishJobFile(output_, *current_, error);
+    if (current_) {
+        file_ = current_->file; // the name it took
+        // A later job goes on after a number taken by this one.
+        counter_ = std::max(counter_, current_->counter);
+    }
+    current_.reset();
+    if (!placed) {
         fail(error);
         return false;
     }

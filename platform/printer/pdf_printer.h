@@ -3,6 +3,7 @@
 // dots): one file per job in a folder, or one file for a whole run.
 
 #include "painted_printer.h"
+#include "pending_file.h"
 
 #include <QFileDevice>
 #include <QPdfWriter>
@@ -20,10 +21,30 @@ namespace talora {
 // Never empty, never a path.
 std::string pdfFileName(int counter, std::string_view ansiTitle);
 
-// A job's file, taken in the run's order: its name and its open descriptor.
+// A job's file, taken in the run's order: the name it is to take and the
+// file being written, which bears no report's name until the job has ended
+// well (a full disk, a size limit or a kill -9 leaves no cut PDF behind).
 struct ReservedPdf {
     std::filesystem::path file;
-    int fd = -1;
+    std::unique_ptr<hostio::PendingFile> pending;
+    int counter = 0;
+    std::string ansiTitle;
+};
+
+// A job's file being written, as the device the PDF writer writes to; a
+// failed write keeps the system's reason.
+class PendingDevice final : public QIODevice {
+public:
+    explicit PendingDevice(hostio::PendingFile& file);
+    [[nodiscard]] bool isSequential() const override { return true; }
+    [[nodiscard]] bool failed() const { return file_.error() != 0; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    hostio::PendingFile& file_;
 };
 
 // The writer of one PDF document on an open file: A4 at 300 dpi, no margins.
@@ -34,18 +55,17 @@ public:
     PdfOutput& operator=(const PdfOutput&) = delete;
     ~PdfOutput();
 
-    // The document's device on `out` (taken over); nullptr when out could not
-    // be opened.
-    QPagedPaintDevice* open(std::unique_ptr<QFileDevice> out, const QString& title);
+    // The document's device on `out` (taken over, open for writing).
+    QPagedPaintDevice* open(std::unique_ptr<QIODevice> out, const QString& title);
     // Ends the document (the painter has ended); false when the file could
     // not be written in full.
     bool close();
     // Ends the document without delivering it (a file being saved is dropped).
     void discard();
-    [[nodiscard]] QFileDevice* file() const { return out_.get(); }
+    [[nodiscard]] QIODevice* file() const { return out_.get(); }
 
 private:
-    std::unique_ptr<QFileDevice> out_;
+    std::unique_ptr<QIODevice> out_;
     std::unique_ptr<QPdfWriter> writer_;
 };
 
@@ -72,12 +92,14 @@ protected:
     bool closeDevice(bool jobBegan) override;
 
 private:
-    // The next free name, created empty; nullopt with the reason set.
+    // The next free name and its file being written; nullopt with the
+    // reason set.
     std::optional<ReservedPdf> reserve(std::string_view ansiTitle, std::string& error);
 
     std::filesystem::path folder_;
     int counter_ = 0;
     std::filesystem::path file_;
+    std::optional<ReservedPdf> current_;
     PdfOutput output_;
 };
 

@@ -14,7 +14,7 @@ int runHeadless(const TalovueOptions& options) {
     using Mode = TalovueOptions::Mode;
     StreamBoxes boxes(std::cerr);
     HostFileSystem files;
-    ReviewContext context{boxes, files, "talovue"};
+    ReviewContext context{boxes, files}; // notices captioned "TALOVUE", as in the window
     switch (options.mode) {
     case Mode::Help:
     case Mode::Version:

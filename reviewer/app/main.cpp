@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -33,6 +34,9 @@ constexpr const char* HeadlessHint =
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a report's write fail, like a full disk, and
+    // the failure is told, instead of ending the program mid-report.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << talora::argumentFromBytes(argv[i]);

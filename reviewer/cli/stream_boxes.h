@@ -1,7 +1,8 @@
 #pragma once
 // Message boxes of the headless front ends: one "Caption: text" line each on
 // an output stream (standard error); a CR inside a text becomes a blank, other
-// control characters are shown escaped (terminal_text.h).
+// control characters are shown escaped (terminal_text.h). A box's detail (a
+// printer's reason) follows on a line of its own.
 
 #include "message_boxes.h"
 

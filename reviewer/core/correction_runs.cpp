@@ -38,10 +38,7 @@ bool reopenAndPrint(ReviewState& state, const ReviewContext& context, Printer& p
         return false;
     }
     const bool printed = printWithHourglass(state, context, printer, seams);
-    if (!file->close()) {
-        ShowErrorBox(context, text::ReopenFailed);
-        return false;
-    }
+    file->close(); // a file read whole loses nothing if its close fails
     return printed;
 }
 
@@ -74,9 +71,7 @@ EntryOutcome correctEntry(ReviewState& state, const ReviewContext& context,
         }
         outcome = print();
     }
-    if (!file->close()) {
-        return EntryOutcome::Unreadable;
-    }
+    file->close(); // a file read whole loses nothing if its close fails
     return outcome;
 }
 

@@ -8,8 +8,10 @@ void ShowErrorBox(const ReviewContext& context, std::string_view message) {
     context.boxes.show({BoxIcon::Error, "Erreur", std::string(message)});
 }
 
-void ShowNoticeBox(const ReviewContext& context, std::string_view message) {
-    context.boxes.show({BoxIcon::None, context.programName, std::string(message)});
+void ShowNoticeBox(const ReviewContext& context, std::string_view message,
+                   std::string_view detail) {
+    context.boxes.show(
+        {BoxIcon::None, context.programName, std::string(message), std::string(detail)});
 }
 
 void ShowApplicationError(const ReviewContext& context, std::string_view message) {

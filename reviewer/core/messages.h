@@ -39,8 +39,10 @@ inline constexpr std::string_view StartQuestionnaireWhere =
 
 // Error box: error icon, caption "Erreur".
 void ShowErrorBox(const ReviewContext& context, std::string_view message);
-// Plain box: no icon, captioned with the program's file name.
-void ShowNoticeBox(const ReviewContext& context, std::string_view message);
+// Plain box: no icon, captioned with the program's name; detail, when given,
+// is why (a printer's reason in French).
+void ShowNoticeBox(const ReviewContext& context, std::string_view message,
+                   std::string_view detail = {});
 // The application's box for an error that escapes a command: stop icon, the
 // application title as caption, the error's message followed by ".".
 void ShowApplicationError(const ReviewContext& context, std::string_view message);

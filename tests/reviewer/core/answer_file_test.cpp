@@ -159,3 +159,24 @@ TEST(ReadAnswerSheet, AnswerFileIsLookedForInTheQuestionnairesFolder) {
     EXPECT_EQ(answerFilePath(*f.state), f.folder.prefix() + "classe/A.REP");
     EXPECT_TRUE(ReadAnswerSheet(*f.state, f.context));
 }
+
+// Closing a file opened for reading loses nothing: a sheet read whole is
+// accepted when its close fails, in the view and in both correction runs.
+TEST(ReadAnswerSheet, ACloseThatFailsAfterAWholeReadIsAccepted) {
+    ReviewFixture f;
+    f.putQuestionnaire("T.QCM", {{"Un", {{"a", true}, {"b"}}}});
+    f.putSheet("A.REP",
+               {.pupil = "Alice", .questionnaire = "T.QCM", .answers = {samples::ticks({1})}});
+    f.select("T.QCM", "A.REP");
+    f.files.failClose = true;
+    EXPECT_TRUE(ReadAnswerSheet(*f.state, f.context));
+    EXPECT_EQ(f.boxes.texts(), Texts{});
+    EXPECT_EQ(f.state->sheet.pupilName, "Alice");
+    EXPECT_EQ(f.files.closed, 1);
+
+    // A sheet of another questionnaire is still refused, a cut one too.
+    f.putSheet("B.REP", {.pupil = "Bruno", .questionnaire = "AUTRE.QCM"});
+    f.select("T.QCM", "B.REP");
+    EXPECT_FALSE(ReadAnswerSheet(*f.state, f.context));
+    EXPECT_EQ(f.boxes.texts(), Mismatch);
+}

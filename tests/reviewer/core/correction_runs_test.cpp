@@ -163,3 +163,21 @@ TEST(CorrectOne, ASecondOpeningThatFailsPrintsNothing) {
     EXPECT_EQ(f.boxes.texts(), Texts{"Impossible d'ouvrir le fichier..."});
     EXPECT_TRUE(f.printer.calls.empty());
 }
+
+// A close that fails after a whole read loses nothing: both runs print (the
+// questionnaire's own close is told, as its load always told it).
+TEST(CorrectionRuns, ACloseThatFailsAfterAWholeReadStillPrints) {
+    RunFixture all;
+    all.files.failClose = true;
+    CorrectAllAnswerFiles(*all.state, all.context, all.printer, all.seams);
+    EXPECT_EQ(all.printer.jobs, 3);
+    EXPECT_EQ(all.boxes.texts(), (Texts{"Impossible de fermer le fichier...",
+                                        "Impossible d'ouvrir le fichier. Passage au suivant..."}));
+
+    RunFixture one;
+    one.files.failClose = true;
+    one.chooserAnswer = "A.REP";
+    EXPECT_TRUE(CorrectOneAnswerFile(*one.state, one.context, one.printer, one.seams));
+    EXPECT_EQ(one.printer.jobs, 1);
+    EXPECT_EQ(one.boxes.texts(), Texts{"Impossible de fermer le fichier..."});
+}
