@@ -6,6 +6,7 @@
 #include "class_view.h"
 #include "plain_text.h"
 #include "printing_commands.h"
+#include "qt_message_boxes.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -198,6 +199,30 @@ private slots:
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
         QApplication::restoreOverrideCursor();
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // A report that fails: the box's main text as ever, the printer's reason
+    // in French as its detailed text.
+    void aFailedReportTellsThePrintersReason() {
+        Windows w;
+        const auto qcm = w.put("C.QCM", samples::questionnaireFile(questions(2)));
+        w.put("A.REP", samples::answerFile(sheetOf("Alice", 2)));
+        const std::string blocked = w.put("fichier", "x") + "/rapports";
+        wirePrinting(w.main, "pdf:" + blocked);
+        w.view(qcm);
+        w.main.SBPrint->click();
+        QCOMPARE(w.boxes.boxes.size(), std::size_t{1});
+        const MessageBoxRequest& box = w.boxes.boxes[0];
+        QCOMPARE(box.caption, std::string("TALOVUE"));
+        QCOMPARE(box.text, std::string("Erreur dans la procédure \"Corrige_Imprime\""));
+        QCOMPARE(QString::fromStdString(w.boxes.details[0]),
+                 QString::fromStdString("Le dossier « " + blocked +
+                                        " » n'existe pas et n'a pas pu être créé."));
+        MessageBoxRequest withDetail = box;
+        withDetail.detail = w.boxes.details[0];
+        const auto shown = makeMessageBox(withDetail, nullptr);
+        QCOMPARE(shown->text(), QString::fromStdString(box.text));
+        QCOMPARE(shown->detailedText(), QString::fromStdString(withDetail.detail));
     }
 };
 
