@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,11 +28,6 @@ QString q(std::string_view utf8) {
 // A text of the files (code page) for a widget.
 QString fromAnsi(std::string_view ansiText) {
     return q(ansiToUtf8(ansiText));
-}
-
-// "&" would make a mnemonic in a button's text.
-QString buttonText(QString text) {
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 QString questionList(const std::vector<std::size_t>& questions) {
@@ -73,7 +69,8 @@ TX_FMAIN::TX_FMAIN(WindowSetup setup, QWidget* parent) : QWidget(parent), setup_
     QFont big = font();
     big.setPointSize(13);
     setFont(big);
-    setMinimumSize(760, 560);
+    // Room for a long question, eight proposals and two rows of the overview.
+    setMinimumSize(840, 720);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("Pages"));
@@ -162,26 +159,41 @@ void TX_FMAIN::buildQuestion() {
     QFont questionFont = lQuestion_->font();
     questionFont.setPointSize(14);
     lQuestion_->setFont(questionFont);
+    lQuestion_->setMinimumHeight(QFontMetrics(questionFont).lineSpacing() * 3);
+    lQuestion_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(lQuestion_);
     layout->addSpacing(8);
+    // Each proposal: its box with its number, and its text beside it, which
+    // wraps (a proposal may be 108 characters) and ticks the box when clicked.
+    auto* proposals = new QGridLayout;
+    proposals->setColumnStretch(1, 1);
     for (int i = 0; i < ShownMax; ++i) {
         auto* box = new QCheckBox(page);
         box->setObjectName(QStringLiteral("CB_%1").arg(i + 1));
         box->setMinimumHeight(34);
         box->setStyleSheet(
-            QStringLiteral("QCheckBox { spacing: 10px; } QCheckBox::indicator { width: 22px; "
+            QStringLiteral("QCheckBox { spacing: 6px; } QCheckBox::indicator { width: 22px; "
                            "height: 22px; }"));
+        box->setText(QStringLiteral("%1.").arg(i + 1));
         connect(box, &QCheckBox::clicked, this, [this, i] { CB_Click(i); });
         boxes_.push_back(box);
-        layout->addWidget(box);
+        auto* text = plainLabel(page, "");
+        text->setObjectName(QStringLiteral("L_Proposition_%1").arg(i + 1));
+        text->setWordWrap(true);
+        text->installEventFilter(this);
+        texts_.push_back(text);
+        proposals->addWidget(box, i, 0, Qt::AlignTop);
+        proposals->addWidget(text, i, 1);
     }
+    layout->addLayout(proposals);
     lVide_ = plainLabel(page, "L_Vide");
     lVide_->setText(q(text::NoProposal));
     layout->addWidget(lVide_);
     layout->addStretch();
 
     auto* lApercu = plainLabel(page, "L_Apercu");
-    lApercu->setText(QStringLiteral("Aller à la question (en orange : pas encore de réponse) :"));
+    lApercu->setText(
+        QStringLiteral("Aller à la question (en orange, sans ✓ : pas encore de réponse) :"));
     layout->addWidget(lApercu);
     apercu_ = new QWidget(page);
     apercu_->setObjectName(QStringLiteral("Apercu"));
@@ -300,14 +312,15 @@ bool TX_FMAIN::openQuestionnaire(const std::string& path) {
     for (std::size_t question = 0; question < count; ++question) {
         auto* b = new QPushButton(QString::number(question + 1), apercu_);
         b->setObjectName(QStringLiteral("Q_%1").arg(question + 1));
-        b->setFixedSize(44, 36);
+        b->setFixedSize(56, 36);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, [this, question] { move(question); });
-        grid->addWidget(b, 0, static_cast<int>(question));
+        // Ten a row: twenty questions fit the window.
+        grid->addWidget(b, static_cast<int>(question / 10), static_cast<int>(question % 10));
         overview_.push_back(b);
     }
-    grid->setColumnStretch(static_cast<int>(count), 1);
+    grid->setColumnStretch(10, 1);
     eNom_->clear();
     lErreur_->clear();
     pages_->setCurrentIndex(0);
@@ -370,12 +383,14 @@ void TX_FMAIN::showQuestion() {
         if (i < static_cast<int>(shown_.size())) {
             const int slot = shown_[static_cast<std::size_t>(i)];
             const QString proposal = fromAnsi(record.proposalText(slot).view());
-            box->setText(QStringLiteral("%1. ").arg(i + 1) + buttonText(proposal));
+            texts_[static_cast<std::size_t>(i)]->setText(proposal);
             box->setAccessibleName(QStringLiteral("Proposition %1 : %2").arg(i + 1).arg(proposal));
             box->setChecked(session_->isTicked(current, slot));
             box->show();
+            texts_[static_cast<std::size_t>(i)]->show();
         } else {
             box->hide();
+            texts_[static_cast<std::size_t>(i)]->hide();
         }
     }
     lVide_->setVisible(shown_.empty());
@@ -398,6 +413,9 @@ void TX_FMAIN::refreshOverview() {
             style += QStringLiteral(" border: 3px solid #1a4fa0; font-weight: bold;");
         }
         b->setStyleSheet(style);
+        // Not by colour alone: an answered question carries a tick.
+        b->setText(answered ? QStringLiteral("%1 ✓").arg(question + 1)
+                            : QString::number(question + 1));
         b->setAccessibleName(
             QStringLiteral("Question %1, %2%3")
                 .arg(question + 1)
@@ -416,6 +434,18 @@ void TX_FMAIN::refreshHelp() {
                                        "Chaque appel est compté.")
                             .arg(calls));
     }
+}
+
+bool TX_FMAIN::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+            if (watched == texts_[i]) {
+                boxes_[i]->click(); // as a click on its box
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TX_FMAIN::CB_Click(int shownIndex) {

@@ -41,6 +41,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void B_COMMENCERClick();
@@ -77,6 +78,7 @@ private:
     QLabel* lQuestion_ = nullptr;
     QLabel* lVide_ = nullptr;
     std::vector<QCheckBox*> boxes_;
+    std::vector<QLabel*> texts_; // the proposals' texts beside their boxes
     QWidget* apercu_ = nullptr;
     std::vector<QPushButton*> overview_;
     QPushButton* bPrecedente_ = nullptr;

@@ -142,7 +142,8 @@ private slots:
         QTest::keyClick(child<QLineEdit>("E_NOM"), Qt::Key_Return);
         QCOMPARE(page(), 1);
         QCOMPARE(text("L_Numero"), QStringLiteral("Question 1 sur 3"));
-        QCOMPARE(child<QCheckBox>("CB_2")->text(), QStringLiteral("2. Paris"));
+        QCOMPARE(child<QCheckBox>("CB_2")->text(), QStringLiteral("2."));
+        QCOMPARE(text("L_Proposition_2"), QStringLiteral("Paris"));
         QVERIFY(child<QCheckBox>("CB_4")->isVisible());
         QVERIFY(!child<QCheckBox>("CB_5")->isVisible());
 
@@ -167,7 +168,14 @@ private slots:
         QCOMPARE(text("L_Numero"), QStringLiteral("Question 2 sur 3"));
         QCOMPARE(text("L_Question"),
                  QStringLiteral("Fleuves & rivières : lesquels passent à Paris ?"));
-        QCOMPARE(child<QCheckBox>("CB_1")->text(), QStringLiteral("1. La Seine && la Marne"));
+        QCOMPARE(text("L_Proposition_1"), QStringLiteral("La Seine & la Marne"));
+        QCOMPARE(child<QCheckBox>("CB_1")->accessibleName(),
+                 QStringLiteral("Proposition 1 : La Seine & la Marne"));
+        // A click on the text ticks its box.
+        QTest::mouseClick(child<QLabel>("L_Proposition_2"), Qt::LeftButton);
+        QCOMPARE(window_->session()->pass().answers[1], 1 << 4);
+        QTest::mouseClick(child<QLabel>("L_Proposition_2"), Qt::LeftButton);
+        QCOMPARE(window_->session()->pass().answers[1], 0);
         QVERIFY(!child<QCheckBox>("CB_3")->isVisible());
         QTest::keyClick(focused(), Qt::Key_Eacute); // "2" of a French keyboard
         QCOMPARE(window_->session()->pass().answers[1], 1 << 4);
@@ -179,6 +187,8 @@ private slots:
         QVERIFY(
             child<QPushButton>("Q_2")->accessibleName().contains(QStringLiteral("sans réponse")));
         QVERIFY(child<QPushButton>("Q_1")->accessibleName().contains(QStringLiteral("répondue")));
+        QCOMPARE(child<QPushButton>("Q_1")->text(), QStringLiteral("1 ✓"));
+        QCOMPARE(child<QPushButton>("Q_2")->text(), QStringLiteral("2"));
         checkAccessibleNames();
         grab("taloxe-question-3");
 
@@ -265,6 +275,27 @@ private slots:
         QVERIFY(child<QCheckBox>("CB_3")->isChecked());
         boxes_.answerNext(true);
         window_->close();
+    }
+
+    void aJournalThatCannotBeWrittenIsSaidOnceAndThePassGoesOn() {
+        window_ = std::make_unique<TX_FMAIN>(
+            WindowSetup{clock_, output_, folder_.write("not-a-folder", "x"), boxes_, QString()});
+        window_->show();
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        QVERIFY(!child<QLabel>("Image")->isVisible()); // no picture: no empty frame
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Alice"));
+        QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+        QCOMPARE(page(), 1);
+        QCOMPARE(boxes_.shown.size(), std::size_t{1});
+        QCOMPARE(boxes_.shown[0].tone, Tone::Warning);
+        QVERIFY(boxes_.shown[0].text.contains(QStringLiteral("journal")));
+        QTest::mouseClick(child<QPushButton>("B_AIDE"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("Q_2"), Qt::LeftButton);
+        QCOMPARE(boxes_.shown.size(), std::size_t{1});
+        QCOMPARE(child<QPushButton>("Q_1")->text(), QStringLiteral("1"));
+        boxes_.answerNext(true);
+        QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
+        QCOMPARE(page(), 2);
     }
 
     void aQuestionnaireThatCannotBeReadIsSaid() {
