@@ -39,6 +39,20 @@ std::optional<std::pair<int, int>> pageSize(std::string_view text) {
     return std::pair(*w, *h);
 }
 
+// Digits, "x", digits: the form of a page size, whatever the values.
+bool looksLikePageSize(std::string_view text) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos || x == 0 || x + 1 == text.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != x && (text[i] < '0' || text[i] > '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<Printer> refuse(std::string* error, std::string message) {
     if (error != nullptr) {
         *error = std::move(message);
@@ -50,11 +64,18 @@ std::unique_ptr<Printer> tracePrinter(std::string_view rest, std::string* error)
     std::string_view file = rest;
     int width = traceWidth;
     int height = traceHeight;
-    // A last ":WxH" is the page size; any other colon belongs to the file name.
+    // A last ":WxH" is the page size; any other colon belongs to the file
+    // name. One that has the form of a size but not its values ("0x5") is
+    // refused: taken for a file name, it would trace to "out.txt:0x5".
     if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
-        if (const auto size = pageSize(rest.substr(colon + 1))) {
+        const std::string_view last = rest.substr(colon + 1);
+        if (const auto size = pageSize(last)) {
             file = rest.substr(0, colon);
             std::tie(width, height) = *size;
+        } else if (looksLikePageSize(last)) {
+            return refuse(error, "Taille de page incorrecte : « " + std::string(last) +
+                                     " » (largeur x hauteur en points, de 1 à " +
+                                     integerText(maxDots) + ", par exemple 2480x3508).");
         }
     }
     if (file.empty()) {

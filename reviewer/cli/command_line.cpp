@@ -7,6 +7,57 @@
 
 namespace talora {
 
+namespace {
+
+// What is wrong with the options of arguments, in French; empty when nothing
+// is (Qt's parser, which runs next, speaks English). A name that starts with
+// "-" is read as options unless it comes after "--": say so.
+std::string optionError(const QStringList& arguments, const QList<QCommandLineOption>& known) {
+    QStringList seen;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--")) {
+            break;
+        }
+        if (arg.size() < 2 || !arg.startsWith(QLatin1Char('-'))) {
+            continue;
+        }
+        const bool isLong = arg.startsWith(QLatin1String("--"));
+        const QString name = isLong ? arg.mid(2).section(QLatin1Char('='), 0, 0) : arg.mid(1);
+        const QCommandLineOption* option = nullptr;
+        for (const auto& candidate : known) {
+            if (candidate.names().contains(name) && (isLong ? name.size() > 1 : name.size() == 1)) {
+                option = &candidate;
+            }
+        }
+        if (option == nullptr && isLong && !name.contains(QLatin1Char('.'))) {
+            return "option inconnue : « " + argumentBytes(arg) + " » (talovue --help les liste).";
+        }
+        if (option == nullptr) {
+            return "« " + argumentBytes(arg) +
+                   " » n'est pas une option. Un nom de fichier qui commence par « - » se donne "
+                   "après « -- », par exemple : talovue --results GEO.QCM -- " +
+                   argumentBytes(arg) + ".";
+        }
+        const QString shown =
+            (option->names().constLast().size() > 1 ? QStringLiteral("--") : QStringLiteral("-")) +
+            option->names().constLast();
+        if (seen.contains(shown)) {
+            return "l'option « " + shown.toStdString() + " » est donnée deux fois.";
+        }
+        seen << shown;
+        if (!option->valueName().isEmpty() && !arg.contains(QLatin1Char('='))) {
+            if (i + 1 >= arguments.size()) {
+                return "il manque la valeur de l'option « " + shown.toStdString() + " ».";
+            }
+            ++i; // its value, whatever it looks like
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 QString argumentFromBytes(std::string_view bytes) {
     QString out;
     while (!bytes.empty()) {
@@ -94,9 +145,17 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
                        "questionnaire ou un fichier de réponses à ouvrir dans la fenêtre."));
 
     TalovueOptions options;
+    const std::string wrong =
+        optionError(arguments, {help, version, results, show, print, printAll, summary, stats,
+                                answers, exportWorkbook, output, classList, printer, format});
+    if (!wrong.empty()) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = wrong;
+        return options;
+    }
     if (!parser.parse(arguments)) {
         options.mode = TalovueOptions::Mode::Error;
-        options.message = argumentBytes(parser.errorText());
+        options.message = "arguments incorrects (" + argumentBytes(parser.errorText()) + ").";
         return options;
     }
     if (parser.isSet(help)) {

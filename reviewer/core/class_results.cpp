@@ -41,8 +41,11 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
             results.pupils.push_back(std::move(pupil));
             break;
         case SheetRead::OtherQuestionnaire:
+            // A sheet cut before its line 2 names no questionnaire at all.
             results.leftOut.push_back(
-                {name, "appartient à " + ansiToUtf8(pupil.sheet.questionnaireName.view())});
+                {name, pupil.sheet.questionnaireName.empty()
+                           ? std::string("ne nomme aucun questionnaire (ligne 2 vide ou absente)")
+                           : "appartient à " + ansiToUtf8(pupil.sheet.questionnaireName.view())});
             break;
         case SheetRead::Unreadable:
             results.leftOut.push_back({name, "ne peut pas être ouvert"});

@@ -65,10 +65,18 @@ TEST(PrinterSpec, TracePageSizeComesFromTheLastField) {
         {"a:b.txt", "a:b.txt", 2480, 3508},
         {"a:b.txt:100x200", "a:b.txt", 100, 200},
         // Not a size: part of the file's name.
-        {"c.txt:0x200", "c.txt:0x200", 2480, 3508},
         {"d.txt:10x", "d.txt:10x", 2480, 3508},
         {"e.txt:+1x2", "e.txt:+1x2", 2480, 3508},
     };
+    // The form of a size with a value no page has: refused, nothing made.
+    for (const char* size : {"0x5", "5x0", "0x200", "1000001x5", "00x00"}) {
+        std::string error;
+        EXPECT_EQ(makePrinter("trace:" + tmp.prefix() + "c.txt:" + size, &error), nullptr) << size;
+        EXPECT_EQ(error, "Taille de page incorrecte : « " + std::string(size) +
+                             " » (largeur x hauteur en points, de 1 à 1000000, par exemple "
+                             "2480x3508).");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
     for (const auto& c : cases) {
         auto printer = make("trace:" + tmp.prefix() + c.spec);
         ASSERT_NE(printer, nullptr);

@@ -243,3 +243,21 @@ TEST(Answers, OneRowPerSheetOneColumnPerQuestionInCsvAndText) {
     EXPECT_EQ(rows[2], "B.REP              Bob     2 ✗  1 2 ✓");
     EXPECT_EQ(rows[3], "Entièrement juste         50 %   50 %");
 }
+
+// A sheet cut before its line 2, or with that line empty, is left out with a
+// reason that reads well.
+TEST(Summary, ASheetWithoutLineTwoIsLeftOutWithAReadableReason) {
+    ClassFixture f;
+    f.put("A.REP", "Alice\r\n");
+    f.put("B.REP", "Bruno\r\n\r\n22/12/2026\r\n");
+    f.put("C.REP", "Chlo\xE9");
+    const auto out = summary(f.qcm(), TableFormat::Text);
+    EXPECT_EQ(out.status, 0);
+    const std::string reason = "ne nomme aucun questionnaire (ligne 2 vide ou absente)";
+    for (const char* name : {"A.REP", "B.REP", "C.REP"}) {
+        EXPECT_NE(out.out.find(std::string(name) + "           " + reason), std::string::npos)
+            << name << "\n"
+            << out.out;
+    }
+    EXPECT_EQ(out.out.find("appartient à \n"), std::string::npos);
+}

@@ -28,3 +28,38 @@ TEST(TalovueCommandLine, WindowTakesAtMostOneFile) {
     EXPECT_EQ(parseTalovueOptions({"talovue", "A.QCM", "B.QCM"}).message,
               "un seul fichier à ouvrir dans la fenêtre.");
 }
+
+// Argument errors in French: a name starting with "-" needs "--" before it,
+// an option given twice is refused, a value that is missing is named.
+TEST(TalovueCommandLine, ArgumentErrorsAreFrench) {
+    const struct {
+        QStringList arguments;
+        std::string message;
+    } cases[] = {
+        {{"talovue", "--results", "GEO.QCM", "-X.REP"},
+         "« -X.REP » n'est pas une option. Un nom de fichier qui commence par « - » se donne "
+         "après « -- », par exemple : talovue --results GEO.QCM -- -X.REP."},
+        {{"talovue", "--summary", "GEO.QCM", "--summary"},
+         "l'option « --summary » est donnée deux fois."},
+        {{"talovue", "--summary", "GEO.QCM", "--printer", "pdf:/a", "--printer=pdf:/b"},
+         "l'option « --printer » est donnée deux fois."},
+        {{"talovue", "--summary", "GEO.QCM", "--format"},
+         "il manque la valeur de l'option « --format »."},
+        {{"talovue", "--bogus"}, "option inconnue : « --bogus » (talovue --help les liste)."},
+        {{"talovue", "-x"},
+         "« -x » n'est pas une option. Un nom de fichier qui commence par « - » se donne après "
+         "« -- », par exemple : talovue --results GEO.QCM -- -x."},
+    };
+    for (const auto& c : cases) {
+        const auto options = parseTalovueOptions(c.arguments);
+        EXPECT_EQ(options.mode, Mode::Error) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(options.message, c.message) << c.arguments.join(' ').toStdString();
+    }
+    // After "--" a name is a name, even one like an option; a value may start with "-".
+    const auto named = parseTalovueOptions({"talovue", "--results", "GEO.QCM", "--", "-X.REP"});
+    EXPECT_EQ(named.mode, Mode::Results);
+    EXPECT_EQ(named.files, (std::vector<std::string>{"GEO.QCM", "-X.REP"}));
+    const auto valued = parseTalovueOptions({"talovue", "--print-all", "G.QCM", "--printer", "-p"});
+    EXPECT_EQ(valued.mode, Mode::PrintAll);
+    EXPECT_EQ(valued.printer, "-p");
+}
