@@ -400,22 +400,40 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
         target.parent_path().empty() ? std::string(".") : target.parent_path().string();
     const std::string shown = "Le classeur « " + path + " » n'a pas pu être enregistré : ";
 
-    std::string temporary =
-        (std::filesystem::path(folder) / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
+    // Written unnamed (O_TMPFILE) where the file system allows it, so that
+    // even a killed program leaves nothing behind; else under a hidden
+    // temporary name, removed on failure.
+    const int unnamed =
+        ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, hostio::creationMode());
+    std::string temporary;
+    std::string writeName;
+    if (unnamed >= 0) {
+        writeName = "/proc/self/fd/" + integerText(unnamed);
+    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        temporary = (std::filesystem::path(folder) / ("." + target.filename().string() + ".XXXXXX"))
+                        .string();
+        const int fd = ::mkstemp(temporary.data());
+        if (fd < 0) {
+            return shown + whyNotWritten(folder, errno) + ".";
+        }
+        ::close(fd);
+        writeName = temporary;
+    } else {
         return shown + whyNotWritten(folder, errno) + ".";
     }
-    ::close(fd);
-    struct RemoveUnlessKept {
+    struct Cleanup {
+        int fd;
         std::string name;
         bool keep = false;
-        ~RemoveUnlessKept() {
-            if (!keep) {
+        ~Cleanup() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            if (!keep && !name.empty()) {
                 ::unlink(name.c_str());
             }
         }
-    } cleanup{temporary};
+    } cleanup{unnamed, temporary};
 
     const CNumbersOnThisThread cNumbers;
     if (!cNumbers.ok()) {
@@ -423,7 +441,7 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
     }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* wb = workbook_new_opt(temporary.c_str(), &options);
+    lxw_workbook* wb = workbook_new_opt(writeName.c_str(), &options);
     if (wb == nullptr) {
         return shown + whyNotWritten(folder, errno) + ".";
     }
@@ -438,19 +456,39 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
     if (closed != LXW_NO_ERROR || w.failed()) {
         return shown + whyNotWritten(folder, closeErrno) + ".";
     }
-    // On the disk before it takes the real name.
-    const int sync = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    // On the disk before it takes a name.
+    const int sync = unnamed >= 0 ? unnamed : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (sync < 0 || ::fsync(sync) != 0) {
         const int e = errno;
-        if (sync >= 0) {
+        if (sync >= 0 && sync != unnamed) {
             ::close(sync);
         }
         return shown + whyNotWritten(folder, e) + ".";
     }
-    ::close(sync);
-    // The temporary file was made for this user alone; the workbook gets the
-    // mode of any new file.
-    ::chmod(temporary.c_str(), hostio::creationMode());
+    if (sync != unnamed) {
+        ::close(sync);
+    }
+    if (unnamed >= 0) {
+        // A name of its own beside the target, then the target's: rename
+        // replaces a file already there in one step, linkat never does.
+        for (int attempt = 0; temporary.empty(); ++attempt) {
+            const std::string candidate = (std::filesystem::path(folder) /
+                                           ("." + target.filename().string() + "." +
+                                            integerText(::getpid()) + "-" + integerText(attempt)))
+                                              .string();
+            if (::linkat(AT_FDCWD, writeName.c_str(), AT_FDCWD, candidate.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                temporary = candidate;
+                cleanup.name = candidate;
+            } else if (errno != EEXIST || attempt > 100) {
+                return shown + whyNotWritten(folder, errno) + ".";
+            }
+        }
+    } else {
+        // mkstemp made it for this user alone; the workbook gets the mode of
+        // any new file.
+        ::chmod(temporary.c_str(), hostio::creationMode());
+    }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         return shown + whyNotWritten(folder, errno) + ".";
     }

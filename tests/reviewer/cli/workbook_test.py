@@ -8,10 +8,13 @@ import argparse
 import csv
 import io
 import os
+import resource
+import signal
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import openpyxl
@@ -232,6 +235,40 @@ class Workbook(unittest.TestCase):
         missing = run("--export", self.qcm, "--output", os.path.join(self.folder, "nul", "x.xlsx"), check=False)
         self.assertEqual(missing.returncode, 1)
         self.assertIn("le dossier n'existe pas", missing.stderr.decode())
+
+    def test_a_size_limit_or_a_kill_leaves_the_old_file_alone(self):
+        target = os.path.join(self.folder, "sortie")
+        os.mkdir(target)
+        old = os.path.join(target, "classe.xlsx")
+        with open(old, "wb") as f:
+            f.write(b"ancien")
+
+        def small_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        done = subprocess.run([ARGS.talovue, "--export", self.qcm, "--output", old],
+                              capture_output=True, env=env, preexec_fn=small_files)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("n'a pas pu être enregistré", done.stderr.decode())
+        self.assertEqual(sorted(os.listdir(target)), ["classe.xlsx"])
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), b"ancien")
+
+        # A big class, killed at once and at moments along the write: the
+        # folder holds the old file or a whole new one, nothing else.
+        for i in range(1500):
+            self.put(f"P{i:04}.REP", sheet(f"Élève {i}", "GEO.QCM", [2, 11, 1, 21, 2, 21, 2, 11, 1, 2]))
+        for delay in (0.0, 0.05, 0.1, 0.2, 0.3):
+            child = subprocess.Popen([ARGS.talovue, "--export", self.qcm, "--output", old],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+            time.sleep(delay)
+            child.send_signal(signal.SIGKILL)
+            child.wait()
+            self.assertEqual(sorted(os.listdir(target)), ["classe.xlsx"], delay)
+            with open(old, "rb") as f:
+                if f.read(6) != b"ancien":
+                    openpyxl.load_workbook(old)
 
     def test_libreoffice_opens_the_four_sheets(self):
         soffice = shutil.which("soffice")
