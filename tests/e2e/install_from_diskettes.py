@@ -420,6 +420,44 @@ class InstallFromDiskettes(unittest.TestCase):
             self.assertEqual(hashlib.sha256(read(installed)).hexdigest(), row["sha256"])
         self.assertEqual(os.listdir(m.env["XDG_RUNTIME_DIR"]), [])
 
+    def test_glib_starts_an_entry_whose_folder_holds_a_percent_sign(self):
+        """GLib's launcher (gio launch) on an installed entry: a "%" in the
+        installed path, the program started in its folder with the drives."""
+        gio = shutil.which("gio")
+        if gio is None:
+            self.skipTest("gio (paquet libglib2.0-bin) manque")
+        m = self.machine
+        drive = os.path.join(m.root, "école 100%")
+        os.makedirs(drive)
+        marker = os.path.join(m.root, "lance.txt")
+        runtime = os.path.join(self.temp.name, "taloxe")
+        os.makedirs(runtime)
+        with open(os.path.join(runtime, "TALOXE.EXE"), "wb") as h:
+            h.write(f'#!/bin/sh\npwd > "{marker}.new"\necho "$TALORA_DRIVES" >> "{marker}.new"\n'
+                    f'mv "{marker}.new" "{marker}"\n# {"x" * 100}\n'.encode())
+        with open(os.path.join(runtime, "TALOXE.BMP"), "wb") as h:
+            h.write(b"BM" + bytes(100))
+        self.assertEqual(make_diskettes(self.out, "--runtime", runtime, "--capacity",
+                                        str(1 << 30)), ["DISK1"])
+        disk1 = os.path.join(self.out, "DISK1")
+        env = dict(m.env, TALORA_DRIVES=f"C={drive}")
+        taloset = m.installer_copy(disk1, "run")
+        result = subprocess.run([taloset, disk1 + "/", "--drive", "C", "--install", "runtime"],
+                                env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                                text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        item = os.path.join(m.data, "applications/talora-TALOXE.desktop")
+        self.validate(item)
+        launched = subprocess.run([gio, "launch", item], env=env, capture_output=True,
+                                  text=True, timeout=60)
+        self.assertEqual(launched.returncode, 0, launched.stderr)
+        for _ in range(100):
+            if os.path.exists(marker):
+                break
+            time.sleep(0.1)
+        self.assertEqual(read(marker).decode().splitlines(),
+                         [os.path.join(drive, "TALORA"), f"C={drive}:fixed"])
+
     def test_installe_without_any_folder_that_may_run_a_program(self):
         m = self.machine
         if os.geteuid() != 0:
