@@ -2,6 +2,7 @@
 
 #include "ansi.h"
 #include "paths.h"
+#include "pending_file.h"
 #include "progman_commands.h"
 
 #include <algorithm>
@@ -46,23 +47,21 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Writes a whole file under a temporary name, then puts it in place.
+// Writes a whole file, which takes its name only when it is whole and on
+// the disk (see hostio::PendingFile: nothing is left behind when cut short).
 bool writeAtomically(const std::string& folder, const std::string& name, std::string_view bytes) {
     if (!makeFolders(folder)) {
         return false;
     }
-    std::string temp = folder + "/.talora-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
+    auto file = hostio::PendingFile::create(folder + "/" + name);
+    if (!file) {
         return false;
     }
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), (folder + "/" + name).c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    const bool written =
+        ::fchmod(file->fd(), 0644) == 0 &&
+        file->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) &&
+        ::fsync(file->fd()) == 0;
+    return written && file->place() == hostio::PlaceResult::Placed;
 }
 
 std::string readFile(const std::string& path) {
