@@ -51,7 +51,7 @@ int runHeadless(const TalovueOptions& options) {
     case Mode::Answers:
         return runAnswers(options.files[0],
                           options.format == "csv" ? TableFormat::Csv : TableFormat::Text, context,
-                          std::cout, std::cerr);
+                          std::cout, std::cerr, options.classList);
     case Mode::Export:
         return runExport(options.files[0], options.output, context, std::cerr, options.classList);
     default:

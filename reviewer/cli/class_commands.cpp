@@ -255,10 +255,14 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
 }
 
 int runAnswers(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream&) {
+               std::ostream& out, std::ostream&, const std::string& classList) {
     auto state = std::make_unique<ReviewState>();
     const auto results = collect(questionnaire, *state, context);
     if (!results) {
+        return exitcode::Failed;
+    }
+    const Roll roll = callRoll(classList, state->questionnaire, *results, context);
+    if (roll.failed) {
         return exitcode::Failed;
     }
     const Questionnaire& q = state->questionnaire;
@@ -292,6 +296,9 @@ int runAnswers(const std::string& questionnaire, TableFormat format, const Revie
     // The file and the name are texts (guarded in CSV); the ticks and shares
     // hold only digits, blanks and marks.
     write(out, format, header, rows, {true, true});
+    if (roll.roll) {
+        writeRoll(out, format, *roll.roll);
+    }
     return exitcode::Done;
 }
 

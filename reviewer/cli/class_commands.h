@@ -26,8 +26,9 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
 // --answers: one row per sheet, one column per question, the numbers of the
 // ticked proposals; a last row with each question's share fully right. The
 // text table marks each cell: "✓" all right, "✗" partly wrong, "·" no tick.
+// With a class list, the absent pupils and the unknown names follow.
 int runAnswers(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream& err);
+               std::ostream& out, std::ostream& err, const std::string& classList = {});
 // --export: the class's workbook (.xlsx) written to output.
 int runExport(const std::string& questionnaire, const std::string& output,
               const ReviewContext& context, std::ostream& err, const std::string& classList = {});

@@ -211,6 +211,14 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     } else if (chosen == 0 && options.files.size() > 1) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "un seul fichier à ouvrir dans la fenêtre.";
+    } else if (!options.classList.empty() && options.mode != TalovueOptions::Mode::Summary &&
+               options.mode != TalovueOptions::Mode::Answers &&
+               options.mode != TalovueOptions::Mode::Export) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "--class-list va avec --summary, --answers ou --export.";
+    } else if (!options.output.empty() && options.mode != TalovueOptions::Mode::Export) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "--output va avec --export.";
     } else if (options.mode == TalovueOptions::Mode::Export && options.output.empty()) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "il faut le classeur à écrire : --output CLASSEUR.xlsx.";

@@ -205,6 +205,16 @@ class Workbook(unittest.TestCase):
         summary = csv_blocks(run("--summary", self.qcm, "--format", "csv").stdout.decode())
         self.assertEqual(summary[3], [["absent"], ["Léa Absente"]])
         self.assertEqual(summary[4], [["nom inconnu de la liste", "fichier"], ["'=SOMME(A1:A9)", "FORMULE.REP"]])
+        answers = csv_blocks(run("--answers", self.qcm, "--format", "csv").stdout.decode())
+        self.assertEqual(answers[1], [["absent"], ["Léa Absente"]])
+
+    def test_options_that_go_with_no_command_are_refused(self):
+        for extra in (["--stats", self.qcm, "--class-list", "L.TXT"],
+                      ["--summary", self.qcm, "--output", "x.xlsx"],
+                      ["--export", self.qcm]):
+            done = run(*extra, check=False)
+            self.assertEqual(done.returncode, 2, extra)
+            self.assertIn("--", done.stderr.decode())
 
     def test_a_named_list_that_cannot_be_read_fails(self):
         done = run("--export", self.qcm, "--output", os.path.join(self.folder, "x.xlsx"),
