@@ -2,6 +2,11 @@
 #include "numbers.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -49,14 +54,38 @@ QString instanceLockName(std::string_view program, unsigned userId, std::string_
                                   std::string(key) + ".lock");
 }
 
+QString privateLockFolder(const QString& tmp, unsigned userId) {
+    const QByteArray path =
+        QFile::encodeName(QDir(tmp).filePath(QStringLiteral("talora-") + QString::number(userId)));
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    // Whatever stood there already: the user's own real folder only, shut to
+    // the others.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    struct stat info {};
+    bool trusted = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == userId;
+    if (trusted && (info.st_mode & 077) != 0) {
+        trusted = ::fchmod(fd, 0700) == 0;
+    }
+    ::close(fd);
+    return trusted ? QFile::decodeName(path) : QString();
+}
+
 QString runtimeFolder() {
     const auto folder = environment("XDG_RUNTIME_DIR");
     return folder.empty()
-               ? QDir::tempPath()
+               ? privateLockFolder(QDir::tempPath(), static_cast<unsigned>(::getuid()))
                : QString::fromLocal8Bit(folder.data(), static_cast<qsizetype>(folder.size()));
 }
 
 SingleInstance::SingleInstance(const QString& lockPath) : path_(lockPath), lock_(lockPath) {
+    if (lockPath.isEmpty()) {
+        return; // no folder to trust: the program runs
+    }
     // Only a lock whose process is gone is stale: a copy that has run for
     // hours still holds its desktop.
     lock_.setStaleLockTime(0);
@@ -69,7 +98,9 @@ SingleInstance::SingleInstance(const QString& lockPath) : path_(lockPath), lock_
 std::unique_ptr<SingleInstance> SingleInstance::forDesktop(std::string_view program) {
     const auto key = displayKey(environment("WAYLAND_DISPLAY"), environment("DISPLAY"));
     const QString name = instanceLockName(program, static_cast<unsigned>(::getuid()), key);
-    return std::make_unique<SingleInstance>(QDir(runtimeFolder()).filePath(name));
+    const QString folder = runtimeFolder();
+    return std::make_unique<SingleInstance>(folder.isEmpty() ? QString()
+                                                             : QDir(folder).filePath(name));
 }
 
 } // namespace talora

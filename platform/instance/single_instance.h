@@ -21,12 +21,22 @@ std::string displayKey(std::string_view waylandDisplay, std::string_view display
 // "PROGRAM-UID-DISPLAY.lock".
 QString instanceLockName(std::string_view program, unsigned userId, std::string_view displayKey);
 
-// The folder of the lock: XDG_RUNTIME_DIR, or the temporary folder when unset.
+// The folder of the lock: XDG_RUNTIME_DIR, or when it is unset a folder of
+// the temporary folder that only the user owns (privateLockFolder); empty
+// when there is none to trust.
 QString runtimeFolder();
+
+// "talora-UID" in the shared temporary folder tmp, made mode 0700 when
+// missing. Empty when what bears that name is not a folder of the user's
+// own, kept from the others (a link, another user's folder, one the user
+// cannot close): a lock file there could be made by another local user to
+// keep a teacher out.
+QString privateLockFolder(const QString& tmp, unsigned userId);
 
 class SingleInstance {
 public:
-    // Takes the lock file at the given path; held until destroyed.
+    // Takes the lock file at the given path; held until destroyed. An empty
+    // path holds nothing and finds no other copy.
     explicit SingleInstance(const QString& lockPath);
     // The lock of this program on this desktop, in the runtime folder.
     static std::unique_ptr<SingleInstance> forDesktop(std::string_view program);

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace talora;
 
 class PlatformTest : public QObject {
@@ -70,6 +73,42 @@ private slots:
         SingleInstance nowhere(QStringLiteral("/proc/no-such-folder/t.lock"));
         QVERIFY(!nowhere.held());
         QVERIFY(!nowhere.anotherCopyRuns());
+    }
+
+    // Without XDG_RUNTIME_DIR the lock lives in a folder only the user owns:
+    // another local user cannot keep a teacher out with a lock file of his.
+    void lockFolderWithoutARuntimeFolderIsTheUsersOwn() {
+        testing::TempFolder tmp;
+        const QString shared = QString::fromStdString(tmp.path().string());
+        const unsigned me = static_cast<unsigned>(::getuid());
+        const QString mine = shared + QStringLiteral("/talora-") + QString::number(me);
+        QCOMPARE(privateLockFolder(shared, me), mine); // made
+        struct stat info {};
+        QCOMPARE(::stat(mine.toLocal8Bit().constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        ::chmod(mine.toLocal8Bit().constData(), 0777); // opened by mistake: shut again
+        QCOMPARE(privateLockFolder(shared, me), mine);
+        QCOMPARE(::stat(mine.toLocal8Bit().constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+
+        // What another user put under the name beforehand is not used: a
+        // folder that user "other" does not own, a link, a file.
+        const unsigned other = me == 4242 ? 4243 : 4242;
+        QVERIFY(QDir().mkdir(shared + QStringLiteral("/talora-") + QString::number(other)));
+        QCOMPARE(privateLockFolder(shared, other), QString());
+        const QString linked = shared + QStringLiteral("/talora-") + QString::number(me + 1);
+        QCOMPARE(::symlink(mine.toLocal8Bit().constData(), linked.toLocal8Bit().constData()), 0);
+        QCOMPARE(privateLockFolder(shared, me + 1), QString());
+        tmp.write("talora-" + std::to_string(me + 2), "x");
+        QCOMPARE(privateLockFolder(shared, me + 2), QString());
+
+        // No folder to trust: no lock, the program runs.
+        SingleInstance none{QString()};
+        QVERIFY(!none.held());
+        QVERIFY(!none.anotherCopyRuns());
+
+        qunsetenv("XDG_RUNTIME_DIR");
+        QCOMPARE(runtimeFolder(), privateLockFolder(QDir::tempPath(), me));
     }
 
     void freeMemory() {
