@@ -210,4 +210,23 @@ if "$probe" default 1 "Refus"; then
 fi
 cupsaccept talora-pdf
 
-echo "PASSED: two pages on the default printer"
+# A printer chosen by its name (the window's printer set-up): an unknown name
+# is no printer; the queue's name prints there.
+if "$probe" printer:talora-absente 1 "Absente"; then
+    fail "printer_probe printed on a printer that does not exist"
+fi
+before=$(find "$work/out" -name '*.pdf' | wc -l)
+if ! "$probe" printer:talora-pdf:2 1 "Par son nom"; then
+    show_logs
+    fail "printer_probe could not print on the printer named talora-pdf"
+fi
+for _ in $(seq 1 600); do
+    now=$(find "$work/out" -name '*.pdf' | wc -l)
+    if [ "$now" -gt "$before" ] && [ -z "$(lpstat -o talora-pdf 2>/dev/null)" ]; then
+        break
+    fi
+    sleep 0.1
+done
+[ "$(find "$work/out" -name '*.pdf' | wc -l)" -gt "$before" ] || { show_logs; fail "no PDF from the printer named talora-pdf"; }
+
+echo "PASSED: two pages on the default printer, a job on a printer named"
