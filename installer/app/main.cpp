@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
     if (talora::TalosetCommand::wantsHeadless(argumentsOf(argc, argv))) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName("taloset");
-        talora::TalosetCommand command({std::cin, std::cout, std::cerr, ::isatty(2) == 1},
-                                       QCoreApplication::applicationFilePath().toStdString());
+        talora::TalosetCommand command(
+            {std::cin, std::cout, std::cerr, ::isatty(2) == 1, STDIN_FILENO},
+            QCoreApplication::applicationFilePath().toStdString());
         return command.run(QCoreApplication::arguments());
     }
 #ifdef TALOSET_HAVE_WINDOW

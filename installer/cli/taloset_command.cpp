@@ -3,6 +3,7 @@
 #include "ansi.h"
 #include "embedded_icons.h"
 #include "installer.h"
+#include "interruption.h"
 #include "xdg_program_manager.h"
 
 #include <QCommandLineParser>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <istream>
 #include <ostream>
+#include <poll.h>
 #include <string>
 #include <thread>
 
@@ -53,12 +55,24 @@ private:
 
 class TerminalDisketteClock final : public DisketteClock {
 public:
-    TerminalDisketteClock(std::istream& in, bool answerByItself, std::function<void()> sleep)
-        : in_(in), byItself_(answerByItself), sleep_(std::move(sleep)) {}
+    TerminalDisketteClock(std::istream& in, int inDescriptor, bool answerByItself,
+                          std::function<void()> sleep)
+        : in_(in), fd_(inDescriptor), byItself_(answerByItself), sleep_(std::move(sleep)) {}
 
     void afterPrompt() override {
         if (byItself_) {
             return;
+        }
+        // A signal that comes just before a blocking read would not end it:
+        // the input is watched in short turns, the interruption between them.
+        while (fd_ >= 0 && in_.rdbuf()->in_avail() <= 0) {
+            if (interruptRequested()) {
+                return;
+            }
+            pollfd watched{fd_, POLLIN, 0};
+            if (::poll(&watched, 1, 200) != 0 && !interruptRequested()) {
+                break; // something to read, its end, or an error: getline tells
+            }
         }
         std::string line;
         if (!std::getline(in_, line)) {
@@ -73,6 +87,7 @@ public:
 
 private:
     std::istream& in_;
+    int fd_;
     bool byItself_;
     std::function<void()> sleep_;
 };
@@ -192,7 +207,8 @@ int TalosetCommand::run(const QStringList& arguments) {
     StreamBoxes boxes(err);
     NoCursor cursor;
     StreamProgress progress(err, streams_.errIsTerminal);
-    TerminalDisketteClock clock(streams_.in, parser.isSet(yes), sleepOneSecond);
+    TerminalDisketteClock clock(streams_.in, streams_.inDescriptor, parser.isSet(yes),
+                                sleepOneSecond);
     MspackLz lz;
     ProgmanConversation conversation(std::move(progman.service));
     HostInstallerFiles files;

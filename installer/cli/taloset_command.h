@@ -24,6 +24,9 @@ public:
         std::ostream& out;
         std::ostream& err;
         bool errIsTerminal = false; // progress is shown on a terminal only
+        // The descriptor behind `in` (0 for the program's standard input), or
+        // -1: the wait for Enter then also ends on Ctrl-C or SIGTERM.
+        int inDescriptor = -1;
     };
 
     // programFile: the running installer's program file (host path). The

@@ -21,8 +21,8 @@ std::string shownPath(std::string_view dosPath);
 
 namespace reason_text {
 inline constexpr std::string_view Interrupted =
-    "Installation interrompue (Ctrl-C ou demande d'arrêt) : le fichier en cours de copie a été "
-    "retiré.";
+    "Installation interrompue (Ctrl-C ou demande d'arrêt) : aucune copie inachevée n'est "
+    "restée.";
 } // namespace reason_text
 
 } // namespace talora

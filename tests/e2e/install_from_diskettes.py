@@ -9,6 +9,7 @@ import hashlib
 import os
 import queue
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -457,6 +458,34 @@ class InstallFromDiskettes(unittest.TestCase):
             time.sleep(0.1)
         self.assertEqual(read(marker).decode().splitlines(),
                          [os.path.join(drive, "TALORA"), f"C={drive}:fixed"])
+
+    def test_sigterm_to_installe_ends_the_run_through_the_error(self):
+        """SIGTERM sent to the starter while the installer waits for the
+        second diskette: the run ends with the error and its reason, and
+        the working folder is gone."""
+        m = self.machine
+        disk1, _ = self.two_diskettes()
+        alone = os.path.join(m.root, "lecteur", "DISK1")  # no DISK2 beside it
+        shutil.copytree(disk1, alone)
+        env = dict(m.env, TMPDIR=os.path.join(m.root, "tmp"))
+        os.makedirs(env["TMPDIR"])
+        process = subprocess.Popen(["sh", os.path.join(alone, "INSTALLE"), "--drive", "C",
+                                    "--install", "full"], env=env, stdin=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(process.stderr.readline().rstrip("\n"), PROMPT)
+            process.send_signal(signal.SIGTERM)
+            status = process.wait(timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+        rest = process.stderr.read().splitlines()
+        process.stderr.close()
+        process.stdin.close()
+        self.assertEqual(status, 1, rest)
+        self.assertEqual(rest[0], FAILED, rest)
+        self.assertIn("Installation interrompue", rest[1])
+        self.assertEqual(os.listdir(env["TMPDIR"]), [])
 
     def test_installe_without_any_folder_that_may_run_a_program(self):
         m = self.machine
