@@ -2,10 +2,11 @@
 
 #include "ansi.h"
 #include "class_answers.h"
-#include "host_io.h"
+#include "file_failure_reason.h"
 #include "marks.h"
 #include "numbers.h"
 #include "paths.h"
+#include "pending_file.h"
 
 #include <xlsxwriter.h>
 
@@ -14,13 +15,10 @@
 #include <charconv>
 #include <clocale>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <locale.h>
 #include <memory>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
@@ -367,26 +365,14 @@ void writeClass(Writer& w, const ClassWorkbook& content) {
     }
 }
 
-std::string whyNotWritten(const std::string& folder, int error) {
+// libxlsxwriter keeps no errno of its own failures: a full disk is told by
+// the disk itself.
+int failureOf(const std::string& folder, int error) {
     struct statvfs fs {};
-    if (error == ENOSPC || error == EDQUOT ||
-        (::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0)) {
-        return "le disque est plein";
+    if (::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0) {
+        return ENOSPC;
     }
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return "le dossier n'accepte pas l'écriture";
-    case EROFS:
-        return "le disque est protégé en écriture";
-    case ENOENT:
-    case ENOTDIR:
-        return "le dossier n'existe pas";
-    case EFBIG:
-        return "le fichier dépasse la taille permise";
-    default:
-        return "erreur d'écriture";
-    }
+    return error != 0 ? error : EIO;
 }
 
 } // namespace
@@ -399,51 +385,33 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
     const std::string folder =
         target.parent_path().empty() ? std::string(".") : target.parent_path().string();
     const std::string shown = "Le classeur « " + path + " » n'a pas pu être enregistré : ";
+    auto failed = [&](int error) {
+        return shown + fileFailureReason(failureOf(folder, error)) + ".";
+    };
 
-    // Written unnamed (O_TMPFILE) where the file system allows it, so that
-    // even a killed program leaves nothing behind; else under a hidden
-    // temporary name, removed on failure.
-    const int unnamed =
-        ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, hostio::creationMode());
-    std::string temporary;
-    std::string writeName;
-    if (unnamed >= 0) {
-        writeName = "/proc/self/fd/" + integerText(unnamed);
-    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-        temporary = (std::filesystem::path(folder) / ("." + target.filename().string() + ".XXXXXX"))
-                        .string();
-        const int fd = ::mkstemp(temporary.data());
-        if (fd < 0) {
-            return shown + whyNotWritten(folder, errno) + ".";
-        }
-        ::close(fd);
-        writeName = temporary;
-    } else {
-        return shown + whyNotWritten(folder, errno) + ".";
+    // Unnamed until whole (or under a hidden name where the file system
+    // cannot make unnamed files): a failure, a kill or a full disk leave
+    // nothing behind and the file already there as it was.
+    errno = 0;
+    const auto pending = hostio::PendingFile::create(path);
+    if (!pending) {
+        return failed(errno);
     }
-    struct Cleanup {
-        int fd;
-        std::string name;
-        bool keep = false;
-        ~Cleanup() {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            if (!keep && !name.empty()) {
-                ::unlink(name.c_str());
-            }
-        }
-    } cleanup{unnamed, temporary};
-
     const CNumbersOnThisThread cNumbers;
     if (!cNumbers.ok()) {
-        return shown + "mémoire insuffisante.";
+        pending->discard();
+        return failed(ENOMEM);
     }
+    // The library writes by name: the pending file's own descriptor's.
+    const std::string writeName = "/proc/self/fd/" + integerText(pending->fd());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    errno = 0;
     lxw_workbook* wb = workbook_new_opt(writeName.c_str(), &options);
     if (wb == nullptr) {
-        return shown + whyNotWritten(folder, errno) + ".";
+        const int e = errno;
+        pending->discard();
+        return failed(e);
     }
     Writer w(wb);
     writePupils(w, content);
@@ -452,47 +420,20 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
     writeClass(w, content);
     errno = 0;
     const lxw_error closed = workbook_close(wb);
-    const int closeErrno = errno;
+    const int closeError = errno;
     if (closed != LXW_NO_ERROR || w.failed()) {
-        return shown + whyNotWritten(folder, closeErrno) + ".";
+        pending->discard();
+        return failed(closeError);
     }
-    // On the disk before it takes a name.
-    const int sync = unnamed >= 0 ? unnamed : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    if (sync < 0 || ::fsync(sync) != 0) {
+    // On the disk before it takes its name.
+    if (::fsync(pending->fd()) != 0) {
         const int e = errno;
-        if (sync >= 0 && sync != unnamed) {
-            ::close(sync);
-        }
-        return shown + whyNotWritten(folder, e) + ".";
+        pending->discard();
+        return failed(e);
     }
-    if (sync != unnamed) {
-        ::close(sync);
+    if (pending->place() != hostio::PlaceResult::Placed) {
+        return failed(pending->error());
     }
-    if (unnamed >= 0) {
-        // A name of its own beside the target, then the target's: rename
-        // replaces a file already there in one step, linkat never does.
-        for (int attempt = 0; temporary.empty(); ++attempt) {
-            const std::string candidate = (std::filesystem::path(folder) /
-                                           ("." + target.filename().string() + "." +
-                                            integerText(::getpid()) + "-" + integerText(attempt)))
-                                              .string();
-            if (::linkat(AT_FDCWD, writeName.c_str(), AT_FDCWD, candidate.c_str(),
-                         AT_SYMLINK_FOLLOW) == 0) {
-                temporary = candidate;
-                cleanup.name = candidate;
-            } else if (errno != EEXIST || attempt > 100) {
-                return shown + whyNotWritten(folder, errno) + ".";
-            }
-        }
-    } else {
-        // mkstemp made it for this user alone; the workbook gets the mode of
-        // any new file.
-        ::chmod(temporary.c_str(), hostio::creationMode());
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        return shown + whyNotWritten(folder, errno) + ".";
-    }
-    cleanup.keep = true;
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
