@@ -39,14 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path& sandbox() {
-    static const fs::path root = [] {
-        const fs::path base =
-            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "talora-class-fuzz-XXXXXX").string();
-        FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-        std::atexit([] { fs::remove_all(sandbox()); });
-        return fs::path(pattern);
-    }();
+    static const fs::path root = makeSandbox("class");
     return root;
 }
 

@@ -18,10 +18,28 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 namespace talora::fuzzing {
+
+// The temporary folders of the run, removed when it ends, normally or by a
+// failed check.
+inline std::vector<std::filesystem::path>& sandboxes() {
+    static std::vector<std::filesystem::path> folders;
+    return folders;
+}
+
+inline void removeSandboxes() {
+    for (const auto& folder : sandboxes()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    sandboxes().clear();
+}
 
 [[noreturn]] inline void fail(const char* what, const char* file, int line) {
     std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
+    removeSandboxes();
     std::abort();
 }
 
@@ -31,6 +49,23 @@ namespace talora::fuzzing {
             ::talora::fuzzing::fail(#condition, __FILE__, __LINE__);                               \
         }                                                                                          \
     } while (false)
+
+// A fresh folder "talora-NAME-fuzz-XXXXXX" (in /dev/shm when there is one),
+// removed at the end of the run.
+inline std::filesystem::path makeSandbox(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / ("talora-" + name + "-fuzz-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "cannot make %s\n", pattern.c_str());
+        std::abort();
+    }
+    if (sandboxes().empty()) {
+        std::atexit(removeSandboxes);
+    }
+    sandboxes().emplace_back(pattern);
+    return pattern;
+}
 
 // Files of the sandbox, written and read back whole.
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {

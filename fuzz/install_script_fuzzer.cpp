@@ -56,12 +56,8 @@ const std::string Sentinel = "ne pas toucher\n";
 
 const Sandbox& sandbox() {
     static const Sandbox box = [] {
-        const fs::path base =
-            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "talora-script-fuzz-XXXXXX").string();
-        FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
         Sandbox s;
-        s.root = pattern;
+        s.root = makeSandbox("script");
         s.a = s.root / "a";
         s.c = s.root / "c";
         s.prog = s.root / "prog";
@@ -77,8 +73,6 @@ const Sandbox& sandbox() {
         writeFile(s.a / "SOUS" / "GEO.QC_", GeoFile);
         writeFile(s.prog / "TALOSET.EXE", "MZ");
         writeFile(s.outside / "GARDE.TXT", Sentinel);
-        // The sandbox goes when the run ends.
-        std::atexit([] { fs::remove_all(sandbox().root); });
         return s;
     }();
     return box;

@@ -19,13 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        const fs::path base =
-            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "talora-lz-fuzz-XXXXXX").string();
-        FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-        return fs::path(pattern);
-    }();
+    static const fs::path folder = makeSandbox("lz");
     return folder;
 }
 

@@ -32,11 +32,7 @@ const std::string ReadMe = "Lisez-moi\r\n";
 
 const fs::path& sandbox() {
     static const fs::path root = [] {
-        const fs::path base =
-            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "talora-taloset-fuzz-XXXXXX").string();
-        FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-        const fs::path r = pattern;
+        const fs::path r = makeSandbox("taloset");
         fs::create_directories(r / "a");
         fs::create_directories(r / "e");
         writeFile(r / "a" / "LISEZMOI.TXT", ReadMe);
@@ -44,7 +40,6 @@ const fs::path& sandbox() {
                                    ":removable;E=" + (r / "e").string() + ":removable";
         ::setenv("TALORA_DRIVES", drives.c_str(), 1);
         ::setenv("TALORA_PROGMAN", "off", 1);
-        std::atexit([] { fs::remove_all(sandbox()); });
         return r;
     }();
     return root;

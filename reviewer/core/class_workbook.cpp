@@ -115,11 +115,25 @@ public:
         return ws;
     }
     // A NUL byte would end the cell's text: it is written \x00, as in the CSV.
+    // A text "_xHHHH_" is how the file format writes a control character, so
+    // such a text of the sheet's own keeps its "_" written "_x005F_".
     void text(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const std::string& value,
               lxw_format* format = nullptr) {
+        const auto hex = [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        };
         std::string shown;
-        for (const char c : value) {
-            shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const char c = value[i];
+            if (c == '\0') {
+                shown += "\\x00";
+            } else if (c == '_' && i + 6 < value.size() && value[i + 1] == 'x' &&
+                       hex(value[i + 2]) && hex(value[i + 3]) && hex(value[i + 4]) &&
+                       hex(value[i + 5]) && value[i + 6] == '_') {
+                shown += "_x005F_";
+            } else {
+                shown += c;
+            }
         }
         check(worksheet_write_string(ws, row, col, shown.c_str(), format));
     }

@@ -8,6 +8,7 @@ import argparse
 import csv
 import io
 import os
+import re
 import resource
 import signal
 import shutil
@@ -47,6 +48,14 @@ def csv_blocks(text):
 def sheet(pupil, questionnaire, answers, help_calls="0"):
     lines = [pupil, questionnaire, "23/12/2026 10:00:00", "23/12/2026 10:30:00", help_calls]
     return b"".join(l.encode("cp1252") + b"\r\n" for l in lines) + bytes(answers) + b"\r\n"
+
+
+def xstring(value):
+    """A text cell as the file format means it: "_xHHHH_" is the character
+    HHHH (openpyxl leaves inline strings as they are written)."""
+    if not isinstance(value, str):
+        return value
+    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), value)
 
 
 def french_locale():
@@ -97,7 +106,7 @@ class Workbook(unittest.TestCase):
             self.assertEqual(cells[0].value, file)
             # The CSV guards a formula with an apostrophe; the workbook keeps
             # the text as it is, as a text.
-            self.assertEqual(cells[1].value, name[1:] if name.startswith("'") else name)
+            self.assertEqual(xstring(cells[1].value), name[1:] if name.startswith("'") else name)
             self.assertEqual(cells[1].data_type, "s")
             self.assertEqual(cells[2].value, row[2])
             self.assertEqual(cells[3].value, row[3])
@@ -160,8 +169,9 @@ class Workbook(unittest.TestCase):
 
     def test_every_cell_agrees_with_the_class_commands(self):
         # A NUL byte inside a name: the CSV writes it \x00, so must the
-        # workbook (the cell's text would stop there otherwise).
-        self.put("NUL.REP", sheet("Ana\x00Lou", "GEO.QCM", [2, 11, 1], "1"))
+        # workbook (the cell's text would stop there otherwise); a name that
+        # looks like the format's own escape of a control character stays.
+        self.put("NUL.REP", sheet("Ana\x00Lou _x0041_", "GEO.QCM", [2, 11, 1], "1"))
         wb, _ = self.export()
         self.check_against_commands(wb, "C.UTF-8")
 
