@@ -8,6 +8,7 @@
 #include "scale_list.h"
 #include "terminal_text.h"
 
+#include <filesystem>
 #include <optional>
 
 namespace talora::editor {
@@ -38,6 +39,12 @@ std::optional<std::string> readWhole(const std::string& path) {
     return bytes;
 }
 
+// The two names lead to the same existing file.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
 std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n > 1 ? many : one);
 }
@@ -55,6 +62,10 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
                          "1,-0.5,-1,-0.5).");
             return exitcode::BadArguments;
         }
+    }
+    if (sameFile(arguments.bank, arguments.questionnaire)) {
+        say(err, "--output nomme le fichier importé lui-même : rien n'est écrit.");
+        return exitcode::BadArguments;
     }
     const auto bytes = readWhole(arguments.bank);
     if (!bytes) {
@@ -108,6 +119,10 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
 }
 
 int runExport(const ExportArguments& arguments, std::ostream& out, std::ostream& err) {
+    if (!arguments.output.empty() && sameFile(arguments.questionnaire, arguments.output)) {
+        say(err, "--output nomme le questionnaire exporté lui-même : rien n'est écrit.");
+        return exitcode::BadArguments;
+    }
     const auto opened = openQuestionnaire(arguments.questionnaire);
     if (!opened.questionnaire) {
         say(err, opened.error);
@@ -116,6 +131,10 @@ int runExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
     if (opened.longerThanTwenty) {
         say(err, "le questionnaire a plus de 20 questions : seules les 20 premières, que "
                  "TALOVUE lit, sont exportées.");
+    }
+    if (opened.questionnaire->questions.empty()) {
+        say(err, "le questionnaire " + arguments.questionnaire + " est vide : rien à exporter.");
+        return exitcode::Failed;
     }
     const BankFormat format = *bankFormatNamed(arguments.format);
     const BankExport result = exportQuestionBank(*opened.questionnaire, format);

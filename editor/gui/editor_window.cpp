@@ -325,9 +325,11 @@ QWidget* TQ_FMAIN::buildPreviews() {
     apercuGrille_->horizontalHeader()->hide();
     apercuGrille_->verticalHeader()->hide();
     apercuGrille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    apercuGrille_->setColumnWidth(0, 170);
-    apercuGrille_->setColumnWidth(1, 160);
-    apercuGrille_->setColumnWidth(2, 70);
+    apercuGrille_->setColumnWidth(0, 160);
+    apercuGrille_->setColumnWidth(1, 150);
+    apercuGrille_->horizontalHeader()->setStretchLastSection(true);
+    apercuGrille_->setWordWrap(true);
+    apercu_->setMinimumWidth(440);
     apercu_->addTab(apercuGrille_, QStringLiteral("La grille (TALOVUE)"));
     return apercu_;
 }
@@ -506,18 +508,22 @@ void TQ_FMAIN::refreshPreviews() {
 
     // As the reviewer's grid shows it, with its solutions, for a sheet with
     // nothing ticked.
-    Questionnaire one;
-    if (const auto record = recordOf(q)) {
-        one.records[0] = *record;
-        one.count = 1;
+    // The questions up to this one, so that it has its own number and rows.
+    Questionnaire upTo;
+    for (int i = 0; i <= current_; ++i) {
+        const auto record = recordOf(questionnaire_.questions[static_cast<std::size_t>(i)]);
+        upTo.records[static_cast<std::size_t>(i)] = record ? *record : QuestionRecord{};
     }
+    upTo.count = static_cast<std::uint8_t>(current_ + 1);
     AnswerSheet sheet;
     Tally tally;
-    const GridCells cells = BuildAnswerGrid(one, sheet, tally);
+    const GridCells cells = BuildAnswerGrid(upTo, sheet, tally);
     for (int row = 0; row < 9; ++row) {
+        const auto from = static_cast<std::size_t>(row == 0 ? 0 : 8 * current_ + row);
         for (int column = 0; column < 3; ++column) {
-            auto* item = new QTableWidgetItem(fromAnsi(
-                cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].view()));
+            auto* item = new QTableWidgetItem(
+                fromAnsi(cells[from][static_cast<std::size_t>(column)].view()));
+            item->setToolTip(item->text());
             apercuGrille_->setItem(row, column, item);
         }
     }

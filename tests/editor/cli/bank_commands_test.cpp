@@ -114,6 +114,17 @@ TEST(ExportCommand, AikenLeavesOutSeveralKeysAndExitsOne) {
     EXPECT_NE(readText(folder.path() / "x.gift").find("=Paris"), std::string::npos);
 }
 
+TEST(ExportCommand, NeverWritesOverItsOwnInput) {
+    TempFolder folder;
+    samples::writeSampleClass(folder.path());
+    const std::string qcm = folder.prefix() + "GEO.QCM";
+    const std::string before = readText(qcm);
+    EXPECT_EQ(exportTo({qcm, "gift", folder.prefix() + "./GEO.QCM"}).status,
+              exitcode::BadArguments);
+    EXPECT_EQ(import({qcm, qcm, "gift", ""}).status, exitcode::BadArguments);
+    EXPECT_EQ(readText(qcm), before);
+}
+
 TEST(CommandLine, BadArgumentsAreRefused) {
     const auto parse = [](QStringList a) {
         a.prepend(QStringLiteral("taloedit"));

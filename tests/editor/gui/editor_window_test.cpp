@@ -205,6 +205,11 @@ private slots:
         QVERIFY(w.openFile(path));
         QCOMPARE(text(w, "L_Note_Parfaite"), QStringLiteral("Note d'une feuille parfaite : 18.00"));
         QCOMPARE(child<QListWidget>(w, "Liste_Notes")->count(), 8);
+        // The grid's preview numbers a question as the reviewer does.
+        child<QListWidget>(w, "Liste_Q")->setCurrentRow(1);
+        QCOMPARE(child<QTableWidget>(w, "Apercu_Grille")->item(1, 0)->text(),
+                 QStringLiteral("2-Quels fleuves traversent la France ?"));
+        child<QListWidget>(w, "Liste_Q")->setCurrentRow(0);
         // Saved unchanged: same bytes, nothing asked.
         QVERIFY(w.saveCommand());
         QVERIFY(prompts.asked.empty());
