@@ -479,10 +479,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(name == "classe" || name == "classe.xlsx"); // nothing half-written left
     }
 
-    for (const auto run : {&runStats, &runAnswers}) {
-        std::ostringstream table2, err2;
-        FUZZ_CHECK(run(questionnaire, TableFormat::Csv, context, table2, err2) == 0);
-        const auto read = readCsv(table2.str());
+    // The statistics and the answers table, as CSV tables.
+    for (int table2 = 0; table2 < 2; ++table2) {
+        std::ostringstream text, err2;
+        const int status = table2 == 0
+                               ? runStats(questionnaire, TableFormat::Csv, context, text, err2)
+                               : runAnswers(questionnaire, TableFormat::Csv, context, text, err2);
+        FUZZ_CHECK(status == 0);
+        const auto read = readCsv(text.str());
         FUZZ_CHECK(read.has_value());
         sections(*read);
     }
