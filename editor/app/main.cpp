@@ -3,6 +3,7 @@
 #include "bank_commands.h"
 #include "command_line.h"
 #include "editor_window.h"
+#include "screen_guard.h"
 #include "terminal_text.h"
 
 #include <QApplication>
@@ -10,7 +11,9 @@
 #include <QStringList>
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 
 int main(int argc, char** argv) {
     // A file-size limit makes a write fail like a full disk, not kill us.
@@ -44,13 +47,21 @@ int main(int argc, char** argv) {
     case TaloeditOptions::Mode::Window:
         break;
     }
+    std::optional<talora::ScreenGuard> guard;
+    guard.emplace("taloedit",
+                  "Sans écran, TALOEDIT importe et exporte en ligne de commande : taloedit "
+                  "--import, --export (voir « taloedit --help »).");
     QApplication app(argc, argv);
+    guard.reset();
     QApplication::setApplicationName(QStringLiteral("TALOEDIT"));
     talora::editor::QtEditorPrompts prompts;
     talora::editor::TQ_FMAIN window(prompts);
     window.show();
     if (!options.file.empty()) {
-        window.openFile(options.file);
+        // A file manager may hand over a name relative to its own folder.
+        std::error_code error;
+        const auto absolute = std::filesystem::absolute(options.file, error);
+        window.openFile(error ? options.file : absolute.lexically_normal().string());
     }
     return app.exec();
 }

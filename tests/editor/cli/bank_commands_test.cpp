@@ -171,4 +171,10 @@ TEST(TaloeditBinary, QuestionnaireMadeHereIsMarkedByTalovue) {
     EXPECT_EQ(shell(taloedit + " --export nulle-part.QCM --format gift").substr(0, 11),
               "taloedit : ");
     EXPECT_EQ(shell(taloedit + " --bogus >/dev/null 2>&1; echo $?"), "2\nstatus 0\n");
+    // No screen: a French message and status 1, not Qt's abort.
+    const std::string noScreen = shell(
+        "env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=unix:/nulle/part/socket " + taloedit);
+    EXPECT_NE(noScreen.find("taloedit : impossible d'ouvrir l'écran"), std::string::npos)
+        << noScreen;
+    EXPECT_NE(noScreen.find("status 1\n"), std::string::npos) << noScreen;
 }
