@@ -47,11 +47,14 @@ std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>&) 
                 out.push_back({l.number, {}, {}, "ligne ANSWER: sans question"});
                 continue;
             }
-            std::string key = line.substr(6);
+            // "ANSWER: B", "ANSWER:B", "ANSWER : b".
+            std::string key = trimmed(line.substr(6));
             if (!key.empty() && key[0] == ':') {
-                key.erase(0, 1);
+                key = trimmed(key.substr(1));
             }
-            key = trimmed(key);
+            if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
+                key[0] = static_cast<char>(key[0] - 'a' + 'A');
+            }
             Candidate c = std::move(open->candidate);
             const auto letters = open->letters;
             open.reset();

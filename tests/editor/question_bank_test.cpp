@@ -157,9 +157,10 @@ TEST(AikenImport, Cases) {
         {"letters with point or parenthesis",
          Aiken,
          "Capitale de la France ?\nA. Lyon\nB) Paris\nC. Marseille\nANSWER: B\n\n"
-         "Plus grand océan ?\nA. Atlantique\nB. Pacifique\nANSWER:A\n",
+         "Plus grand océan ?\nA. Atlantique\nB. Pacifique\nANSWER:A\n\n"
+         "Minuscule ?\nA. a\nB. b\nANSWER : b\n",
          {"Capitale de la France ?|Lyon|*Paris|Marseille",
-          "Plus grand océan ?|*Atlantique|Pacifique"},
+          "Plus grand océan ?|*Atlantique|Pacifique", "Minuscule ?|a|*b"},
          {}},
         {"a question without its ANSWER line, then a good one",
          Aiken,
