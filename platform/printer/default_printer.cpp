@@ -1,5 +1,7 @@
 #include "default_printer.h"
 
+#include "numbers.h"
+
 #include <QPrinterInfo>
 
 #include <dlfcn.h>
@@ -37,6 +39,41 @@ std::optional<CupsAnswer> lastCupsAnswer() {
     }
     ::dlclose(cups);
     return answer;
+}
+
+// Why CUPS refused a job, in French: libcups' own text follows the
+// desktop's language, or is English. Its text is kept for an answer without
+// a French one.
+std::string refusalReason(const CupsAnswer& answer) {
+    switch (answer.status) {
+    case 0x0401: // client-error-forbidden
+    case 0x0403: // client-error-not-authorized
+        return "l'impression n'est pas permise à cet utilisateur";
+    case 0x0402: // client-error-not-authenticated
+        return "le serveur d'impression demande une identification";
+    case 0x0404: // client-error-not-possible
+        return "l'imprimante ne peut pas faire ce travail";
+    case 0x0406: // client-error-not-found
+    case 0x0407: // client-error-gone
+        return "l'imprimante n'existe plus";
+    case 0x040A: // client-error-document-format-not-supported
+        return "l'imprimante ne prend pas ce format de document";
+    case 0x0500: // server-error-internal-error
+        return "erreur interne du serveur d'impression";
+    case 0x0502: // server-error-service-unavailable
+        return "le serveur d'impression ne répond pas";
+    case 0x0504: // server-error-device-error
+        return "l'imprimante est en panne";
+    case 0x0505: // server-error-temporary-error
+        return "erreur passagère de l'imprimante, réessayer plus tard";
+    case 0x0506: // server-error-not-accepting-jobs
+        return "l'imprimante n'accepte pas de travaux pour le moment";
+    case 0x0507: // server-error-busy
+        return "l'imprimante est occupée, réessayer plus tard";
+    default:
+        return "réponse " + integerText(answer.status) + " du serveur d'impression" +
+               (answer.text.empty() ? std::string() : " (" + answer.text + ")");
+    }
 }
 
 } // namespace
@@ -83,7 +120,8 @@ bool DefaultPrinter::closeDevice(bool jobBegan) {
     // The answer is libcups' last status on this thread.
     if (jobBegan) {
         if (const auto answer = lastCupsAnswer(); answer && answer->status >= ippFirstError) {
-            fail("L'imprimante « " + name + " » a refusé le travail : " + answer->text);
+            fail("L'imprimante « " + name + " » a refusé le travail : " + refusalReason(*answer) +
+                 ".");
             return false;
         }
     }

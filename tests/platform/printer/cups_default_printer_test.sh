@@ -205,9 +205,12 @@ fi
 
 # A queue that refuses jobs: the job is reported as not printed.
 cupsreject talora-pdf || fail "cupsreject failed"
-if "$probe" default 1 "Refus"; then
+if "$probe" default 1 "Refus" 2>"$work/refused.txt"; then
     fail "printer_probe reported a refused job as printed"
 fi
+# The reason in French, whatever the language of libcups.
+grep -q "a refusé le travail : l'imprimante n'accepte pas de travaux pour le moment." \
+    "$work/refused.txt" || { cat "$work/refused.txt"; fail "no French reason for a refused job"; }
 cupsaccept talora-pdf
 
 # A printer chosen by its name (the window's printer set-up): an unknown name
