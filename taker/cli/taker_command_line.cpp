@@ -17,14 +17,12 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
     const QCommandLineOption help(QStringList{"h", "help"}, QStringLiteral("Affiche cette aide."));
     const QCommandLineOption version(QStringList{"v", "version"},
                                      QStringLiteral("Affiche la version."));
-    QCommandLineOption recover(
+    const QCommandLineOption recover(
         "recover",
         QStringLiteral("Refait le fichier de réponses d'un test à partir de son JOURNAL, dans le "
                        "dossier du questionnaire ou dans le DOSSIER donné après ; le test compte "
                        "alors comme remis."),
         QStringLiteral("JOURNAL"));
-    // Not listed in --help until the manual pages describe it (README does).
-    recover.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, recover});
     parser.addPositionalArgument(QStringLiteral("questionnaire"),
                                  QStringLiteral("Le questionnaire à passer (fichier .QCM)."),
