@@ -15,6 +15,7 @@
 #include <charconv>
 #include <clocale>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <locale.h>
@@ -25,6 +26,59 @@
 
 namespace talora {
 namespace {
+
+// The workbook writer is loaded when a workbook is written, not at start:
+// the window and the other commands do without it and its libraries.
+struct XlsxWriter {
+#define TALORA_XLSX_FUNCTIONS(X)                                                                   \
+    X(workbook_new_opt)                                                                            \
+    X(workbook_add_worksheet)                                                                      \
+    X(workbook_add_format)                                                                         \
+    X(workbook_close)                                                                              \
+    X(worksheet_write_number)                                                                      \
+    X(worksheet_write_string)                                                                      \
+    X(worksheet_write_blank)                                                                       \
+    X(worksheet_set_column)                                                                        \
+    X(worksheet_autofilter)                                                                        \
+    X(worksheet_freeze_panes)                                                                      \
+    X(format_set_bold)                                                                             \
+    X(format_set_num_format)                                                                       \
+    X(format_set_align)                                                                            \
+    X(format_set_pattern)                                                                          \
+    X(format_set_bg_color)                                                                         \
+    X(format_set_border)                                                                           \
+    X(format_set_border_color)
+#define TALORA_XLSX_POINTER(name) decltype(&::name) name = nullptr;
+    TALORA_XLSX_FUNCTIONS(TALORA_XLSX_POINTER)
+#undef TALORA_XLSX_POINTER
+};
+
+// The library's functions, or nullptr when it cannot be loaded; loaded once.
+const XlsxWriter* loadXlsxWriter() {
+    static const std::unique_ptr<XlsxWriter> loaded = []() -> std::unique_ptr<XlsxWriter> {
+        void* library = ::dlopen(TALORA_XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return nullptr;
+        }
+        auto functions = std::make_unique<XlsxWriter>();
+        bool whole = true;
+#define TALORA_XLSX_BIND(name)                                                                     \
+    functions->name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                \
+    whole = whole && functions->name != nullptr;
+        TALORA_XLSX_FUNCTIONS(TALORA_XLSX_BIND)
+#undef TALORA_XLSX_BIND
+        // Left loaded: the writer is used again for the next workbook.
+        return whole ? std::move(functions) : nullptr;
+    }();
+    return loaded.get();
+}
+
+// xlsx->function(...) calls the loaded library; WriteClassWorkbook checks it
+// is there before anything is written.
+struct LoadedXlsxWriter {
+    const XlsxWriter* operator->() const { return loadXlsxWriter(); }
+};
+constexpr LoadedXlsxWriter xlsx;
 
 // libxlsxwriter writes its numbers with the C library's printf, which
 // follows the locale: a French one would write "12,5" into the XML. The C
@@ -73,42 +127,42 @@ std::string utf8(std::string_view ansiText) {
 class Writer {
 public:
     explicit Writer(lxw_workbook* wb) : wb_(wb) {
-        title_ = workbook_add_format(wb_);
-        format_set_bold(title_);
-        format_set_bg_color(title_, 0xDDE4F0);
-        format_set_border(title_, LXW_BORDER_THIN);
-        whole_ = workbook_add_format(wb_);
-        format_set_num_format(whole_, "0");
-        decimals_ = workbook_add_format(wb_);
-        format_set_num_format(decimals_, "0.00");
-        percent_ = workbook_add_format(wb_);
-        format_set_num_format(percent_, "0%");
-        bold_ = workbook_add_format(wb_);
-        format_set_bold(bold_);
-        boldPercent_ = workbook_add_format(wb_);
-        format_set_bold(boldPercent_);
-        format_set_num_format(boldPercent_, "0%");
+        title_ = xlsx->workbook_add_format(wb_);
+        xlsx->format_set_bold(title_);
+        xlsx->format_set_bg_color(title_, 0xDDE4F0);
+        xlsx->format_set_border(title_, LXW_BORDER_THIN);
+        whole_ = xlsx->workbook_add_format(wb_);
+        xlsx->format_set_num_format(whole_, "0");
+        decimals_ = xlsx->workbook_add_format(wb_);
+        xlsx->format_set_num_format(decimals_, "0.00");
+        percent_ = xlsx->workbook_add_format(wb_);
+        xlsx->format_set_num_format(percent_, "0%");
+        bold_ = xlsx->workbook_add_format(wb_);
+        xlsx->format_set_bold(bold_);
+        boldPercent_ = xlsx->workbook_add_format(wb_);
+        xlsx->format_set_bold(boldPercent_);
+        xlsx->format_set_num_format(boldPercent_, "0%");
         for (auto [verdict, colour] :
              {std::pair{AnswerVerdict::AllRight, AllRightFill},
               std::pair{AnswerVerdict::SomeWrong, SomeWrongFill},
               std::pair{AnswerVerdict::NothingTicked, NothingTickedFill}}) {
-            lxw_format* f = workbook_add_format(wb_);
-            format_set_bg_color(f, colour);
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_align(f, LXW_ALIGN_CENTER);
-            format_set_border(f, LXW_BORDER_THIN);
-            format_set_border_color(f, 0xBFBFBF);
+            lxw_format* f = xlsx->workbook_add_format(wb_);
+            xlsx->format_set_bg_color(f, colour);
+            xlsx->format_set_pattern(f, LXW_PATTERN_SOLID);
+            xlsx->format_set_align(f, LXW_ALIGN_CENTER);
+            xlsx->format_set_border(f, LXW_BORDER_THIN);
+            xlsx->format_set_border_color(f, 0xBFBFBF);
             verdicts_[static_cast<std::size_t>(verdict)] = f;
             // The legend's cells: the same colour, the text from the left.
-            lxw_format* l = workbook_add_format(wb_);
-            format_set_bg_color(l, colour);
-            format_set_pattern(l, LXW_PATTERN_SOLID);
+            lxw_format* l = xlsx->workbook_add_format(wb_);
+            xlsx->format_set_bg_color(l, colour);
+            xlsx->format_set_pattern(l, LXW_PATTERN_SOLID);
             legends_[static_cast<std::size_t>(verdict)] = l;
         }
     }
 
     lxw_worksheet* sheet(const char* name) {
-        lxw_worksheet* ws = workbook_add_worksheet(wb_, name);
+        lxw_worksheet* ws = xlsx->workbook_add_worksheet(wb_, name);
         if (ws == nullptr) {
             failed_ = true;
         }
@@ -135,13 +189,13 @@ public:
                 shown += c;
             }
         }
-        check(worksheet_write_string(ws, row, col, shown.c_str(), format));
+        check(xlsx->worksheet_write_string(ws, row, col, shown.c_str(), format));
     }
     void number(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, double value, lxw_format* format) {
-        check(worksheet_write_number(ws, row, col, value, format));
+        check(xlsx->worksheet_write_number(ws, row, col, value, format));
     }
     void blank(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, lxw_format* format) {
-        check(worksheet_write_blank(ws, row, col, format));
+        check(xlsx->worksheet_write_blank(ws, row, col, format));
     }
     void titles(lxw_worksheet* ws, lxw_row_t row, const std::vector<std::string>& names) {
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -149,7 +203,7 @@ public:
         }
     }
     void width(lxw_worksheet* ws, lxw_col_t first, lxw_col_t last, double chars) {
-        check(worksheet_set_column(ws, first, last, chars, nullptr));
+        check(xlsx->worksheet_set_column(ws, first, last, chars, nullptr));
     }
     void check(lxw_error error) {
         if (error != LXW_NO_ERROR) {
@@ -183,12 +237,12 @@ void writePupils(Writer& w, const ClassWorkbook& content) {
     w.width(ws, 4, 7, 10);
     w.width(ws, 8, 9, 13);
     w.width(ws, 10, 10, 44);
-    worksheet_freeze_panes(ws, 1, 0);
+    xlsx->worksheet_freeze_panes(ws, 1, 0);
     const std::vector<std::string> titles{"Fichier",         "Élève",       "Début",     "Fin",
                                           "Appels à l'aide", "Bonnes",      "Mauvaises", "Oublis",
                                           "Note proposée",   "Note sur 20", "Remarque"};
-    w.check(worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(pupils.size()),
-                                 static_cast<lxw_col_t>(titles.size() - 1)));
+    w.check(xlsx->worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(pupils.size()),
+                                       static_cast<lxw_col_t>(titles.size() - 1)));
     w.titles(ws, 0, titles);
     lxw_row_t row = 1;
     for (const auto& p : pupils) {
@@ -232,7 +286,7 @@ void writeAnswers(Writer& w, const ClassWorkbook& content) {
     if (q.count > 0) {
         w.width(ws, 2, last, 8);
     }
-    worksheet_freeze_panes(ws, 1, 2);
+    xlsx->worksheet_freeze_panes(ws, 1, 2);
     std::vector<std::string> titles{"Fichier", "Élève"};
     for (int i = 1; i <= q.count; ++i) {
         titles.push_back("Q" + integerText(i));
@@ -280,7 +334,7 @@ void writeQuestions(Writer& w, const ClassWorkbook& content) {
     w.width(ws, 1, 1, 40);
     w.width(ws, 2, 4, 16);
     w.width(ws, 5, 5 + 2 * ProposalCount - 1, 14);
-    worksheet_freeze_panes(ws, 1, 2);
+    xlsx->worksheet_freeze_panes(ws, 1, 2);
     std::vector<std::string> titles{"Question", "Texte", "Entièrement juste", "Discrimination",
                                     "Piège"};
     for (int k = 1; k <= ProposalCount; ++k) {
@@ -403,6 +457,10 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
         return shown + fileFailureReason(failureOf(folder, error)) + ".";
     };
 
+    if (loadXlsxWriter() == nullptr) {
+        return shown + "la bibliothèque libxlsxwriter est introuvable ou incomplète.";
+    }
+
     // Unnamed until whole (or under a hidden name where the file system
     // cannot make unnamed files): a failure, a kill or a full disk leave
     // nothing behind and the file already there as it was.
@@ -421,7 +479,7 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     errno = 0;
-    lxw_workbook* wb = workbook_new_opt(writeName.c_str(), &options);
+    lxw_workbook* wb = xlsx->workbook_new_opt(writeName.c_str(), &options);
     if (wb == nullptr) {
         const int e = errno;
         pending->discard();
@@ -433,7 +491,7 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
     writeQuestions(w, content);
     writeClass(w, content);
     errno = 0;
-    const lxw_error closed = workbook_close(wb);
+    const lxw_error closed = xlsx->workbook_close(wb);
     const int closeError = errno;
     if (closed != LXW_NO_ERROR || w.failed()) {
         pending->discard();
