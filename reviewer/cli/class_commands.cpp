@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -50,35 +51,86 @@ void writeCsv(std::ostream& out, const Row& header, const std::vector<Row>& rows
     }
 }
 
+// Printable ASCII comes out of terminalText as it went in, one column a byte.
+bool plainAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x20 && b < 0x7F;
+    });
+}
+
 // Columns padded to their widest cell; numbers right-aligned.
 void writeTable(std::ostream& out, const Row& header, const std::vector<Row>& unsafeRows,
                 const std::vector<bool>& textColumns) {
-    std::vector<Row> rows = unsafeRows;
-    for (auto& row : rows) {
-        for (auto& cell : row) {
-            cell = terminalText(cell);
+    // The cells as the terminal gets them: most are plain and kept where they
+    // are; the others are escaped once into a store that does not move.
+    struct Cell {
+        std::string_view text;
+        std::size_t width;
+    };
+    std::deque<std::string> escaped;
+    auto cell = [&](const std::string& raw) {
+        if (plainAscii(raw)) {
+            return Cell{raw, raw.size()};
+        }
+        const std::string& safe = escaped.emplace_back(terminalText(raw));
+        return Cell{safe, displayWidth(safe)};
+    };
+    std::vector<Cell> cells;
+    std::size_t cellCount = 0;
+    for (const auto& row : unsafeRows) {
+        cellCount += row.size();
+    }
+    cells.reserve(cellCount);
+    for (const auto& row : unsafeRows) {
+        for (const auto& raw : row) {
+            cells.push_back(cell(raw));
         }
     }
     std::vector<std::size_t> widths(header.size());
     for (std::size_t i = 0; i < header.size(); ++i) {
         widths[i] = displayWidth(header[i]);
-        for (const auto& row : rows) {
-            widths[i] = std::max(widths[i], displayWidth(row[i]));
+    }
+    {
+        std::size_t at = 0;
+        for (const auto& row : unsafeRows) {
+            for (std::size_t i = 0; i < row.size(); ++i, ++at) {
+                if (i < widths.size()) {
+                    widths[i] = std::max(widths[i], cells[at].width);
+                }
+            }
         }
     }
-    auto line = [&](const Row& row) {
-        std::string text;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const std::string pad(widths[i] - displayWidth(row[i]), ' ');
+    std::string text;
+    auto line = [&](const Cell* row, std::size_t count) {
+        text.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t pad = widths[i] - row[i].width;
             const bool left = i < textColumns.size() && textColumns[i];
-            text += (i ? "  " : "") + (left ? row[i] + pad : pad + row[i]);
+            if (i != 0) {
+                text.append(2, ' ');
+            }
+            if (!left) {
+                text.append(pad, ' ');
+            }
+            text.append(row[i].text);
+            if (left) {
+                text.append(pad, ' ');
+            }
         }
         text.erase(text.find_last_not_of(' ') + 1);
-        out << text << '\n';
+        text += '\n';
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
     };
-    line(header);
-    for (const auto& row : rows) {
-        line(row);
+    std::vector<Cell> headerCells;
+    for (const auto& title : header) {
+        headerCells.push_back({title, displayWidth(title)});
+    }
+    line(headerCells.data(), headerCells.size());
+    std::size_t at = 0;
+    for (const auto& row : unsafeRows) {
+        line(cells.data() + at, row.size());
+        at += row.size();
     }
 }
 

@@ -214,6 +214,25 @@ TEST(Summary, ControlBytesEscapedOnTheTerminalQuotedInCsv) {
               "b\"");
 }
 
+// The text table pads by columns on the terminal, not by bytes: an accented
+// name (two bytes a letter in UTF-8) and an escaped one line up with a plain
+// one.
+TEST(Summary, TextColumnsLineUpWhateverTheBytesOfTheirCells) {
+    ClassFixture f;
+    f.putSheet("A.REP", {.pupil = "Éloïse", .questionnaire = "T.QCM", .answers = {ticks({1}), 0}});
+    f.putSheet("B.REP", {.pupil = "Bob", .questionnaire = "T.QCM", .answers = {ticks({1}), 0}});
+    f.putSheet("C.REP", {.pupil = "L\x1bo", .questionnaire = "T.QCM", .answers = {ticks({1}), 0}});
+    const auto text = summary(f.qcm(), TableFormat::Text);
+    EXPECT_EQ(text.status, 0);
+    const auto rows = lines(text.out);
+    ASSERT_GE(rows.size(), 4u);
+    const std::vector<std::string> starts = {"Fichier  Élève   Début", "A.REP    Éloïse  22/",
+                                             "B.REP    Bob     22/", "C.REP    L\\x1Bo  22/"};
+    for (std::size_t r = 0; r < starts.size(); ++r) {
+        EXPECT_EQ(rows[r].substr(0, starts[r].size()), starts[r]);
+    }
+}
+
 TEST(HeadlessBoxes, OneLineEachWithControlsEscaped) {
     std::ostringstream err;
     StreamBoxes boxes(err);
