@@ -174,6 +174,10 @@ Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>
         c.reason = "accolade fermante « } » manquante";
         return c;
     }
+    if (findMark(cells, '{', close + 1, cells.size()) != std::string::npos) {
+        c.reason = "deux paires d'accolades : une ligne vide doit séparer deux questions";
+        return c;
+    }
     std::size_t textFrom = p;
     const TextFormat format = takeFormat(cells, textFrom, open);
     std::string raw = textOf(cells, textFrom, open);

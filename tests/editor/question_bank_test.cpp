@@ -119,7 +119,8 @@ TEST(GiftImport, Cases) {
          "Appariement {=a -> 1 =b -> 2}\n\n"
          "Numérique {#3.14:0.01}\n\n"
          "Une description sans accolades\n\n"
-         "Accolade ouverte {~a =b\n",
+         "Accolade ouverte {~a =b\n\n"
+         "Q1 {=a ~b}\nQ2 {=c ~d}\n",
          {},
          {"1: question à réponse courte, pas à choix multiple",
           "3: question à réponse courte, pas à choix multiple",
@@ -129,7 +130,8 @@ TEST(GiftImport, Cases) {
           "11: question d'appariement, pas à choix multiple",
           "13: question numérique, pas à choix multiple",
           "15: pas de réponses entre accolades (une description, pas une question)",
-          "17: accolade fermante « } » manquante"}},
+          "17: accolade fermante « } » manquante",
+          "19: deux paires d'accolades : une ligne vide doit séparer deux questions"}},
         {"what a record cannot hold",
          Gift,
          "Neuf ? {=1 ~2 ~3 ~4 ~5 ~6 ~7 ~8 ~9}\n\n"
