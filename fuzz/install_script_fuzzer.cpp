@@ -384,13 +384,15 @@ void checkMenuFolders() {
 // on drive C holds the bytes of a source file; no temporary file anywhere.
 void checkFiles(std::string_view script) {
     const Sandbox& s = sandbox();
+    const std::string scriptText = ansiToUtf8(script);
     const std::vector<std::string> contents = {ProgramFile, ProgramBytes, ReadMe,
                                                GeoFile,     GeoBytes,     "MZ"};
     std::size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(s.root)) {
         const std::string name = entry.path().filename().string();
-        // A temporary name, unless the script itself asked for that name.
-        FUZZ_CHECK(name.rfind(".talora-", 0) != 0 || script.find(name) != std::string_view::npos);
+        // A temporary name, unless the script itself asked for that name
+        // (host names are UTF-8).
+        FUZZ_CHECK(name.rfind(".talora-", 0) != 0 || scriptText.find(name) != std::string::npos);
         if (!entry.is_regular_file() || entry.is_symlink()) {
             continue;
         }
