@@ -253,6 +253,9 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
     }
     std::vector<Row> rows;
     std::vector<long double> proposed, report;
+    rows.reserve(results->pupils.size());
+    proposed.reserve(results->pupils.size());
+    report.reserve(results->pupils.size());
     for (const auto& p : results->pupils) {
         rows.push_back({p.answerFile, ansiToUtf8(p.sheet.pupilName.view()),
                         ansiToUtf8(p.sheet.startText.view()), ansiToUtf8(p.sheet.endText.view()),

@@ -28,7 +28,9 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
     const auto names = sortedAnswerFiles(folder);
     results.pupils.reserve(names.size());
     for (const auto& name : names) {
-        PupilResult pupil;
+        // Read in its place at the end of the table (a sheet is 1.6 KB),
+        // taken off again when the file is left out.
+        PupilResult& pupil = results.pupils.emplace_back();
         pupil.answerFile = name;
         const std::string full = folder + name;
         const auto path = fitsShortString(full) ? std::optional<std::string>(full) : std::nullopt;
@@ -38,7 +40,6 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
             pupil.proposedMark = ComputeProposedMark(pupil.tally, scale);
             pupil.reportMark = ComputeReportMark(q.count, pupil.tally);
             pupil.incompleteFrom = firstQuestionWithoutByte(pupil.sheet, q.count);
-            results.pupils.push_back(std::move(pupil));
             break;
         case SheetRead::OtherQuestionnaire:
             // A sheet cut before its line 2 names no questionnaire at all.
@@ -46,9 +47,11 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
                 {name, pupil.sheet.questionnaireName.empty()
                            ? std::string("ne nomme aucun questionnaire (ligne 2 vide ou absente)")
                            : "appartient à " + ansiToUtf8(pupil.sheet.questionnaireName.view())});
+            results.pupils.pop_back();
             break;
         case SheetRead::Unreadable:
             results.leftOut.push_back({name, "ne peut pas être ouvert"});
+            results.pupils.pop_back();
             break;
         }
     }
