@@ -118,14 +118,26 @@ class Machine:
         return os.path.join(folder, "TALOSET")
 
 
+# Sets already built, by their options: compressing the programs takes most
+# of a build's time (minutes for sanitizer builds), and tests only read or
+# damage their own copy.
+SETS = {}
+SETS_FOLDER = tempfile.TemporaryDirectory(prefix="talora-e2e-sets-")
+
+
 def make_diskettes(output, *extra):
-    command = [sys.executable, ARGS.make_diskettes, "--talovue", ARGS.talovue, "--taloset",
-               ARGS.taloset, "--taloedit", ARGS.taloedit, "--samples", ARGS.samples,
-               "--output", output, *extra]
-    if "--runtime" not in extra:
-        command += ["--taloxe", ARGS.taloxe]
-    result = subprocess.run(command, capture_output=True, text=True)
-    assert result.returncode == 0, result.stderr
+    key = tuple(extra)
+    if key not in SETS:
+        built = os.path.join(SETS_FOLDER.name, str(len(SETS)))
+        command = [sys.executable, ARGS.make_diskettes, "--talovue", ARGS.talovue, "--taloset",
+                   ARGS.taloset, "--taloedit", ARGS.taloedit, "--samples", ARGS.samples,
+                   "--output", built, *extra]
+        if "--runtime" not in extra:
+            command += ["--taloxe", ARGS.taloxe]
+        result = subprocess.run(command, capture_output=True, text=True)
+        assert result.returncode == 0, result.stderr
+        SETS[key] = built
+    shutil.copytree(SETS[key], output, symlinks=True)
     return sorted(d for d in os.listdir(output) if d.startswith("DISK"))
 
 
