@@ -1,11 +1,11 @@
 // TALOVUE's command line over any arguments (any bytes, not only UTF-8),
 // against the options read a second time here: "--NAME" or "--NAME=VALUE"
-// for the long options ("--h" and "--v" too), "-h" and "-v" (several may
-// share one "-"), a value
+// for the long options, "-h" and "-v" alone, each option once, a value
 // option takes the next argument when it has no "=", "--" ends the options,
 // anything else that starts with "-" (but "-" alone) is an error. Then the
-// command's file count, the format, and the bytes of every file name, which
-// must come back exactly as given.
+// command's file count, the options that go with one command only, the
+// format, and the bytes of every file name, which must come back exactly as
+// given.
 //
 // Input: the arguments, separated by zero bytes.
 #include "command_line.h"
@@ -23,48 +23,63 @@ struct Expected {
     bool error = false;
     std::set<std::string> flags;
     std::vector<std::string> files;
-    std::string printer = "default", format = "text";
+    std::string printer = "default", format = "text", output, classList;
 };
 
 Expected read(const std::vector<std::string>& args) {
-    static const std::set<std::string> flags = {"help",  "version",   "results", "show",
-                                                "print", "print-all", "summary", "stats"};
+    static const std::set<std::string> flags = {"help",    "version",   "results", "show",
+                                                "print",   "print-all", "summary", "stats",
+                                                "answers", "export"};
+    static const std::set<std::string> valued = {"printer", "format", "output", "class-list"};
     Expected e;
+    std::set<std::string> seen;
     bool optionsEnd = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (optionsEnd || a.size() < 2 || a[0] != '-') {
             e.files.push_back(a);
-        } else if (a == "--") {
-            optionsEnd = true;
-        } else if (a[1] == '-') {
-            const std::size_t eq = a.find('=');
-            const std::string name = a.substr(2, eq == std::string::npos ? eq : eq - 2);
-            if (flags.count(name) != 0 || name == "h" || name == "v") {
-                e.error = e.error || eq != std::string::npos;
-                e.flags.insert(name == "h" ? "help" : name == "v" ? "version" : name);
-            } else if (name == "printer" || name == "format") {
-                std::string value;
-                if (eq != std::string::npos) {
-                    value = a.substr(eq + 1);
-                } else if (i + 1 < args.size()) {
-                    value = args[++i];
-                } else {
-                    e.error = true;
-                }
-                (name == "printer" ? e.printer : e.format) = value;
-            } else {
-                e.error = true;
-            }
-        } else {
-            for (std::size_t k = 1; k < a.size(); ++k) {
-                if (a[k] == 'h' || a[k] == 'v') {
-                    e.flags.insert(a[k] == 'h' ? "help" : "version");
-                } else {
-                    e.error = true;
-                }
-            }
+            continue;
         }
+        if (a == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        std::string name;
+        bool hasValue = false;
+        if (a[1] == '-') {
+            const std::size_t eq = a.find('=');
+            name = a.substr(2, eq == std::string::npos ? eq : eq - 2);
+            hasValue = eq != std::string::npos;
+            if (flags.count(name) == 0 && valued.count(name) == 0) {
+                e.error = true; // "--h" and "--v" too: a long name is long
+                continue;
+            }
+        } else if (a == "-h" || a == "-v") {
+            name = a == "-h" ? "help" : "version";
+        } else {
+            e.error = true; // one letter only after a single "-"
+            continue;
+        }
+        if (!seen.insert(name).second) {
+            e.error = true; // given twice
+        }
+        if (flags.count(name) != 0) {
+            e.error = e.error || hasValue;
+            e.flags.insert(name);
+            continue;
+        }
+        std::string value;
+        if (hasValue) {
+            value = a.substr(a.find('=') + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            e.error = true;
+        }
+        (name == "printer"  ? e.printer
+         : name == "format" ? e.format
+         : name == "output" ? e.output
+                            : e.classList) = value;
     }
     return e;
 }
@@ -108,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     static const Command commands[] = {
         {"results", Mode::Results, 2},    {"show", Mode::Show, 2},       {"print", Mode::Print, 2},
-        {"print-all", Mode::PrintAll, 1}, {"summary", Mode::Summary, 1}, {"stats", Mode::Stats, 1}};
+        {"print-all", Mode::PrintAll, 1}, {"summary", Mode::Summary, 1}, {"stats", Mode::Stats, 1},
+        {"answers", Mode::Answers, 1},    {"export", Mode::Export, 1}};
     const Command* chosen = nullptr;
     int count = 0;
     for (const auto& c : commands) {
@@ -117,14 +133,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++count;
         }
     }
+    const Mode mode = chosen != nullptr ? chosen->mode : Mode::Window;
     const bool bad = count > 1 || (chosen != nullptr && e.files.size() != chosen->files) ||
                      (chosen == nullptr && e.files.size() > 1) ||
+                     (!e.classList.empty() && mode != Mode::Summary && mode != Mode::Answers &&
+                      mode != Mode::Export) ||
+                     (!e.output.empty() && mode != Mode::Export) ||
+                     (mode == Mode::Export && e.output.empty()) ||
                      (e.format != "text" && e.format != "csv");
     if (bad) {
         FUZZ_CHECK(options.mode == Mode::Error && !options.message.empty());
         return 0;
     }
-    FUZZ_CHECK(options.mode == (chosen != nullptr ? chosen->mode : Mode::Window));
+    FUZZ_CHECK(options.mode == mode);
+    FUZZ_CHECK(options.output == e.output && options.classList == e.classList);
     FUZZ_CHECK(options.files == e.files);
     FUZZ_CHECK(options.printer == e.printer);
     FUZZ_CHECK(options.format == e.format);
