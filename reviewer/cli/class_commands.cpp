@@ -164,7 +164,8 @@ struct Roll {
 
 Roll callRoll(const std::string& named, const Questionnaire& questionnaire,
               const ClassResults& results, const ReviewContext& context) {
-    const std::string path = named.empty() ? classListBeside(questionnaire.path.view()) : named;
+    const std::string path =
+        named.empty() ? classListBeside(questionnaire.path.view(), results) : named;
     if (path.empty()) {
         return {};
     }
@@ -257,11 +258,11 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
     proposed.reserve(results->pupils.size());
     report.reserve(results->pupils.size());
     for (const auto& p : results->pupils) {
-        rows.push_back({p.answerFile, ansiToUtf8(p.sheet.pupilName.view()),
-                        ansiToUtf8(p.sheet.startText.view()), ansiToUtf8(p.sheet.endText.view()),
-                        ansiToUtf8(p.sheet.helpCallsText.view()), integerText(p.tally.good),
-                        integerText(p.tally.bad), integerText(p.tally.forgotten),
-                        markCell(p.proposedMark), markCell(p.reportMark)});
+        rows.push_back({p.answerFile, ansiToUtf8(p.sheet.pupilName), ansiToUtf8(p.sheet.startText),
+                        ansiToUtf8(p.sheet.endText), ansiToUtf8(p.sheet.helpCallsText),
+                        integerText(p.tally.good), integerText(p.tally.bad),
+                        integerText(p.tally.forgotten), markCell(p.proposedMark),
+                        markCell(p.reportMark)});
         if (remarks) {
             rows.back().push_back(p.incompleteFrom != 0 ? incompleteAnswersText(p.incompleteFrom)
                                                         : std::string());
@@ -329,8 +330,8 @@ int runAnswers(const std::string& questionnaire, TableFormat format, const Revie
     }
     std::vector<Row> rows;
     for (const auto& p : results->pupils) {
-        Row row{p.answerFile, ansiToUtf8(p.sheet.pupilName.view())};
-        for (const AnswerCell& cell : answerCells(q, p.sheet)) {
+        Row row{p.answerFile, ansiToUtf8(p.sheet.pupilName)};
+        for (const AnswerCell& cell : answerCells(q, p.sheet.answers)) {
             if (csv) {
                 row.push_back(cell.ticked);
                 continue;

@@ -11,10 +11,14 @@ namespace {
 bool hasAnswerExtension(std::string_view name) {
     return name.size() >= 4 && asciiUpper(name.substr(name.size() - 4)) == ".REP";
 }
-} // namespace
 
-std::vector<std::string> searchAnswerFiles(std::string_view folder) {
+// The answer files, and in *otherSpelling (when not null) the spelling of
+// otherName as sortedAnswerFiles tells it.
+std::vector<std::string> listAnswerFiles(std::string_view folder, std::string_view otherName,
+                                         std::string* otherSpelling) {
     std::vector<std::string> names;
+    const std::string wanted = asciiUpper(otherName);
+    bool exact = false;
     const std::string where = folder.empty() ? std::string(".") : std::string(folder);
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(where.c_str()), ::closedir);
     if (!dir) {
@@ -25,12 +29,19 @@ std::vector<std::string> searchAnswerFiles(std::string_view folder) {
         if (name != "." && name != ".." && hasAnswerExtension(name)) {
             names.emplace_back(name);
         }
+        if (otherSpelling != nullptr && !exact && name.size() == wanted.size() &&
+            asciiUpper(name) == wanted) {
+            // std::string compares its bytes as unsigned values, as memcmp does.
+            exact = name == otherName;
+            if (exact || otherSpelling->empty() || name < *otherSpelling) {
+                *otherSpelling = std::string(name);
+            }
+        }
     }
     return names;
 }
 
-std::vector<std::string> sortedAnswerFiles(std::string_view folder) {
-    auto names = searchAnswerFiles(folder);
+std::vector<std::string> sortedNames(std::vector<std::string> names) {
     // Each name's key made once, not at every comparison.
     std::vector<std::pair<std::string, std::size_t>> keys;
     keys.reserve(names.size());
@@ -45,6 +56,22 @@ std::vector<std::string> sortedAnswerFiles(std::string_view folder) {
         sorted.push_back(std::move(names[key.second]));
     }
     return sorted;
+}
+
+} // namespace
+
+std::vector<std::string> searchAnswerFiles(std::string_view folder) {
+    return listAnswerFiles(folder, {}, nullptr);
+}
+
+std::vector<std::string> sortedAnswerFiles(std::string_view folder) {
+    return sortedNames(listAnswerFiles(folder, {}, nullptr));
+}
+
+std::vector<std::string> sortedAnswerFiles(std::string_view folder, std::string_view otherName,
+                                           std::string& otherSpelling) {
+    otherSpelling.clear();
+    return sortedNames(listAnswerFiles(folder, otherName, &otherSpelling));
 }
 
 } // namespace talora

@@ -16,4 +16,11 @@ std::vector<std::string> searchAnswerFiles(std::string_view folder);
 // lists them.
 std::vector<std::string> sortedAnswerFiles(std::string_view folder);
 
+// The same sorted list, and from the same reading of the folder, the spelling
+// of one more name in any letter case (its exact spelling when the folder
+// holds it, else the first in byte order), so that the folder is not read a
+// second time to find it; empty when the folder holds no such name.
+std::vector<std::string> sortedAnswerFiles(std::string_view folder, std::string_view otherName,
+                                           std::string& otherSpelling);
+
 } // namespace talora

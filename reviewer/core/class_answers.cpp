@@ -18,6 +18,10 @@ std::string tickedNumbers(std::uint8_t ticks) {
 }
 
 std::vector<AnswerCell> answerCells(const Questionnaire& questionnaire, const AnswerSheet& sheet) {
+    return answerCells(questionnaire, sheet.answers.view());
+}
+
+std::vector<AnswerCell> answerCells(const Questionnaire& questionnaire, std::string_view answers) {
     std::vector<AnswerCell> cells;
     for (int q = 1; q <= questionnaire.count; ++q) {
         const QuestionRecord& record = questionnaire.records[static_cast<std::size_t>(q - 1)];
@@ -27,7 +31,7 @@ std::vector<AnswerCell> answerCells(const Questionnaire& questionnaire, const An
                 correct = static_cast<std::uint8_t>(correct | (1u << (k - 1)));
             }
         }
-        const std::uint8_t ticks = answerByte(sheet, q);
+        const std::uint8_t ticks = answerByte(answers, q);
         AnswerCell cell;
         cell.ticked = tickedNumbers(ticks);
         cell.verdict = ticks == correct ? AnswerVerdict::AllRight

@@ -29,5 +29,7 @@ std::string tickedNumbers(std::uint8_t ticks);
 // answers line holds no byte for is counted as the grid counts it (nothing
 // ticked).
 std::vector<AnswerCell> answerCells(const Questionnaire& questionnaire, const AnswerSheet& sheet);
+// The same, from the answers line (line 6) alone.
+std::vector<AnswerCell> answerCells(const Questionnaire& questionnaire, std::string_view answers);
 
 } // namespace talora

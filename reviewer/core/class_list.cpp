@@ -174,12 +174,20 @@ std::string classListBeside(std::string_view questionnairePath) {
     return std::filesystem::is_regular_file(path, ec) ? path : std::string();
 }
 
+std::string classListBeside(std::string_view questionnairePath, const ClassResults& results) {
+    const std::string path =
+        std::string(folderPart(questionnairePath)) +
+        (results.classListName.empty() ? std::string(ClassListName) : results.classListName);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+}
+
 ClassRoll CallRoll(const ClassList& list, const ClassResults& results) {
     ClassRoll roll;
     roll.listPath = list.path;
     std::set<std::string> onSheets;
     for (const auto& pupil : results.pupils) {
-        onSheets.insert(foldPupilName(pupil.sheet.pupilName.view()));
+        onSheets.insert(foldPupilName(pupil.sheet.pupilName));
     }
     std::set<std::string> listed;
     for (const auto& name : list.names) {
@@ -192,8 +200,8 @@ ClassRoll CallRoll(const ClassList& list, const ClassResults& results) {
         }
     }
     for (const auto& pupil : results.pupils) {
-        if (!listed.contains(foldPupilName(pupil.sheet.pupilName.view()))) {
-            roll.unknown.push_back({pupil.answerFile, std::string(pupil.sheet.pupilName.view())});
+        if (!listed.contains(foldPupilName(pupil.sheet.pupilName))) {
+            roll.unknown.push_back({pupil.answerFile, std::string(pupil.sheet.pupilName)});
         }
     }
     return roll;

@@ -35,6 +35,9 @@ std::optional<ClassList> ReadClassList(const std::string& path, std::string* err
 // CLASSE.TXT in the questionnaire's folder, its exact spelling first, then
 // any letter case (the first in byte order); empty when there is none.
 std::string classListBeside(std::string_view questionnairePath);
+// The same for the class collected from that folder, whose reading of the
+// folder found CLASSE.TXT's spelling: the folder is not read a second time.
+std::string classListBeside(std::string_view questionnairePath, const ClassResults& results);
 
 struct UnknownSheet {
     std::string answerFile; // host name

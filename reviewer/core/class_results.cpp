@@ -3,6 +3,7 @@
 #include "ansi.h"
 #include "answer_file_search.h"
 #include "answer_sheet_file.h"
+#include "class_list.h"
 #include "correction_runs.h"
 #include "grading_scale_file.h"
 #include "marks.h"
@@ -25,33 +26,38 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
     const GradingScale scale = ReadGradingScale(gradingScaleFileOf(q.path.view()), context);
     const std::string folder(folderPart(q.path.view()));
     ClassResults results;
-    const auto names = sortedAnswerFiles(folder);
+    const auto names = sortedAnswerFiles(folder, ClassListName, results.classListName);
     results.pupils.reserve(names.size());
+    // Each file is read into the one full sheet; the table keeps only the
+    // texts it shows, each sized to its text.
+    AnswerSheet sheet;
     for (const auto& name : names) {
-        // Read in its place at the end of the table (a sheet is 1.6 KB),
-        // taken off again when the file is left out.
-        PupilResult& pupil = results.pupils.emplace_back();
-        pupil.answerFile = name;
         const std::string full = folder + name;
         const auto path = fitsShortString(full) ? std::optional<std::string>(full) : std::nullopt;
-        switch (readSheetFile(context.files, path, q.path.view(), pupil.sheet)) {
-        case SheetRead::Read:
-            pupil.tally = CountSheet(q, pupil.sheet);
+        sheet = AnswerSheet();
+        switch (readSheetFile(context.files, path, q.path.view(), sheet)) {
+        case SheetRead::Read: {
+            PupilResult& pupil = results.pupils.emplace_back();
+            pupil.answerFile = name;
+            pupil.sheet = {std::string(sheet.pupilName.view()), std::string(sheet.startText.view()),
+                           std::string(sheet.endText.view()),
+                           std::string(sheet.helpCallsText.view()),
+                           std::string(sheet.answers.view())};
+            pupil.tally = CountSheet(q, sheet);
             pupil.proposedMark = ComputeProposedMark(pupil.tally, scale);
             pupil.reportMark = ComputeReportMark(q.count, pupil.tally);
-            pupil.incompleteFrom = firstQuestionWithoutByte(pupil.sheet, q.count);
+            pupil.incompleteFrom = firstQuestionWithoutByte(sheet, q.count);
             break;
+        }
         case SheetRead::OtherQuestionnaire:
             // A sheet cut before its line 2 names no questionnaire at all.
             results.leftOut.push_back(
-                {name, pupil.sheet.questionnaireName.empty()
+                {name, sheet.questionnaireName.empty()
                            ? std::string("ne nomme aucun questionnaire (ligne 2 vide ou absente)")
-                           : "appartient à " + ansiToUtf8(pupil.sheet.questionnaireName.view())});
-            results.pupils.pop_back();
+                           : "appartient à " + ansiToUtf8(sheet.questionnaireName.view())});
             break;
         case SheetRead::Unreadable:
             results.leftOut.push_back({name, "ne peut pas être ouvert"});
-            results.pupils.pop_back();
             break;
         }
     }
@@ -124,7 +130,7 @@ ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults
         int fullyRight = 0;
         std::vector<bool> right(pupils.size());
         for (std::size_t p = 0; p < pupils.size(); ++p) {
-            const std::uint8_t a = answerByte(pupils[p].sheet, q);
+            const std::uint8_t a = answerByte(pupils[p].sheet.answers, q);
             right[p] = a == mask;
             fullyRight += right[p];
             for (int k = 0; k < ProposalCount; ++k) {

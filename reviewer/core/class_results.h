@@ -15,9 +15,19 @@
 
 namespace talora {
 
+// What the class's tables show of a sheet: lines 1, 3, 4, 5 and 6, each sized
+// to its text (a whole AnswerSheet takes 1.5 KB). Windows-1252 bytes.
+struct PupilSheet {
+    std::string pupilName;
+    std::string startText;
+    std::string endText;
+    std::string helpCallsText;
+    std::string answers; // byte q - 1 holds the ticks of question q
+};
+
 struct PupilResult {
     std::string answerFile; // host name, no folder
-    AnswerSheet sheet;
+    PupilSheet sheet;
     Tally tally;
     Real48 proposedMark; // the results dialog's, from the grading scale
     Real48 reportMark;   // the printed report's, on 20 points
@@ -40,6 +50,9 @@ struct LeftOutFile {
 struct ClassResults {
     std::vector<PupilResult> pupils; // in the chooser's order
     std::vector<LeftOutFile> leftOut;
+    // The spelling of CLASSE.TXT in the folder, from the same reading of it
+    // as the answer files; empty when the folder holds none.
+    std::string classListName;
 };
 
 // Loads the questionnaire (its messages as the loader shows them) and reads

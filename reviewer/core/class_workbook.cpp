@@ -247,11 +247,11 @@ void writePupils(Writer& w, const ClassWorkbook& content) {
     lxw_row_t row = 1;
     for (const auto& p : pupils) {
         w.text(ws, row, 0, p.answerFile);
-        w.text(ws, row, 1, utf8(p.sheet.pupilName.view()));
-        w.text(ws, row, 2, utf8(p.sheet.startText.view()));
-        w.text(ws, row, 3, utf8(p.sheet.endText.view()));
+        w.text(ws, row, 1, utf8(p.sheet.pupilName));
+        w.text(ws, row, 2, utf8(p.sheet.startText));
+        w.text(ws, row, 3, utf8(p.sheet.endText));
         // The help calls as the sheet gives them: a number when it is one.
-        const std::string help = utf8(p.sheet.helpCallsText.view());
+        const std::string help = utf8(p.sheet.helpCallsText);
         const auto first = help.find_first_not_of(' ');
         const auto last = help.find_last_not_of(' ');
         const std::string bare =
@@ -295,9 +295,9 @@ void writeAnswers(Writer& w, const ClassWorkbook& content) {
     lxw_row_t row = 1;
     for (const auto& p : content.results.pupils) {
         w.text(ws, row, 0, p.answerFile);
-        w.text(ws, row, 1, utf8(p.sheet.pupilName.view()));
+        w.text(ws, row, 1, utf8(p.sheet.pupilName));
         lxw_col_t col = 2;
-        for (const AnswerCell& cell : answerCells(q, p.sheet)) {
+        for (const AnswerCell& cell : answerCells(q, p.sheet.answers)) {
             lxw_format* f = w.verdicts_[static_cast<std::size_t>(cell.verdict)];
             if (cell.ticked.empty()) {
                 w.blank(ws, row, col, f);

@@ -10,8 +10,12 @@
 namespace talora {
 
 std::uint8_t answerByte(const AnswerSheet& sheet, int q) {
+    return answerByte(sheet.answers.view(), q);
+}
+
+std::uint8_t answerByte(std::string_view answers, int q) {
     const auto index = static_cast<std::size_t>(q - 1);
-    return index < sheet.answers.size() ? sheet.answers.byteAt(index) : 0;
+    return index < answers.size() ? static_cast<std::uint8_t>(answers[index]) : 0;
 }
 
 std::int16_t helpCallsOf(std::string_view text) {

@@ -14,6 +14,8 @@ inline constexpr int GridColumns = 3;
 // The ticks of question q (from 1): byte q of the answers line, or 0 (nothing
 // ticked) when the line holds no byte for it.
 std::uint8_t answerByte(const AnswerSheet& sheet, int q);
+// The same, from the answers line (line 6) alone.
+std::uint8_t answerByte(std::string_view answers, int q);
 
 // The help-call count of the sheet's fifth line: a whole number, blanks
 // around it allowed, counts (up to 32767); anything else counts 0.

@@ -510,7 +510,7 @@ bool TE_Classe::Collect(const std::string& questionnairePath) {
                                 : QStringLiteral(", %1 fichiers écartés").arg(leftOut);
     }
     roll_.reset();
-    if (const std::string list = classListBeside(state_->questionnaire.path.view());
+    if (const std::string list = classListBeside(state_->questionnaire.path.view(), results_);
         !list.empty()) {
         std::string error;
         if (const auto read = ReadClassList(list, &error)) {
@@ -551,8 +551,8 @@ void TE_Classe::fillPupils() {
     for (const auto& pupil : results_.pupils) {
         const Tally& t = pupil.tally;
         Grille->setItem(row, 0, textItem(QString::fromStdString(pupil.answerFile)));
-        Grille->setItem(row, 1, textItem(fromAnsi(pupil.sheet.pupilName.view())));
-        auto* help = textItem(fromAnsi(pupil.sheet.helpCallsText.view()));
+        Grille->setItem(row, 1, textItem(fromAnsi(pupil.sheet.pupilName)));
+        auto* help = textItem(fromAnsi(pupil.sheet.helpCallsText));
         help->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Grille->setItem(row, 2, help);
         Grille->setItem(row, 3, new NumberItem(QString::number(t.good), t.good));

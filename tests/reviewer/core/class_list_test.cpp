@@ -3,6 +3,7 @@
 #include "correction_runs.h"
 #include "review_fixture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace talora;
@@ -85,6 +86,41 @@ TEST(ClassList, FoundBesideTheQuestionnaireInAnyCase) {
     EXPECT_EQ(classListBeside(folder.prefix() + "T.QCM"), folder.prefix() + "classe.txt");
     folder.write("CLASSE.TXT", "A\r\n");
     EXPECT_EQ(classListBeside(folder.prefix() + "T.QCM"), folder.prefix() + "CLASSE.TXT");
+}
+
+// The class's own reading of its folder finds the list that a reading of
+// its own finds: exact spelling first, else the first in byte order; a
+// folder of that name is no list.
+TEST(ClassList, TheClassFindsTheListItsFolderReadingFound) {
+    struct Case {
+        std::vector<std::string> files, folders;
+        std::string found; // name in the folder, empty for none
+    };
+    const Case cases[] = {
+        {{}, {}, ""},
+        {{"classe.txt"}, {}, "classe.txt"},
+        {{"classe.txt", "CLASSE.TXT"}, {}, "CLASSE.TXT"},
+        {{"cLASSE.TXT", "Classe.Txt", "classe.txt"}, {}, "Classe.Txt"},
+        {{"classe.txt"}, {"CLASSE.TXT"}, ""},
+        {{"CLASSE.TXT.REP", "CLASSE.TX"}, {}, ""},
+    };
+    for (const auto& c : cases) {
+        ReviewFixture f;
+        f.putQuestionnaire("T.QCM", {{"Un", {{"a", true}, {"b"}}}});
+        f.putSheet("A.REP", {.pupil = "Lou", .questionnaire = "T.QCM", .answers = {ticks({1})}});
+        for (const auto& name : c.files) {
+            f.folder.write(name, "Lou\r\n");
+        }
+        for (const auto& name : c.folders) {
+            std::filesystem::create_directory(f.folder.path() / name);
+        }
+        const std::string qcm = f.folder.prefix() + "T.QCM";
+        const auto results = CollectClassResults(*f.state, f.context, qcm);
+        ASSERT_TRUE(results);
+        const std::string expected = c.found.empty() ? "" : f.folder.prefix() + c.found;
+        EXPECT_EQ(classListBeside(qcm, *results), expected) << c.found;
+        EXPECT_EQ(classListBeside(qcm), expected) << c.found;
+    }
 }
 
 TEST(ClassList, AbsentPupilsAndUnknownNames) {
