@@ -169,8 +169,9 @@ public:
         return ws;
     }
     // A NUL byte would end the cell's text: it is written \x00, as in the CSV.
-    // A text "_xHHHH_" is how the file format writes a control character, so
-    // such a text of the sheet's own keeps its "_" written "_x005F_".
+    // "_xHHHH_" is how the file format writes a control character, so a text
+    // of the sheet's own that starts so keeps its "_" written "_x005F_", also
+    // when a control character (written "_x001C_" ...) follows it.
     void text(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const std::string& value,
               lxw_format* format = nullptr) {
         const auto hex = [](char c) {
@@ -181,9 +182,9 @@ public:
             const char c = value[i];
             if (c == '\0') {
                 shown += "\\x00";
-            } else if (c == '_' && i + 6 < value.size() && value[i + 1] == 'x' &&
+            } else if (c == '_' && i + 5 < value.size() && value[i + 1] == 'x' &&
                        hex(value[i + 2]) && hex(value[i + 3]) && hex(value[i + 4]) &&
-                       hex(value[i + 5]) && value[i + 6] == '_') {
+                       hex(value[i + 5])) {
                 shown += "_x005F_";
             } else {
                 shown += c;

@@ -171,7 +171,7 @@ class Workbook(unittest.TestCase):
         # A NUL byte inside a name: the CSV writes it \x00, so must the
         # workbook (the cell's text would stop there otherwise); a name that
         # looks like the format's own escape of a control character stays.
-        self.put("NUL.REP", sheet("Ana\x00Lou _x0041_", "GEO.QCM", [2, 11, 1], "1"))
+        self.put("NUL.REP", sheet("Ana\x00Lou _x0041_ _x0042\x1c", "GEO.QCM", [2, 11, 1], "1"))
         wb, _ = self.export()
         self.check_against_commands(wb, "C.UTF-8")
 
