@@ -150,8 +150,6 @@ def manifest(output):
 class InstallFromDiskettes(unittest.TestCase):
     def setUp(self):
         self.temp = tempfile.TemporaryDirectory(prefix="talora-e2e-")
-        # Cleanups run last in, first out: a folder mounted by a test is
-        # unmounted before the whole is removed.
         self.addCleanup(self.temp.cleanup)
         self.machine = Machine(os.path.join(self.temp.name, "machine"))
         self.out = os.path.join(self.temp.name, "out")
@@ -345,27 +343,20 @@ class InstallFromDiskettes(unittest.TestCase):
         if os.geteuid() != 0:
             self.skipTest("monter un tmpfs noexec demande les droits de root")
         noexec = os.path.join(m.root, "tmp-noexec")
-        os.makedirs(noexec)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "noexec,size=8m", "tmpfs",
-                                  noexec], capture_output=True, text=True)
-        if mounted.returncode != 0:
-            self.skipTest(f"tmpfs noexec impossible : {mounted.stderr}")
-        self.addCleanup(subprocess.run, ["umount", "-l", noexec])
         folder = os.path.join(m.root, "Дискеты 日本;Ελλάδα")
         shutil.copytree(self.one_diskette(), os.path.join(folder, "DISK1"))
         env = dict(m.env, TMPDIR=noexec)
-        result = subprocess.run(
-            ["sh", os.path.join(folder, "DISK1", "INSTALLE"), "--drive", "E", "--install",
-             "full", "--yes"], env=env, stdin=subprocess.DEVNULL, capture_output=True,
-            text=True, timeout=120)
+        result, left = self.with_noexec_folder(
+            noexec, ["sh", os.path.join(folder, "DISK1", "INSTALLE"), "--drive", "E",
+                     "--install", "full", "--yes"], env)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, DONE + "\n")
+        self.assertEqual(left, [])
         installed = os.path.join(m.e, "TALORA")
         self.assertIn("TALOVUE", os.listdir(installed))
         self.assertEqual(os.listdir(m.c), [])
         # The working copy ran from the runtime folder and is gone; the
         # diskette keeps its installer.
-        self.assertEqual(os.listdir(noexec), [])
         self.assertEqual(os.listdir(env["XDG_RUNTIME_DIR"]), [])
         self.assertTrue(os.path.isfile(os.path.join(folder, "DISK1", "TALOSET")))
 
@@ -501,25 +492,39 @@ class InstallFromDiskettes(unittest.TestCase):
 
     def test_installe_without_any_folder_that_may_run_a_program(self):
         m = self.machine
-        if os.geteuid() != 0:
-            self.skipTest("monter un tmpfs noexec demande les droits de root")
         noexec = os.path.join(m.root, "tmp-noexec")
-        os.makedirs(noexec)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "noexec,size=1m", "tmpfs", noexec],
-                          capture_output=True).returncode != 0:
-            self.skipTest("tmpfs noexec impossible")
-        self.addCleanup(subprocess.run, ["umount", "-l", noexec])
         disk1 = self.one_diskette()
         env = dict(m.env, TMPDIR=noexec, XDG_RUNTIME_DIR=noexec, XDG_CACHE_HOME=noexec)
-        result = subprocess.run(["sh", os.path.join(disk1, "INSTALLE"), "--drive", "C",
-                                 "--install", "full", "--yes"], env=env,
-                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                timeout=60)
+        result, left = self.with_noexec_folder(
+            noexec, ["sh", os.path.join(disk1, "INSTALLE"), "--drive", "C", "--install", "full",
+                     "--yes"], env)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn("aucun dossier ne permet de lancer le programme d'installation",
                       result.stderr)
-        self.assertEqual(os.listdir(noexec), [])
+        self.assertEqual(left, [])
         self.assertEqual(os.listdir(m.c), [])
+
+    def with_noexec_folder(self, folder, command, env):
+        """Runs the command with a small tmpfs mounted noexec on folder, in a
+        mount namespace of its own (the mount goes with the command, even if
+        the test is killed); the command's result and what it left there."""
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            self.skipTest("monter un tmpfs noexec demande les droits de root et unshare")
+        os.makedirs(folder, exist_ok=True)
+        listing = os.path.join(self.temp.name, "noexec-listing.txt")
+        script = ('mount -t tmpfs -o noexec,size=8m tmpfs "$1" || exit 99\n'
+                  'folder=$1; listing=$2; shift 2\n'
+                  '"$@"; status=$?\n'
+                  'ls -A "$folder" > "$listing"\n'
+                  'exit $status\n')
+        result = subprocess.run(
+            ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", folder,
+             listing, *command], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+            text=True, timeout=120)
+        if result.returncode == 99 or not os.path.exists(listing):
+            self.skipTest(f"tmpfs noexec impossible : {result.stderr}")
+        with open(listing, encoding="utf-8") as handle:
+            return result, handle.read().split()
 
     def test_a_damaged_set_is_refused(self):
         """Each damage ends in the error, with its reason; a file installed
