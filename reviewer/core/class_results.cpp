@@ -12,10 +12,52 @@
 #include "tally.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <unordered_map>
+#include <utility>
 
 namespace talora {
+
+namespace {
+
+std::uint8_t correctMask(const QuestionRecord& record) {
+    std::uint8_t mask = 0;
+    for (int k = 1; k <= ProposalCount; ++k) {
+        if (record.isCorrect(k)) {
+            mask = static_cast<std::uint8_t>(mask | (1u << (k - 1)));
+        }
+    }
+    return mask;
+}
+
+// The tally of CountSheet, from each question's correct proposals taken
+// once for the class rather than at every sheet.
+Tally countAnswers(const std::vector<std::uint8_t>& correct, const AnswerSheet& sheet) {
+    Tally tally;
+    tally.helpCalls = helpCallsOf(sheet.helpCallsText);
+    const std::string_view answers = sheet.answers.view();
+    for (std::size_t i = 0; i < correct.size(); ++i) {
+        const unsigned ticks = i < answers.size() ? static_cast<std::uint8_t>(answers[i]) : 0u;
+        const unsigned mask = correct[i];
+        tally.good = static_cast<std::int16_t>(tally.good + std::popcount(ticks & mask));
+        tally.bad = static_cast<std::int16_t>(tally.bad + std::popcount(ticks & ~mask & 0xFFu));
+        tally.forgotten =
+            static_cast<std::int16_t>(tally.forgotten + std::popcount(~ticks & mask & 0xFFu));
+    }
+    return tally;
+}
+
+std::uint64_t tallyKey(const Tally& t) {
+    const auto bits = [](std::int16_t v) {
+        return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v));
+    };
+    return bits(t.good) | bits(t.forgotten) << 16 | bits(t.bad) << 32 | bits(t.helpCalls) << 48;
+}
+
+} // namespace
 
 std::optional<ClassResults> CollectClassResults(ReviewState& state, const ReviewContext& context,
                                                 const std::string& questionnairePath) {
@@ -31,6 +73,13 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
     // Each file is read into the one full sheet; the table keeps only the
     // texts it shows, each sized to its text.
     AnswerSheet sheet;
+    std::vector<std::uint8_t> correct;
+    for (int i = 0; i < q.count; ++i) {
+        correct.push_back(correctMask(q.records[static_cast<std::size_t>(i)]));
+    }
+    // The marks depend on the tally alone: each is worked out once per
+    // distinct tally.
+    std::unordered_map<std::uint64_t, std::pair<Real48, Real48>> marks;
     for (const auto& name : names) {
         const std::string full = folder + name;
         const auto path = fitsShortString(full) ? std::optional<std::string>(full) : std::nullopt;
@@ -43,9 +92,14 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
                            std::string(sheet.endText.view()),
                            std::string(sheet.helpCallsText.view()),
                            std::string(sheet.answers.view())};
-            pupil.tally = CountSheet(q, sheet);
-            pupil.proposedMark = ComputeProposedMark(pupil.tally, scale);
-            pupil.reportMark = ComputeReportMark(q.count, pupil.tally);
+            pupil.tally = countAnswers(correct, sheet);
+            auto [known, fresh] = marks.try_emplace(tallyKey(pupil.tally));
+            if (fresh) {
+                known->second = {ComputeProposedMark(pupil.tally, scale),
+                                 ComputeReportMark(q.count, pupil.tally)};
+            }
+            pupil.proposedMark = known->second.first;
+            pupil.reportMark = known->second.second;
             pupil.incompleteFrom = firstQuestionWithoutByte(sheet, q.count);
             break;
         }
@@ -89,16 +143,6 @@ MarkFigures markFigures(std::vector<long double> marks) {
 }
 
 namespace {
-
-std::uint8_t correctMask(const QuestionRecord& record) {
-    std::uint8_t mask = 0;
-    for (int k = 1; k <= ProposalCount; ++k) {
-        if (record.isCorrect(k)) {
-            mask = static_cast<std::uint8_t>(mask | (1u << (k - 1)));
-        }
-    }
-    return mask;
-}
 
 double share(int part, int whole) {
     return whole == 0 ? 0.0 : static_cast<double>(part) / whole;
