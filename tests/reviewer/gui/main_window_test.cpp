@@ -3,11 +3,15 @@
 #include "answer_file_search.h"
 #include "gui_fixture.h"
 
+#include "correction_runs.h"
 #include "messages.h"
+#include "printer.h"
 #include "printing_commands.h"
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <QHeaderView>
 #include <QTest>
@@ -59,6 +63,54 @@ ToolBarState toolBar(const TE_FMAIN& w) {
     return {w.SB_PRINTER->isChecked(), w.SB_SCREEN->isChecked(), !w.SB_VISU->isHidden(),
             !w.SB_COR->isHidden(), !w.SB_COR_TOUT->isHidden()};
 }
+
+// A printer that hands each detached job on to the printer behind it, the
+// jobs drawn only once `open` is set: the run then has to wait for its
+// reports however fast the machine draws them.
+class GatedJob final : public DetachedJob {
+public:
+    GatedJob(std::unique_ptr<DetachedJob> job, const std::atomic<bool>& open)
+        : job_(std::move(job)), open_(open) {}
+    bool run(const std::function<bool(Printer&)>& draw) override {
+        while (!open_.load()) {
+            std::this_thread::yield();
+        }
+        return job_->run(draw);
+    }
+    [[nodiscard]] std::string lastError() const override { return job_->lastError(); }
+
+private:
+    std::unique_ptr<DetachedJob> job_;
+    const std::atomic<bool>& open_;
+};
+
+class GatedPrinter final : public Printer {
+public:
+    GatedPrinter(Printer& printer, const std::atomic<bool>& open) : p_(printer), open_(open) {}
+    void setTitle(std::string_view title) override { p_.setTitle(title); }
+    bool beginDoc() override { return p_.beginDoc(); }
+    bool setFontName(std::string_view name) override { return p_.setFontName(name); }
+    bool setFontSize(int points) override { return p_.setFontSize(points); }
+    bool rectangle(int l, int t, int r, int b) override { return p_.rectangle(l, t, r, b); }
+    bool textOut(int x, int y, std::string_view text) override { return p_.textOut(x, y, text); }
+    int pageHeight() override { return p_.pageHeight(); }
+    int pageWidth() override { return p_.pageWidth(); }
+    bool newPage() override { return p_.newPage(); }
+    bool moveTo(int x, int y) override { return p_.moveTo(x, y); }
+    bool lineTo(int x, int y) override { return p_.lineTo(x, y); }
+    bool endDoc() override { return p_.endDoc(); }
+    [[nodiscard]] bool printing() const override { return p_.printing(); }
+    [[nodiscard]] std::string lastError() const override { return p_.lastError(); }
+    std::unique_ptr<DetachedJob> detachJob(std::string_view title) override {
+        auto job = p_.detachJob(title);
+        return job ? std::make_unique<GatedJob>(std::move(job), open_) : nullptr;
+    }
+    bool endRun() override { return p_.endRun(); }
+
+private:
+    Printer& p_;
+    const std::atomic<bool>& open_;
+};
 
 } // namespace
 
@@ -523,11 +575,22 @@ private slots:
         const int shownIndex = w.main.currentIndex;
         const auto out = w.folder.path() / "pdf";
         wirePrinting(w.main, "pdf:" + out.string());
+        // The reports are drawn only once the window has handled an event:
+        // a run that did not let the events through would never end.
+        std::atomic<bool> open{false};
+        w.main.printing.correctAll = [&](TE_FMAIN& window) {
+            const auto pdf = makePrinter("pdf:" + out.string(), nullptr);
+            QVERIFY(pdf);
+            GatedPrinter gated(*pdf, open);
+            CorrectAllAnswerFiles(window.state(), window.context(), gated,
+                                  window.correctionSeams());
+        };
         int ticks = 0;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             ++ticks;
             w.main.SBNext->click(); // ignored while the run goes on
+            open = true;
         });
         timer.start(0);
         w.main.Button2->click();
