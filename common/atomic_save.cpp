@@ -1,5 +1,6 @@
 #include "atomic_save.h"
 
+#include "file_failure_reason.h"
 #include "host_io.h"
 
 #include <cerrno>
@@ -11,35 +12,9 @@
 namespace talora {
 namespace {
 
-std::string reasonOf(int error) {
-    switch (error) {
-    case ENOSPC:
-        return "le disque est plein";
-    case EDQUOT:
-        return "le quota du disque est dépassé";
-    case EFBIG:
-        return "le fichier dépasse la taille permise";
-    case EACCES:
-    case EPERM:
-        return "accès refusé";
-    case EROFS:
-        return "le disque est protégé en écriture";
-    case ENOENT:
-    case ENOTDIR:
-        return "le dossier n'existe pas";
-    case EISDIR:
-        return "un dossier porte ce nom";
-    case ENAMETOOLONG:
-        return "le nom est trop long";
-    case EIO:
-        return "erreur d'entrée-sortie du disque";
-    default:
-        return "erreur système " + std::to_string(error);
-    }
-}
-
 SaveOutcome failure(const std::string& path, int error) {
-    return {false, "Impossible d'enregistrer le fichier " + path + " : " + reasonOf(error) + "."};
+    return {false,
+            "Impossible d'enregistrer le fichier " + path + " : " + fileFailureReason(error) + "."};
 }
 
 std::string folderOf(const std::string& path) {

@@ -6,7 +6,8 @@
 
 namespace talora {
 
-std::string fileFailureReason(int error) {
+std::string fileFailureReason(int error, FileAccess access) {
+    const bool reading = access == FileAccess::Reading;
     switch (error) {
     case ENOSPC:
         return "le disque est plein";
@@ -20,7 +21,7 @@ std::string fileFailureReason(int error) {
     case EPERM:
         return "accès refusé (le dossier est peut-être en lecture seule)";
     case ENOENT:
-        return "le dossier n'existe pas";
+        return reading ? "fichier ou dossier introuvable" : "le dossier n'existe pas";
     case ENOTDIR:
         return "un élément du chemin n'est pas un dossier";
     case EISDIR:
@@ -30,7 +31,7 @@ std::string fileFailureReason(int error) {
     case EIO:
         return "erreur d'entrée-sortie du disque";
     case EINTR:
-        return "écriture interrompue";
+        return reading ? "lecture interrompue" : "écriture interrompue";
     case ENOMEM:
         return "mémoire insuffisante";
     case EMFILE:

@@ -7,8 +7,13 @@
 
 namespace talora {
 
-// "le disque est plein", "le dossier est en lecture seule" ...; for a code
-// without a text of its own, "erreur système N".
-std::string fileFailureReason(int error);
+// What the failed operation was doing: a missing path or an interruption
+// reads differently when the file was being read.
+enum class FileAccess { Writing, Reading };
+
+// The one table of these reasons, for every program: "le disque est plein",
+// "le disque est en lecture seule" ...; for a code without a text of its own,
+// "erreur système N".
+std::string fileFailureReason(int error, FileAccess access = FileAccess::Writing);
 
 } // namespace talora

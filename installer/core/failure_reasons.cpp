@@ -1,6 +1,7 @@
 #include "failure_reasons.h"
 
 #include "ansi.h"
+#include "file_failure_reason.h"
 #include "host_drives.h"
 
 #include <cerrno>
@@ -9,39 +10,14 @@ namespace talora {
 
 std::string systemReason(int error) {
     switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return "le disque est plein";
-    case EROFS:
-        return "le disque est en lecture seule";
-    case EACCES:
-    case EPERM:
-        return "accès refusé";
-    case ENOENT:
-        return "fichier ou dossier introuvable";
-    case ENOTDIR:
-        return "un élément du chemin n'est pas un dossier";
-    case EISDIR:
-        return "un dossier porte ce nom";
-    case EFBIG:
-        return "le fichier dépasse la taille permise";
-    case EIO:
-        return "erreur de lecture ou d'écriture sur le disque";
-    case ENAMETOOLONG:
-        return "nom trop long";
-    case EINTR:
-        return "copie interrompue";
-    case ENOMEM:
-        return "mémoire insuffisante";
-    case EMFILE:
-    case ENFILE:
-        return "trop de fichiers ouverts";
-    case EINVAL:
+    case EINVAL: // what the copies say of a source that is no plain file
         return "ce n'est pas un fichier ordinaire";
     case 0:
         return "erreur de fichier";
     default:
-        return "erreur système n° " + std::to_string(error);
+        // An installation reads as much as it writes: a missing path is a
+        // file or a folder not found.
+        return fileFailureReason(error, FileAccess::Reading);
     }
 }
 
