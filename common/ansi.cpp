@@ -124,4 +124,27 @@ std::string ansi(std::string_view utf8) {
     return out;
 }
 
+std::string_view plainLetters(std::uint8_t c) {
+    static constexpr std::array<const char*, 64> accented = {
+        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+        "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "SS",
+        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+        "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "Y"};
+    switch (c) {
+    case 0x8A: // Š
+    case 0x9A: // š
+        return "S";
+    case 0x8C: // Œ
+    case 0x9C: // œ
+        return "OE";
+    case 0x8E: // Ž
+    case 0x9E: // ž
+        return "Z";
+    case 0x9F: // Ÿ
+        return "Y";
+    default:
+        return c >= 0xC0 ? std::string_view(accented[c - 0xC0]) : std::string_view();
+    }
+}
+
 } // namespace talora

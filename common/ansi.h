@@ -3,6 +3,7 @@
 // hold is in this code page; conversion happens only at the edges (widgets,
 // paper, terminal, host file names).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,10 @@ std::optional<std::string> utf8ToAnsi(std::string_view utf8);
 // For the program's own texts, written as UTF-8 in the source: every character
 // is representable; one that is not becomes "?".
 std::string ansi(std::string_view utf8);
+
+// The plain upper-case ASCII letters of an accented letter of the code page
+// ("É" and "é" give "E", "Œ" gives "OE", "ß" gives "SS"); empty for every
+// other byte, the multiplication and division signs included.
+std::string_view plainLetters(std::uint8_t c);
 
 } // namespace talora

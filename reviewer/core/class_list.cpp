@@ -4,7 +4,6 @@
 #include "paths.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,14 +13,6 @@
 namespace talora {
 namespace {
 
-// Plain upper-case letters for Windows-1252 0xC0-0xFF; empty where there is
-// none (the multiplication and division signs).
-constexpr std::array<const char*, 64> plainLetters = {
-    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
-    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "SS",
-    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
-    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "Y"};
-
 bool isBlank(std::uint8_t c) {
     return c == ' ' || c == '\t' || c == 0xA0;
 }
@@ -30,24 +21,11 @@ std::string foldedLetter(std::uint8_t c) {
     if (c >= 'a' && c <= 'z') {
         return std::string(1, static_cast<char>(c - 'a' + 'A'));
     }
-    if (c >= 0xC0) {
-        return plainLetters[c - 0xC0];
+    const std::string_view plain = plainLetters(c);
+    if (!plain.empty() || c >= 0xC0) {
+        return std::string(plain);
     }
-    switch (c) {
-    case 0x8A:
-    case 0x9A:
-        return "S";
-    case 0x8C:
-    case 0x9C:
-        return "OE";
-    case 0x8E:
-    case 0x9E:
-        return "Z";
-    case 0x9F:
-        return "Y";
-    default:
-        return std::string(1, static_cast<char>(c));
-    }
+    return std::string(1, static_cast<char>(c));
 }
 
 // Whether the bytes are well-formed UTF-8 (the characters themselves need not

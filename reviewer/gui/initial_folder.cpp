@@ -3,8 +3,6 @@
 #include "ansi.h"
 #include "drive_map.h"
 
-#include <QDir>
-
 #include <QCoreApplication>
 #include <QDir>
 

@@ -3,7 +3,6 @@
 #include "ansi.h"
 #include "taker_texts.h"
 
-#include <array>
 #include <string>
 
 namespace talora::taker {
@@ -35,31 +34,6 @@ std::string_view trimBlanks(std::string_view s) {
         s.remove_suffix(1);
     }
     return s;
-}
-
-// The ASCII letters of an accented letter of the code page ("" when none).
-std::string_view plainLetters(unsigned char c) {
-    static const std::array<const char*, 64> upper{
-        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
-        "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "",  "SS",
-        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
-        "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "",  "Y"};
-    switch (c) {
-    case 0x8A:
-    case 0x9A:
-        return "S";
-    case 0x8C:
-    case 0x9C:
-        return "OE";
-    case 0x8E:
-    case 0x9E:
-        return "Z";
-    case 0x9F:
-        return "Y";
-    default:
-        break;
-    }
-    return c >= 0xC0 ? std::string_view(upper[c - 0xC0]) : std::string_view();
 }
 
 } // namespace

@@ -34,3 +34,17 @@ TEST(Ansi, RefusesWhatTheCodePageCannotHold) {
     EXPECT_FALSE(utf8ToAnsi("\xE9").has_value());     // Latin-1 byte, not UTF-8
     EXPECT_EQ(ansi("Elève 日"), "El\xE8ve ?");
 }
+
+TEST(Ansi, AccentedLettersFoldToTheirPlainLetters) {
+    const struct {
+        std::uint8_t byte;
+        std::string_view plain;
+    } cases[] = {
+        {0xC9, "E"}, {0xE9, "E"}, {0x8C, "OE"}, {0x9C, "OE"}, {0xDF, "SS"}, {0xC6, "AE"},
+        {0x8A, "S"}, {0x9E, "Z"}, {0x9F, "Y"},  {0xFF, "Y"},  {0xDE, "TH"}, {0xD7, ""},
+        {0xF7, ""},  {'A', ""},   {'e', ""},    {0x80, ""},   {0xAB, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plainLetters(c.byte), c.plain) << int(c.byte);
+    }
+}
