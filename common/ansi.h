@@ -23,6 +23,9 @@ std::optional<std::string> utf8ToAnsi(std::string_view utf8);
 // is representable; one that is not becomes "?".
 std::string ansi(std::string_view utf8);
 
+// Appends a Unicode code point as UTF-8 (1 to 4 bytes).
+void appendUtf8(std::string& out, char32_t cp);
+
 // The plain upper-case ASCII letters of an accented letter of the code page
 // ("É" and "é" give "E", "Œ" gives "OE", "ß" gives "SS"); empty for every
 // other byte, the multiplication and division signs included.

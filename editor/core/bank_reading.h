@@ -38,7 +38,6 @@ std::string normalizeSpaces(std::string_view text, bool collapseAll);
 
 // Code points of a valid UTF-8 text, one at a time.
 char32_t nextCodePoint(std::string_view utf8, std::size_t& i);
-void appendUtf8(std::string& out, char32_t cp);
 
 std::string trimmed(std::string_view text);
 bool startsWith(std::string_view text, std::string_view prefix);
