@@ -8,7 +8,6 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -112,10 +111,7 @@ bool PdfOutput::close() {
         return true;
     }
     bool written = true;
-    if (auto* save = qobject_cast<QSaveFile*>(out_.get())) {
-        written = save->error() == QFileDevice::NoError;
-        written = save->commit() && written;
-    } else if (auto* pending = dynamic_cast<PendingDevice*>(out_.get())) {
+    if (auto* pending = dynamic_cast<PendingDevice*>(out_.get())) {
         written = !pending->failed(); // the caller gives the file its name
     } else if (auto* file = qobject_cast<QFileDevice*>(out_.get())) {
         written = file->error() == QFileDevice::NoError && file->flush();
@@ -128,9 +124,6 @@ bool PdfOutput::close() {
 
 void PdfOutput::discard() {
     writer_.reset();
-    if (auto* save = qobject_cast<QSaveFile*>(out_.get())) {
-        save->cancelWriting();
-    }
     out_.reset();
 }
 
@@ -329,21 +322,35 @@ PdfFilePrinter::~PdfFilePrinter() {
 }
 
 QPagedPaintDevice* PdfFilePrinter::openDevice() {
-    auto out = std::make_unique<QSaveFile>(QString::fromStdString(file_.string()));
-    if (!out->open(QIODevice::WriteOnly)) {
-        fail("Impossible de créer le fichier « " + file_.string() + " ».");
+    pending_ = hostio::PendingFile::create(file_.string());
+    if (!pending_) {
+        fail("Impossible de créer le fichier « " + file_.string() +
+             " » : " + fileFailureReason(errno) + ".");
         return nullptr;
     }
-    return output_.open(std::move(out), QString::fromStdString(file_.stem().string()));
+    return output_.open(std::make_unique<PendingDevice>(*pending_),
+                        QString::fromStdString(file_.stem().string()));
 }
 
 bool PdfFilePrinter::closeDevice(bool /*jobBegan*/) {
     if (discarding_) {
         output_.discard();
+        pending_.reset(); // closed and removed, the path left as it was
         return true;
     }
-    if (!output_.close()) {
-        fail("Impossible d'écrire le fichier « " + file_.string() + " ».");
+    const bool written = output_.close();
+    const auto pending = std::move(pending_);
+    if (!pending) {
+        return written;
+    }
+    if (!written || pending->error() != 0) {
+        const int error = pending->error() != 0 ? pending->error() : EIO;
+        pending->discard();
+        fail(cannotWrite(file_, error));
+        return false;
+    }
+    if (pending->place() != hostio::PlaceResult::Placed) {
+        fail(cannotWrite(file_, pending->error() != 0 ? pending->error() : EIO));
         return false;
     }
     return true;

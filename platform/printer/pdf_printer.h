@@ -60,7 +60,7 @@ public:
     // Ends the document (the painter has ended); false when the file could
     // not be written in full.
     bool close();
-    // Ends the document without delivering it (a file being saved is dropped).
+    // Ends the document without delivering it.
     void discard();
     [[nodiscard]] QIODevice* file() const { return out_.get(); }
 
@@ -104,8 +104,10 @@ private:
 };
 
 // Every job of a run in one PDF file, each job from a new page: the fonts are
-// embedded once for the whole class. The file is written under a temporary
-// name beside it and takes its name when the run ends well.
+// embedded once for the whole class. The file is written unnamed (or under a
+// hidden name beside it, where the disk cannot hold unnamed files) and takes
+// its name, replacing what stood there, only when the run ends well: a run
+// cut short, even by kill -9, leaves nothing.
 class PdfFilePrinter : public PaintedPrinter {
 public:
     explicit PdfFilePrinter(std::filesystem::path file);
@@ -121,6 +123,7 @@ protected:
 
 private:
     std::filesystem::path file_;
+    std::unique_ptr<hostio::PendingFile> pending_;
     PdfOutput output_;
     bool discarding_ = false;
 };

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -189,4 +190,48 @@ TEST(ReportFiles, KillNineMidClassLeavesOnlyWholeReportsAndTheNextRunCleansUp) {
     for (const auto& name : after) {
         EXPECT_EQ(name.rfind(".talora-", 0), std::string::npos) << name;
     }
+}
+
+// The whole class in one PDF: while the run goes on the file is written
+// unnamed, so a kill -9 in the middle leaves nothing at all in the folder,
+// and the next run delivers its file and no temporary beside it.
+TEST(ReportFiles, KillNineMidClassIntoOnePdfKeepsTheLastFileAndTheNextRunReplacesIt) {
+    const Class c(400); // a file of some megabytes: a long run to cut
+    const auto file = c.out.path() / "classe.pdf";
+    const std::string printer = "pdffile:" + file.string();
+    c.out.write("classe.pdf", "last week's");
+    const pid_t child = start({"--print-all", c.qcm(), "--printer", printer}, c.errFile(), {});
+    // Mid-run: the child holds a file of the folder open, with pages in it.
+    const auto writing = [&] {
+        std::error_code ec;
+        const fs::path fds = "/proc/" + std::to_string(child) + "/fd";
+        for (const auto& fd : fs::directory_iterator(fds, ec)) {
+            const auto target = fs::read_symlink(fd.path(), ec).string();
+            struct stat info {};
+            if (target.rfind(c.out.path().string() + "/", 0) == 0 &&
+                ::stat(fd.path().c_str(), &info) == 0 && info.st_size > 32 * 1024) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!writing() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(writing()) << "the run never wrote its file, or ended first";
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(finish(child), 128 + SIGKILL);
+    EXPECT_EQ(readText(file), "last week's");
+    // Where the disk cannot hold unnamed files, only the hidden temporary.
+    for (const auto& name : c.outNames()) {
+        EXPECT_TRUE(name == "classe.pdf" || name.rfind(".talora-", 0) == 0) << name;
+    }
+
+    c.out.write(".talora-AbC123", "%PDF-1.4 cut");
+    const int status =
+        finish(start({"--print-all", c.qcm(), "--printer", printer}, c.errFile(), {}));
+    EXPECT_EQ(status, 0) << readText(c.errFile());
+    EXPECT_EQ(c.outNames(), std::vector<std::string>{"classe.pdf"});
+    EXPECT_TRUE(completePdf(file));
 }
