@@ -48,7 +48,7 @@ std::pair<QString, int> namedPrinter(std::string_view spec) {
     return {fromUtf8(rest), copies};
 }
 
-// The page of the preview and of the set-up dialog as the spec's printer
+// The page of the preview and of the set-up dialog as the chosen printer
 // has it: a real printer's own paper and margins, A4 without margins for
 // the PDF and trace backends.
 void dressPrinter(QPrinter& printer, const std::string& spec) {

@@ -105,7 +105,7 @@ private slots:
                 }
             }
         }
-        // The spec's tool bar where it always was.
+        // The print tool bar's own buttons where they always were.
         QCOMPARE(m.SB_COR_TOUT->geometry(), QRect(28, 2, 25, 25));
         QCOMPARE(m.SB_PRINTER->geometry(), QRect(90, 2, 25, 25));
         QVERIFY(m.SB_IMPRIMANTE->toolTip().endsWith(QStringLiteral("l'imprimante par défaut")));
