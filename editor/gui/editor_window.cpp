@@ -315,7 +315,7 @@ QWidget* TQ_FMAIN::buildPreviews() {
     apercuEleve_->setWordWrap(true);
     apercuEleve_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     apercuEleve_->setMargin(10);
-    apercuEleve_->setMinimumWidth(380);
+    apercuEleve_->setMinimumWidth(320);
     apercuEleve_->setStyleSheet(QStringLiteral("font-size: 12pt; background: white;"));
     apercu_->addTab(apercuEleve_, QStringLiteral("L'élève (TALOXE)"));
     apercuGrille_ = new QTableWidget(9, 3, apercu_);
@@ -325,11 +325,11 @@ QWidget* TQ_FMAIN::buildPreviews() {
     apercuGrille_->horizontalHeader()->hide();
     apercuGrille_->verticalHeader()->hide();
     apercuGrille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    apercuGrille_->setColumnWidth(0, 160);
-    apercuGrille_->setColumnWidth(1, 150);
+    apercuGrille_->setColumnWidth(0, 140);
+    apercuGrille_->setColumnWidth(1, 125);
     apercuGrille_->horizontalHeader()->setStretchLastSection(true);
     apercuGrille_->setWordWrap(true);
-    apercu_->setMinimumWidth(440);
+    apercu_->setMinimumWidth(360);
     apercu_->addTab(apercuGrille_, QStringLiteral("La grille (TALOVUE)"));
     return apercu_;
 }
