@@ -68,7 +68,7 @@ public:
     virtual bool endRun() { return true; }
 };
 
-// The printer a spec names:
+// The printer a --printer text names:
 //   "default"          the system's default printer, 300 dots per inch;
 //   "printer:NAME"     the printer of that name, 300 dots per inch;
 //   "printer:NAME:N"   the same, each job in N copies (1 to 999);
@@ -77,12 +77,12 @@ public:
 //                      from a new page, A4 at 300 dpi;
 //   "trace:FILE"       one text line per call appended to FILE, page 2480 x 3508;
 //   "trace:FILE:WxH"   the same with a page of W x H dots.
-// nullptr for any other spec, with the reason in French in *error when error is
+// nullptr for any other text, with the reason in French in *error when error is
 // not null. The Qt backends need a QGuiApplication while a job is drawn.
 std::unique_ptr<Printer> makePrinter(std::string_view spec, std::string* error);
 
 inline constexpr int MaxCopies = 999;
-// The spec of a printer chosen by its name, in that many copies.
+// The --printer text of a printer chosen by its name, in that many copies.
 std::string namedPrinterSpec(std::string_view printerName, int copies);
 
 } // namespace talora

@@ -22,7 +22,7 @@ class TE_FMAIN;
 // The modal dialogs of printing, each behind a seam that a test answers.
 struct PrintDialogs {
     // Qt's print dialog (printer, copies, print to a PDF file) opened on the
-    // current choice, on the PDF file first when pdfFirst; the spec of the
+    // current choice, on the PDF file first when pdfFirst; the --printer text of the
     // choice, or nullopt when cancelled.
     std::function<std::optional<std::string>(QWidget* parent, const std::string& spec,
                                              bool pdfFirst)>
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] const std::string& spec() const { return spec_; }
     // The teacher's choice, for every report from now on.
     void choose(std::string spec);
-    // The spec of the next command. A PDF file chosen in the dialog is
+    // The --printer text of the next command. A PDF file chosen in the dialog is
     // written by the first command after the choice (a whole run in one
     // file); each later command writes a new file beside it, NAME-2.pdf,
     // NAME-3.pdf and on (the first name no file holds), so that no report

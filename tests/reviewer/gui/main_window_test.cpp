@@ -553,7 +553,7 @@ private slots:
         QVERIFY2(w.boxes.boxes.empty(), w.boxes.texts().empty() ? "" : w.boxes.texts()[0].c_str());
         QCOMPARE(jobs(), 3);
 
-        // A printer spec that names nothing is reported; nothing is printed.
+        // A --printer text that names nothing is reported; nothing is printed.
         wirePrinting(w.main, "nulle-part");
         w.main.SB_COR->click();
         QCOMPARE(w.boxes.boxes.size(), std::size_t{1});

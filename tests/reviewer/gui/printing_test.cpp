@@ -29,7 +29,7 @@ namespace {
 
 struct PrintingWindows : Windows {
     std::string qcm;
-    std::vector<std::pair<std::string, bool>> setUps; // spec shown, PDF first
+    std::vector<std::pair<std::string, bool>> setUps; // --printer text shown, PDF first
     std::deque<std::optional<std::string>> choices;
     std::vector<std::string> offers;
     bool takePdf = false;
