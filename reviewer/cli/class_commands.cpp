@@ -178,6 +178,29 @@ Roll callRoll(const std::string& named, const Questionnaire& questionnaire,
     return {false, CallRoll(*list, results)};
 }
 
+// The class's sheets with its roll, for the commands that take a class list;
+// nullopt when either failed (the failure already shown).
+struct ClassRun {
+    std::unique_ptr<ReviewState> state;
+    ClassResults results;
+    std::optional<ClassRoll> roll;
+};
+
+std::optional<ClassRun> collectWithRoll(const std::string& questionnaire,
+                                        const std::string& classList,
+                                        const ReviewContext& context) {
+    auto state = std::make_unique<ReviewState>();
+    auto results = collect(questionnaire, *state, context);
+    if (!results) {
+        return std::nullopt;
+    }
+    Roll roll = callRoll(classList, state->questionnaire, *results, context);
+    if (roll.failed) {
+        return std::nullopt;
+    }
+    return ClassRun{std::move(state), std::move(*results), std::move(roll.roll)};
+}
+
 void writeRoll(std::ostream& out, TableFormat format, const ClassRoll& roll) {
     const bool csv = format == TableFormat::Csv;
     separate(out, format);
@@ -230,15 +253,11 @@ std::string csvField(const std::string& utf8, bool isText) {
 
 int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
                std::ostream& out, std::ostream&, const std::string& classList) {
-    auto state = std::make_unique<ReviewState>();
-    const auto results = collect(questionnaire, *state, context);
-    if (!results) {
+    const auto run = collectWithRoll(questionnaire, classList, context);
+    if (!run) {
         return exitcode::Failed;
     }
-    const Roll roll = callRoll(classList, state->questionnaire, *results, context);
-    if (roll.failed) {
-        return exitcode::Failed;
-    }
+    const ClassResults& results = run->results;
     const bool csv = format == TableFormat::Csv;
     Row header = csv ? Row{"fichier", "élève",     "début",  "fin",           "appels à l'aide",
                            "bonnes",  "mauvaises", "oublis", "note proposée", "note sur 20"}
@@ -247,17 +266,17 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
     // A sheet whose answers line stops early is flagged on its own row: the
     // CSV always has the column, the text table when a sheet needs it.
     const bool remarks =
-        csv || std::any_of(results->pupils.begin(), results->pupils.end(),
+        csv || std::any_of(results.pupils.begin(), results.pupils.end(),
                            [](const PupilResult& p) { return p.incompleteFrom != 0; });
     if (remarks) {
         header.push_back(csv ? "remarque" : "Remarque");
     }
     std::vector<Row> rows;
     std::vector<long double> proposed, report;
-    rows.reserve(results->pupils.size());
-    proposed.reserve(results->pupils.size());
-    report.reserve(results->pupils.size());
-    for (const auto& p : results->pupils) {
+    rows.reserve(results.pupils.size());
+    proposed.reserve(results.pupils.size());
+    report.reserve(results.pupils.size());
+    for (const auto& p : results.pupils) {
         rows.push_back({p.answerFile, ansiToUtf8(p.sheet.pupilName), ansiToUtf8(p.sheet.startText),
                         ansiToUtf8(p.sheet.endText), ansiToUtf8(p.sheet.helpCallsText),
                         integerText(p.tally.good), integerText(p.tally.bad),
@@ -279,7 +298,7 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
 
     separate(out, format);
     std::vector<Row> left;
-    for (const auto& l : results->leftOut) {
+    for (const auto& l : results.leftOut) {
         left.push_back({l.answerFile, l.reason});
     }
     write(out, format, csv ? Row{"fichier écarté", "raison"} : Row{"Fichier écarté", "Raison"},
@@ -299,8 +318,8 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
           csv ? Row{"classe", "note proposée", "note sur 20"}
               : Row{"Classe", "Note proposée", "Note /20"},
           figures, {true});
-    if (roll.roll) {
-        writeRoll(out, format, *roll.roll);
+    if (run->roll) {
+        writeRoll(out, format, *run->roll);
     }
     return exitcode::Done;
 }
@@ -312,24 +331,21 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
 
 int runAnswers(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
                std::ostream& out, std::ostream&, const std::string& classList) {
-    auto state = std::make_unique<ReviewState>();
-    const auto results = collect(questionnaire, *state, context);
-    if (!results) {
+    const auto run = collectWithRoll(questionnaire, classList, context);
+    if (!run) {
         return exitcode::Failed;
     }
-    const Roll roll = callRoll(classList, state->questionnaire, *results, context);
-    if (roll.failed) {
-        return exitcode::Failed;
-    }
-    const Questionnaire& q = state->questionnaire;
-    const ItemAnalysis analysis = AnalyseItems(q, *results);
+    const ReviewState& state = *run->state;
+    const ClassResults& results = run->results;
+    const Questionnaire& q = state.questionnaire;
+    const ItemAnalysis analysis = AnalyseItems(q, results);
     const bool csv = format == TableFormat::Csv;
     Row header{csv ? "fichier" : "Fichier", csv ? "élève" : "Élève"};
     for (int i = 1; i <= q.count; ++i) {
         header.push_back((csv ? "q" : "Q") + integerText(i));
     }
     std::vector<Row> rows;
-    for (const auto& p : results->pupils) {
+    for (const auto& p : results.pupils) {
         Row row{p.answerFile, ansiToUtf8(p.sheet.pupilName)};
         for (const AnswerCell& cell : answerCells(q, p.sheet.answers)) {
             if (csv) {
@@ -352,26 +368,23 @@ int runAnswers(const std::string& questionnaire, TableFormat format, const Revie
     // The file and the name are texts (guarded in CSV); the ticks and shares
     // hold only digits, blanks and marks.
     write(out, format, header, rows, {true, true});
-    if (roll.roll) {
-        writeRoll(out, format, *roll.roll);
+    if (run->roll) {
+        writeRoll(out, format, *run->roll);
     }
     return exitcode::Done;
 }
 
 int runExport(const std::string& questionnaire, const std::string& output,
               const ReviewContext& context, std::ostream&, const std::string& classList) {
-    auto state = std::make_unique<ReviewState>();
-    const auto results = collect(questionnaire, *state, context);
-    if (!results) {
+    const auto run = collectWithRoll(questionnaire, classList, context);
+    if (!run) {
         return exitcode::Failed;
     }
-    const Roll roll = callRoll(classList, state->questionnaire, *results, context);
-    if (roll.failed) {
-        return exitcode::Failed;
-    }
-    const ItemAnalysis analysis = AnalyseItems(state->questionnaire, *results);
-    const ClassWorkbook workbook{state->questionnaire, *results, analysis,
-                                 roll.roll ? &*roll.roll : nullptr};
+    const ReviewState& state = *run->state;
+    const ClassResults& results = run->results;
+    const ItemAnalysis analysis = AnalyseItems(state.questionnaire, results);
+    const ClassWorkbook workbook{state.questionnaire, results, analysis,
+                                 run->roll ? &*run->roll : nullptr};
     if (const auto error = WriteClassWorkbook(output, workbook)) {
         ShowErrorBox(context, *error);
         return exitcode::Failed;
