@@ -482,9 +482,9 @@ class InstallFromDiskettes(unittest.TestCase):
         finally:
             if process.poll() is None:
                 process.kill()
-        rest = process.stderr.read().splitlines()
-        process.stderr.close()
-        process.stdin.close()
+        # An installer left running would hold the pipe open: a time limit
+        # turns that into a failure instead of a hang.
+        rest = process.communicate(timeout=30)[1].splitlines()
         self.assertEqual(status, 1, rest)
         self.assertEqual(rest[0], FAILED, rest)
         self.assertIn("Installation interrompue", rest[1])
