@@ -148,6 +148,11 @@ bool Corrige_Imprime(ReviewState& state, const ReviewContext& context, Printer& 
         done = printer.endDoc() && done;
     }
     if (!done) {
+        // A report cut short counted only the questions it drew, or nothing
+        // when its job could not begin: the counts are the whole sheet's
+        // again, so that the results shown after it never hold a part of
+        // this sheet or another pupil's.
+        state.tally = CountSheet(state.questionnaire, state.sheet);
         ShowReportFailure(context, printer.lastError());
     }
     return done;

@@ -7,6 +7,7 @@
 #include "pdf_printer.h"
 #include "printer.h"
 #include "review_fixture.h"
+#include "tally.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,8 @@ TEST(ClassPrint, PdfFolderSideBySideIsTheSameAsInTurn) {
 }
 
 // A printer that writes each job's calls down and fails some jobs by their
-// title: "Élève n°3" cannot begin, "Élève n°8" fails at its second text. It
+// title: "Élève n°3" cannot begin, "Élève n°8" (or the title given) fails at
+// its second text. It
 // draws its jobs itself; the printer after it detaches every job onto one of
 // its own, to end in a scrambled order.
 class ScriptedPrinter final : public Printer {
@@ -165,7 +167,8 @@ public:
         std::string title;
         Texts calls;
     };
-    explicit ScriptedPrinter(int height = 700) : height_(height) {}
+    explicit ScriptedPrinter(int height = 700, std::string failsMidway = "\xC9l\xE8ve n\xB0\x38")
+        : height_(height), failsMidway_(std::move(failsMidway)) {}
 
     void setTitle(std::string_view title) override {
         current_ = std::make_shared<Job>();
@@ -180,7 +183,7 @@ public:
                    " " + std::to_string(b));
     }
     bool textOut(int x, int y, std::string_view text) override {
-        const bool fails = current_->title == "\xC9l\xE8ve n\xB0\x38" && ++texts_ == 2;
+        const bool fails = current_->title == failsMidway_ && ++texts_ == 2;
         return log("text " + std::to_string(x) + " " + std::to_string(y) + " " + std::string(text),
                    !fails);
     }
@@ -207,6 +210,7 @@ private:
         return ok;
     }
     int height_;
+    std::string failsMidway_;
     int texts_ = 0;
     std::shared_ptr<Job> current_;
 };
@@ -214,7 +218,8 @@ private:
 // Draws on a printer of its own after a pause that scrambles the ends.
 class ScriptedJob final : public DetachedJob {
 public:
-    ScriptedJob(int number, int height) : number_(number), printer_(height) {}
+    ScriptedJob(int number, int height, std::string failsMidway)
+        : number_(number), printer_(height, std::move(failsMidway)) {}
     bool run(const std::function<bool(Printer&)>& draw) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(((number_ * 7) % 5) * 4));
         return draw(printer_);
@@ -241,7 +246,8 @@ private:
 
 class KeepingPrinter final : public Printer {
 public:
-    explicit KeepingPrinter(int height) : height_(height) {}
+    explicit KeepingPrinter(int height, std::string failsMidway = "\xC9l\xE8ve n\xB0\x38")
+        : height_(height), failsMidway_(std::move(failsMidway)) {}
     void setTitle(std::string_view) override {}
     bool beginDoc() override { return false; }
     bool setFontName(std::string_view) override { return false; }
@@ -256,13 +262,15 @@ public:
     bool endDoc() override { return false; }
     [[nodiscard]] bool printing() const override { return false; }
     std::unique_ptr<DetachedJob> detachJob(std::string_view) override {
-        jobs.push_back(std::make_shared<ScriptedJob>(static_cast<int>(jobs.size()), height_));
+        jobs.push_back(
+            std::make_shared<ScriptedJob>(static_cast<int>(jobs.size()), height_, failsMidway_));
         return std::make_unique<KeptJob>(jobs.back());
     }
     std::vector<std::shared_ptr<ScriptedJob>> jobs;
 
 private:
     int height_;
+    std::string failsMidway_;
 };
 
 std::vector<ScriptedPrinter::Job>
@@ -317,6 +325,26 @@ TEST(ClassPrint, FailingJobsSideBySideGiveTheSameCallsAndMessagesInTheSameOrder)
         sawSecondPage = sawSecondPage || std::count(c.begin(), c.end(), "newpage") > 0;
     }
     EXPECT_TRUE(sawSecondPage);
+}
+
+// The last report of the run fails in its middle: the state it leaves (the
+// results the window shows next) is the serial run's, the sheet's whole counts.
+TEST(ClassPrint, ALastReportFailingMidwayLeavesTheSameStateSideBySide) {
+    ClassFixture f;
+    std::string last;
+    for (const auto& name : searchAnswerFiles(f.folder.prefix())) {
+        if (name.size() > 5 && name[0] == 'E' && name.ends_with(".REP")) {
+            last = "\xC9l\xE8ve n\xB0" + name.substr(1, name.size() - 5);
+        }
+    }
+    ASSERT_FALSE(last.empty());
+    ScriptedPrinter inTurn(700, last);
+    const RunResult serial = runClass(f, inTurn, 0);
+    KeepingPrinter sideBySide(700, last);
+    const RunResult parallel = runClass(f, sideBySide, 3);
+    EXPECT_EQ(parallel, serial);
+    EXPECT_EQ(serial.tally, CountSheet(f.state->questionnaire, f.state->sheet));
+    EXPECT_EQ(serial.lastPupil, last);
 }
 
 } // namespace

@@ -204,12 +204,21 @@ TEST(CorrectionReport, FailuresEndABegunJobThenShowOneMessage) {
         {"a new page fails", false, 40, 1},
     };
     for (const auto& c : cases) {
-        ReportFixture f(simple(20), std::string(20, ticks({1})));
+        // Half the sheet right, half wrong; the tally still holds the
+        // previous pupil's counts.
+        std::string answers(10, ticks({1}));
+        answers += std::string(10, ticks({2}));
+        ReportFixture f(simple(20), answers, "3");
+        f.state->tally = {.good = 1, .forgotten = 2, .bad = 3, .helpCalls = 4};
         RecordingPrinter printer(2480, 3508);
         printer.refuseBegin = c.refuseBegin;
         printer.failAtCall = c.failAtCall;
         EXPECT_FALSE(f.print(printer)) << c.what;
         EXPECT_EQ(printer.ended, c.ended) << c.what;
+        // The results shown after it are the whole sheet's, never the
+        // questions drawn before the failure nor another pupil's.
+        EXPECT_EQ(f.state->tally, (Tally{.good = 10, .forgotten = 10, .bad = 10, .helpCalls = 3}))
+            << c.what;
         EXPECT_EQ(f.boxes.boxes,
                   (std::vector<MessageBoxRequest>{
                       {BoxIcon::None, "talovue", "Erreur dans la procédure \"Corrige_Imprime\""}}))
