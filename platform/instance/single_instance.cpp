@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -82,17 +83,30 @@ QString runtimeFolder() {
                : QString::fromLocal8Bit(folder.data(), static_cast<qsizetype>(folder.size()));
 }
 
-SingleInstance::SingleInstance(const QString& lockPath) : path_(lockPath), lock_(lockPath) {
+SingleInstance::SingleInstance(const QString& lockPath) : path_(lockPath) {
     if (lockPath.isEmpty()) {
         return; // no folder to trust: the program runs
     }
-    // Only a lock whose process is gone is stale: a copy that has run for
-    // hours still holds its desktop.
-    lock_.setStaleLockTime(0);
-    held_ = lock_.tryLock(0);
-    // A folder where no lock can be made tells nothing of other copies: the
-    // program then runs rather than lock the user out.
-    anotherCopy_ = !held_ && lock_.error() == QLockFile::LockFailedError;
+    const QByteArray path = QFile::encodeName(lockPath);
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        // A folder where no lock can be made tells nothing of other copies:
+        // the program then runs rather than lock the user out.
+        return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+    }
+    anotherCopy_ = errno == EWOULDBLOCK;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+SingleInstance::~SingleInstance() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
 }
 
 std::unique_ptr<SingleInstance> SingleInstance::forDesktop(std::string_view program) {

@@ -1,10 +1,11 @@
 #pragma once
-// One copy of a program per desktop. The first copy holds a lock file in the
-// user's runtime folder, named for the program, the user id and the display;
-// a later copy on the same desktop finds it held. A lock left by a copy that
-// crashed (its process is gone) is stale and taken over.
+// One copy of a program per desktop. The first copy holds a lock on a file
+// in the user's runtime folder, named for the program, the user id and the
+// display; a later copy on the same desktop finds it held. The lock is the
+// system's own on the open file: it goes with the process that holds it,
+// whatever way that process ends (a crash, kill -9), so nothing is ever
+// stale, and taking it writes nothing to the disk. The empty file stays.
 
-#include <QLockFile>
 #include <QString>
 
 #include <memory>
@@ -38,6 +39,9 @@ public:
     // Takes the lock file at the given path; held until destroyed. An empty
     // path holds nothing and finds no other copy.
     explicit SingleInstance(const QString& lockPath);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
     // The lock of this program on this desktop, in the runtime folder.
     static std::unique_ptr<SingleInstance> forDesktop(std::string_view program);
 
@@ -48,7 +52,7 @@ public:
 
 private:
     QString path_;
-    QLockFile lock_;
+    int fd_ = -1; // open while the lock is held
     bool held_ = false;
     bool anotherCopy_ = false;
 };

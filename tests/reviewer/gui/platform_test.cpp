@@ -5,9 +5,12 @@
 #include "temp_folder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace talora;
@@ -67,6 +70,42 @@ private slots:
         }
         SingleInstance again(path); // released with the first copy
         QVERIFY(!again.anotherCopyRuns());
+    }
+
+    // A copy killed outright leaves no stale lock: the next copy starts at
+    // once, without waiting or asking.
+    void aKilledCopyLeavesTheLockFree() {
+        testing::TempFolder folder;
+        const QString path =
+            QDir(QString::fromStdString(folder.path().string())).filePath("t.lock");
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            SingleInstance held(path);
+            const char answer = held.held() ? 'y' : 'n';
+            [[maybe_unused]] const auto written = ::write(ready[1], &answer, 1);
+            for (;;) {
+                ::pause();
+            }
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        QCOMPARE(::read(ready[0], &answer, 1), ssize_t{1});
+        ::close(ready[0]);
+        QCOMPARE(answer, 'y');
+        {
+            SingleInstance second(path);
+            QVERIFY(second.anotherCopyRuns());
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(QFile::exists(path)); // the file stays, only its lock went
+        SingleInstance next(path);
+        QVERIFY(next.held());
+        QVERIFY(!next.anotherCopyRuns());
     }
 
     void unusableFolderDoesNotLockTheUserOut() {
