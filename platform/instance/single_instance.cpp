@@ -52,7 +52,7 @@ std::string displayKey(std::string_view waylandDisplay, std::string_view display
 
 QString instanceLockName(std::string_view program, unsigned userId, std::string_view key) {
     return QString::fromStdString(safeName(program) + "-" + integerText(userId) + "-" +
-                                  std::string(key) + ".lock");
+                                  std::string(key) + ".instance");
 }
 
 QString privateLockFolder(const QString& tmp, unsigned userId) {

@@ -19,7 +19,9 @@ namespace talora {
 // Characters other than letters, digits, "-", "_" and "." become "_".
 std::string displayKey(std::string_view waylandDisplay, std::string_view display);
 
-// "PROGRAM-UID-DISPLAY.lock".
+// "PROGRAM-UID-DISPLAY.instance": not the name of the lock files of earlier
+// versions, whose content told their holder, so that neither version ever
+// reads the other's file as a copy that runs.
 QString instanceLockName(std::string_view program, unsigned userId, std::string_view displayKey);
 
 // The folder of the lock: XDG_RUNTIME_DIR, or when it is unset a folder of

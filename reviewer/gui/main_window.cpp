@@ -104,8 +104,9 @@ QString gridCellText(const QTableWidget& grid, int row, int column) {
     return item ? item->text() : QString();
 }
 
-TE_FMAIN::TE_FMAIN(ReviewState& state, const ReviewContext& context, QWidget* parent)
-    : QWidget(parent), state_(state), context_(context), OD_(std::make_unique<QtOpenFileDialog>()) {
+TE_FMAIN::TE_FMAIN(ReviewState& state, const ReviewContext& context, QWidget* parent, Making making)
+    : QWidget(parent), ready_(making == Making::Whole), state_(state), context_(context),
+      OD_(std::make_unique<QtOpenFileDialog>()) {
     setObjectName(QStringLiteral("E_FMAIN"));
     QWidget::setWindowTitle(QStringLiteral("Talovue pour Windows"));
     setWindowIcon(glyphs::icon(glyphs::Glyph::View));
@@ -116,12 +117,11 @@ TE_FMAIN::TE_FMAIN(ReviewState& state, const ReviewContext& context, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildToolBar();
-    buildViewPanel();
-    showPrinterChoice();
     layout->addWidget(Panel1);
-    layout->addWidget(Panel, 1);
     layout->addStretch(0);
-    Panel->hide();
+    if (making == Making::Whole) {
+        makeViewPanel();
+    }
 
     OD_->settings.title = QStringLiteral("Sélection d'un QCM");
     OD_->settings.filter = QStringLiteral("Questionnaire|*.QCM");
@@ -176,6 +176,42 @@ void TE_FMAIN::buildToolBar() {
     connect(SB_PRINTER, &QToolButton::clicked, this, &TE_FMAIN::SB_PRINTERClick);
     connect(SB_SCREEN, &QToolButton::clicked, this, &TE_FMAIN::SB_SCREENClick);
     connect(SB_QUIT, &QToolButton::clicked, this, &TE_FMAIN::SB_QUITClick);
+}
+
+void TE_FMAIN::makeViewPanel() {
+    buildViewPanel();
+    showPrinterChoice();
+    // Between the tool bar and the stretch below it; hidden until a sheet is
+    // on view.
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, Panel, 1);
+    Panel->hide();
+}
+
+void TE_FMAIN::finishAfterFirstFrame(std::function<void()> rest) {
+    afterFirstFrame_ = std::move(rest);
+}
+
+bool TE_FMAIN::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && afterFirstFrame_ && !finishQueued_) {
+        // Queued: the frame being painted reaches the screen first.
+        finishQueued_ = true;
+        QMetaObject::invokeMethod(this, &TE_FMAIN::finishStart, Qt::QueuedConnection);
+    }
+    return handled;
+}
+
+void TE_FMAIN::finishStart() {
+    const auto rest = std::exchange(afterFirstFrame_, {});
+    if (!isVisible()) {
+        return; // closed before its first frame was done with
+    }
+    makeViewPanel();
+    if (rest) {
+        rest();
+    }
+    ready_ = true;
+    FormShow();
 }
 
 void TE_FMAIN::buildViewPanel() {
@@ -299,7 +335,8 @@ void TE_FMAIN::FormCreate() {
 
 void TE_FMAIN::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) {
+    // A window made ToolBarFirst shows its box once it is finished.
+    if (!event->spontaneous() && !afterFirstFrame_ && ready_) {
         // After the window is on the screen, so that the box comes over it.
         QMetaObject::invokeMethod(this, &TE_FMAIN::FormShow, Qt::QueuedConnection);
     }
@@ -319,7 +356,7 @@ void TE_FMAIN::command(const std::function<void()>& body) {
     // while a command runs (a printer that lets messages through between
     // pages), a second command would overwrite the one sheet in memory
     // mid-report. It is ignored instead.
-    if (commandRunning_) {
+    if (commandRunning_ || !ready_) {
         return;
     }
     commandRunning_ = true;
@@ -585,7 +622,9 @@ void TE_FMAIN::showPrinterChoice() {
                                         "à ") +
                          choice;
     SB_IMPRIMANTE->setToolTip(hint);
-    SBImprimante->setToolTip(hint);
+    if (SBImprimante) { // the view panel's, once it is made
+        SBImprimante->setToolTip(hint);
+    }
 }
 
 void TE_FMAIN::SB_QUITClick() {

@@ -36,8 +36,21 @@ QString gridCellText(const QTableWidget& grid, int row, int column);
 class TE_FMAIN final : public QWidget, public FormWindow {
     Q_OBJECT
 public:
-    TE_FMAIN(ReviewState& state, const ReviewContext& context, QWidget* parent = nullptr);
+    // Whole: the window is made at once. ToolBarFirst: only its tool bar, the
+    // whole of what its first frame shows; the view panel, hidden until a
+    // sheet is on view, is made once that frame is on the screen (see
+    // finishAfterFirstFrame), so that the window comes up without waiting
+    // for the fonts of the panel and of the dialogs.
+    enum class Making { Whole, ToolBarFirst };
+    TE_FMAIN(ReviewState& state, const ReviewContext& context, QWidget* parent = nullptr,
+             Making making = Making::Whole);
     ~TE_FMAIN() override;
+
+    // For a window made ToolBarFirst: once its first frame is painted, makes
+    // the view panel, runs rest (the program makes its dialogs there), then
+    // shows the About box and opens the start file. Until then the commands
+    // are ignored. Nothing is run if the window was closed meanwhile.
+    void finishAfterFirstFrame(std::function<void()> rest);
 
     // The dialogs, made after the main window.
     void setForms(TListe_REP* chooser, TE_Result* results, TAboutBox* about);
@@ -47,32 +60,32 @@ public:
     TE_Classe& classDialog();
 
     // Tool bar
-    QFrame* Panel1;
-    QToolButton* SB_VISU;
-    QToolButton* SB_COR;
-    QToolButton* SB_COR_TOUT;
-    QToolButton* SB_PRINTER;
-    QToolButton* SB_SCREEN;
-    QToolButton* SB_QUIT;
-    QToolButton* SB_IMPRIMANTE; // printer mode: the printer set-up
+    QFrame* Panel1 = nullptr;
+    QToolButton* SB_VISU = nullptr;
+    QToolButton* SB_COR = nullptr;
+    QToolButton* SB_COR_TOUT = nullptr;
+    QToolButton* SB_PRINTER = nullptr;
+    QToolButton* SB_SCREEN = nullptr;
+    QToolButton* SB_QUIT = nullptr;
+    QToolButton* SB_IMPRIMANTE = nullptr; // printer mode: the printer set-up
     // View panel
-    QWidget* Panel;
-    QFrame* Panel2;
-    QLabel* Nom_Qcm;
-    QLabel* Nom_Rpp;
-    QLabel* Nom;
-    QLabel* Debut;
-    QLabel* Fin;
-    QFrame* Panel3;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QToolButton* SBPrint;
-    QToolButton* SBNext;
-    QToolButton* SBClasse;     // the class of the questionnaire on view
-    QToolButton* SBApercu;     // the print preview of the sheet on view
-    QToolButton* SBImprimante; // the printer set-up, as SB_IMPRIMANTE
-    QTableWidget* tableau;
-    TIntellimouse* Intellimouse1;
+    QWidget* Panel = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Nom_Qcm = nullptr;
+    QLabel* Nom_Rpp = nullptr;
+    QLabel* Nom = nullptr;
+    QLabel* Debut = nullptr;
+    QLabel* Fin = nullptr;
+    QFrame* Panel3 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QToolButton* SBPrint = nullptr;
+    QToolButton* SBNext = nullptr;
+    QToolButton* SBClasse = nullptr;     // the class of the questionnaire on view
+    QToolButton* SBApercu = nullptr;     // the print preview of the sheet on view
+    QToolButton* SBImprimante = nullptr; // the printer set-up, as SB_IMPRIMANTE
+    QTableWidget* tableau = nullptr;
+    TIntellimouse* Intellimouse1 = nullptr;
 
     // The position, in the chooser's list, of the answer file on view.
     std::int16_t currentIndex = 0;
@@ -130,6 +143,7 @@ public slots:
     void showPrinterChoice();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     std::string formClassName() const override { return "TE_FMAIN"; }
     std::string formTitle() const override;
@@ -139,6 +153,8 @@ private:
     void FormCreate();
     void buildToolBar();
     void buildViewPanel();
+    void makeViewPanel();
+    void finishStart();
     void prepareOpenDialog();
     void viewQuestionnaire(const std::string& path);
     void viewAnswerFile(const std::string& path);
@@ -146,6 +162,11 @@ private:
     void command(const std::function<void()>& body);
 
     bool commandRunning_ = false;
+    // False from a ToolBarFirst making until the view panel and the dialogs
+    // are made.
+    bool ready_ = true;
+    std::function<void()> afterFirstFrame_;
+    bool finishQueued_ = false;
     std::string startFile_;
     ReviewState& state_;
     const ReviewContext& context_;

@@ -24,23 +24,29 @@ int runTalovueWindow(QApplication& application, const StartupOptions& options) {
     QApplication::setApplicationName(QStringLiteral("talovue"));
     const auto translator = speakFrench(application);
 
-    program.E_FMAIN = std::make_unique<TE_FMAIN>(program.state, program.context);
-    program.Liste_REP = std::make_unique<TListe_REP>(program.state);
-    program.E_Result = std::make_unique<TE_Result>(program.state, program.context);
-    program.AboutBox = std::make_unique<TAboutBox>();
-    program.E_FMAIN->setForms(program.Liste_REP.get(), program.E_Result.get(),
-                              program.AboutBox.get());
-    wirePrinting(*program.E_FMAIN, options.printer);
-    if (options.prepare) {
-        options.prepare(program);
-    }
-
+    // The main window first, with only what its first frame shows; the one
+    // copy per desktop is checked before it is shown. Its view panel and the
+    // other three windows, in their order, are made once that frame is on
+    // the screen, before the About box comes over it.
+    program.E_FMAIN = std::make_unique<TE_FMAIN>(program.state, program.context, nullptr,
+                                                 TE_FMAIN::Making::ToolBarFirst);
     const auto instance = SingleInstance::forDesktop(options.instanceName);
     if (instance->anotherCopyRuns()) {
         ShowNoticeBox(program.context, text::AlreadyRunning);
         return RefusedSecondCopy;
     }
     program.E_FMAIN->setStartFile(options.startFile);
+    program.E_FMAIN->finishAfterFirstFrame([&program, &options] {
+        program.Liste_REP = std::make_unique<TListe_REP>(program.state);
+        program.E_Result = std::make_unique<TE_Result>(program.state, program.context);
+        program.AboutBox = std::make_unique<TAboutBox>();
+        program.E_FMAIN->setForms(program.Liste_REP.get(), program.E_Result.get(),
+                                  program.AboutBox.get());
+        wirePrinting(*program.E_FMAIN, options.printer);
+        if (options.prepare) {
+            options.prepare(program);
+        }
+    });
     program.E_FMAIN->showMaximized();
     return application.exec();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // TALOVUE's start-up as a window program: the wheel probe and a fresh review
-// state, the application title, the four windows in their order, the
-// one-copy-per-desktop test, then the maximized main window with the About
-// box over it.
+// state, the application title, the main window's tool bar, the
+// one-copy-per-desktop test, the maximized main window; once its first frame
+// is on the screen, its view panel and the other three windows in their
+// order, then the About box over it.
 
 #include "about_box.h"
 #include "answer_chooser.h"
@@ -41,8 +42,9 @@ struct StartupOptions {
     // The file given on the command line (a questionnaire or an answer
     // file, a host path), opened once the About box is closed; empty: none.
     std::string startFile;
-    // Runs once the four windows exist, before the one-copy test: the place
-    // to wire the printing commands, or for a test to preset answers.
+    // Runs once the four windows exist, after the one-copy test and the main
+    // window's first frame, before the About box: the place for a test to
+    // preset answers.
     std::function<void(TalovueProgram&)> prepare;
 };
 

@@ -54,7 +54,8 @@ private slots:
     }
 
     void lockName() {
-        QCOMPARE(instanceLockName("talovue", 1000, "_0"), QStringLiteral("talovue-1000-_0.lock"));
+        QCOMPARE(instanceLockName("talovue", 1000, "_0"),
+                 QStringLiteral("talovue-1000-_0.instance"));
     }
 
     void oneHolderPerLock() {
