@@ -51,14 +51,23 @@ std::optional<std::string> QtOpenFileDialog::run(QWidget* parent) {
     } else if (!settings.places.isEmpty()) {
         dialog.setDirectory(settings.places.constFirst());
     }
+    // The places join the side bar for this dialog only: Qt keeps the side
+    // bar in the user's settings when the dialog goes, and it gets back the
+    // user's own list, not ours (a sample class moved or removed would
+    // otherwise stay there, greyed, for good).
+    const QList<QUrl> usersSide = dialog.sidebarUrls();
     if (!settings.places.isEmpty()) {
-        QList<QUrl> side = dialog.sidebarUrls();
+        QList<QUrl> side = usersSide;
         for (const QString& place : settings.places) {
             side << QUrl::fromLocalFile(place);
         }
         dialog.setSidebarUrls(side);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!settings.places.isEmpty()) {
+        dialog.setSidebarUrls(usersSide);
+    }
+    if (!accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     const QFileInfo chosen(dialog.selectedFiles().constFirst());

@@ -48,7 +48,13 @@ Seen runDialog(const OpenDialogSettings& settings) {
 class SamplePlaceTest : public QObject {
     Q_OBJECT
 
+    TempFolder config; // the user's settings, Qt's file dialog's among them
+
 private slots:
+    void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+    }
+
     void foundBesideTheProgramOnly() {
         TempFolder root;
         std::filesystem::create_directories(root.path() / "bin");
@@ -84,7 +90,11 @@ private slots:
         const Seen seen = runDialog(settings);
         QCOMPARE(seen.directory,
                  QString::fromStdString((taloraFolderExists ? talora : sample).string()));
-        QVERIFY(seen.side.contains(QUrl::fromLocalFile(QString::fromStdString(sample.string()))));
+        const QUrl place = QUrl::fromLocalFile(QString::fromStdString(sample.string()));
+        QVERIFY(seen.side.contains(place));
+        // Not kept in the user's side bar once the dialog is gone: a plain
+        // file dialog opened next does not show it.
+        QVERIFY(!QFileDialog().sidebarUrls().contains(place));
     }
 };
 
