@@ -361,9 +361,15 @@ void TE_FMAIN::command(const std::function<void()>& body) {
     }
     commandRunning_ = true;
     const struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{commandRunning_};
+        TE_FMAIN& window;
+        ~Done() {
+            window.commandRunning_ = false;
+            if (!window.handedFiles_.empty()) {
+                QMetaObject::invokeMethod(&window, &TE_FMAIN::openNextHandedFile,
+                                          Qt::QueuedConnection);
+            }
+        }
+    } done{*this};
     try {
         body();
     } catch (const std::bad_alloc&) {
@@ -475,6 +481,29 @@ void TE_FMAIN::openStartFile(const std::string& path) {
             currentIndex = static_cast<std::int16_t>(Liste_REP_ ? Liste_REP_->selectedIndex() : -1);
         }
     });
+}
+
+void TE_FMAIN::openHandedFile(const std::string& path) {
+    handedFiles_.push_back(path);
+    if (isMinimized()) {
+        showMaximized();
+    }
+    raise();
+    activateWindow();
+    // Never inside the caller: the file may open dialogs of its own.
+    QMetaObject::invokeMethod(this, &TE_FMAIN::openNextHandedFile, Qt::QueuedConnection);
+}
+
+void TE_FMAIN::openNextHandedFile() {
+    if (handedFiles_.empty() || commandRunning_ || !ready_) {
+        return; // taken again when the command under way is over
+    }
+    const std::string path = std::move(handedFiles_.front());
+    handedFiles_.pop_front();
+    openStartFile(path);
+    if (!handedFiles_.empty()) {
+        QMetaObject::invokeMethod(this, &TE_FMAIN::openNextHandedFile, Qt::QueuedConnection);
+    }
 }
 
 void TE_FMAIN::SBNextClick() {

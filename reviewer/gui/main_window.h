@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,6 +124,10 @@ public:
     // file with the questionnaire that its line 2 names.
     void setStartFile(std::string path) { startFile_ = std::move(path); }
     void openStartFile(const std::string& path);
+    // A file handed over by a later start of the program: the window comes
+    // to the front and opens it as a start file, at once when it is idle,
+    // otherwise once the command under way (a dialog open) is over.
+    void openHandedFile(const std::string& path);
 
 public slots:
     void FormShow();
@@ -167,6 +172,8 @@ private:
     bool ready_ = true;
     std::function<void()> afterFirstFrame_;
     bool finishQueued_ = false;
+    std::deque<std::string> handedFiles_; // waiting for the window to be idle
+    void openNextHandedFile();
     std::string startFile_;
     ReviewState& state_;
     const ReviewContext& context_;

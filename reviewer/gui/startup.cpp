@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "file_hand_over.h"
 #include "french_qt.h"
 #include "messages.h"
 #include "printing_commands.h"
@@ -31,10 +32,18 @@ int runTalovueWindow(QApplication& application, const StartupOptions& options) {
     program.E_FMAIN = std::make_unique<TE_FMAIN>(program.state, program.context, nullptr,
                                                  TE_FMAIN::Making::ToolBarFirst);
     const auto instance = SingleInstance::forDesktop(options.instanceName);
+    const QString socket = handOverSocketPath(instance->lockPath());
     if (instance->anotherCopyRuns()) {
+        // Started with a file (a double click while the program is open):
+        // the copy that runs shows it.
+        if (!options.startFile.empty() && handOverFile(socket, options.startFile)) {
+            return 0;
+        }
         ShowNoticeBox(program.context, text::AlreadyRunning);
         return RefusedSecondCopy;
     }
+    const FileHandOver handOver(
+        socket, [&program](const std::string& path) { program.E_FMAIN->openHandedFile(path); });
     program.E_FMAIN->setStartFile(options.startFile);
     program.E_FMAIN->finishAfterFirstFrame([&program, &options] {
         program.Liste_REP = std::make_unique<TListe_REP>(program.state);

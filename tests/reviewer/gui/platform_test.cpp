@@ -1,5 +1,6 @@
 // The platform stand-ins the window relies on: the desktop's lock and the
 // free resources.
+#include "file_hand_over.h"
 #include "free_resources.h"
 #include "single_instance.h"
 #include "temp_folder.h"
@@ -9,9 +10,15 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace talora;
 
@@ -107,6 +114,56 @@ private slots:
         SingleInstance next(path);
         QVERIFY(next.held());
         QVERIFY(!next.anotherCopyRuns());
+    }
+
+    // A later start hands its file to the copy that runs: every byte of the
+    // path arrives, in the order the starts came; a message cut short or too
+    // long gives nothing and the channel goes on.
+    void filesAreHandedOverWhole() {
+        testing::TempFolder folder;
+        const QString lock =
+            QDir(QString::fromStdString(folder.path().string())).filePath("t.instance");
+        const QString socket = handOverSocketPath(lock);
+        QCOMPARE(socket, lock.chopped(9) + ".socket");
+        QVERIFY(!handOverFile(socket, "/c/A.REP", 200)); // nobody listens yet
+        folder.write("t.socket", "left by a copy that crashed");
+
+        std::vector<std::string> received;
+        FileHandOver handOver(socket, [&](const std::string& path) { received.push_back(path); });
+        QVERIFY(handOver.listening());
+        const std::vector<std::string> paths = {"/c/TALORA/BRUNO.REP",
+                                                "/home/élève/classe 2/\xE9t\xE9\nA.QCM",
+                                                "/c/" + std::string(5000, 'x') + ".REP"};
+        std::vector<bool> taken;
+        std::thread starts([&] {
+            // Half a message, then gone: nothing is taken from it.
+            const int cut = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(socket);
+            std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+            if (::connect(cut, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                [[maybe_unused]] const auto sent = ::write(cut, "/c/HALF", 7);
+            }
+            ::close(cut);
+            for (const auto& path : paths) {
+                taken.push_back(handOverFile(socket, path));
+            }
+            taken.push_back(handOverFile(socket, std::string(70 * 1024, 'y')));
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), paths.size(), 10000);
+        starts.join();
+        QCOMPARE(received, paths);
+        QCOMPARE(taken, (std::vector<bool>{true, true, true, false}));
+        QVERIFY(!handOverFile(socket, std::string("a\0b", 3)));
+    }
+
+    void noSocketWhereNoneCanBeMade() {
+        const QString tooLong = QStringLiteral("/tmp/") + QString(200, QLatin1Char('l'));
+        FileHandOver handOver(tooLong, [](const std::string&) {});
+        QVERIFY(!handOver.listening());
+        QVERIFY(!handOverFile(tooLong, "/c/A.REP", 100));
+        QCOMPARE(handOverSocketPath(QString()), QString());
     }
 
     void unusableFolderDoesNotLockTheUserOut() {

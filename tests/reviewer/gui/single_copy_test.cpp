@@ -10,7 +10,7 @@ class SingleCopyTest : public QObject {
     talora::testing::TempFolder runtime;
     talora::testing::TempFolder driveC;
 
-    void start(QProcess& process, const QString& display) {
+    void start(QProcess& process, const QString& display, const QStringList& arguments = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
@@ -19,7 +19,7 @@ class SingleCopyTest : public QObject {
         env.remove("WAYLAND_DISPLAY");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(STARTUP_PROBE), {});
+        process.start(QStringLiteral(STARTUP_PROBE), arguments);
         QVERIFY(process.waitForStarted());
     }
 
@@ -65,6 +65,36 @@ private slots:
         QVERIFY2(waitForLine(afterCrash, "window shown", afterOut), afterOut.constData());
         afterCrash.kill();
         afterCrash.waitForFinished();
+    }
+
+    // A second start with a file, as a double click in the file manager
+    // gives it: the copy that runs comes forward with the file; the second
+    // start ends at once, without the notice.
+    void aSecondStartWithAFileHandsItOver() {
+        QProcess first;
+        start(first, ":73");
+        QByteArray firstOut;
+        QVERIFY2(waitForLine(first, "window shown", firstOut), firstOut.constData());
+
+        for (const char* name : {"PERDU.REP", "AUSSI PERDU.QCM"}) {
+            QProcess second;
+            start(second, ":73", {QStringLiteral("/nulle-part/") + QString::fromUtf8(name)});
+            QVERIFY(second.waitForFinished(10000));
+            const QByteArray out = second.readAllStandardOutput();
+            QVERIFY2(!out.contains("déjà chargé"), out.constData());
+            QCOMPARE(second.exitCode(), 0);
+            QVERIFY2(waitForLine(first, name, firstOut), firstOut.constData());
+        }
+        // Without a file, a second start is refused as before.
+        QProcess plain;
+        start(plain, ":73");
+        QVERIFY(plain.waitForFinished(10000));
+        QVERIFY(plain.readAllStandardOutput().contains("déjà chargé"));
+        QCOMPARE(plain.exitCode(), 1);
+
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
     }
 };
 
