@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <new>
@@ -339,6 +340,16 @@ void TE_FMAIN::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && !afterFirstFrame_ && ready_) {
         // After the window is on the screen, so that the box comes over it.
         QMetaObject::invokeMethod(this, &TE_FMAIN::FormShow, Qt::QueuedConnection);
+    }
+    if (!event->spontaneous() && afterFirstFrame_) {
+        // Should the screen never paint it (a desktop that keeps it out of
+        // sight), the window is finished all the same.
+        QTimer::singleShot(FinishWithoutFrameMs, this, [this] {
+            if (afterFirstFrame_ && !finishQueued_) {
+                finishQueued_ = true;
+                finishStart();
+            }
+        });
     }
 }
 

@@ -52,6 +52,9 @@ public:
     // shows the About box and opens the start file. Until then the commands
     // are ignored. Nothing is run if the window was closed meanwhile.
     void finishAfterFirstFrame(std::function<void()> rest);
+    // When no frame has been painted this long after the show, the window
+    // is finished without it.
+    static constexpr int FinishWithoutFrameMs = 1500;
 
     // The dialogs, made after the main window.
     void setForms(TListe_REP* chooser, TE_Result* results, TAboutBox* about);

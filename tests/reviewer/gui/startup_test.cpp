@@ -5,6 +5,7 @@
 #include "startup.h"
 #include "temp_folder.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -114,6 +115,29 @@ private slots:
         QCOMPARE(run.events, (std::vector<std::string>{"first frame, windows: 1, no grid",
                                                        "clicked, dialog runs: 0", "prepared, grid",
                                                        "about box"}));
+    }
+
+    // A desktop that never lets the window be painted: it is finished all
+    // the same, a moment after it is shown.
+    void aWindowNeverPaintedIsFinishedAllTheSame() {
+        struct NoPaint final : QObject {
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Show && qobject_cast<TE_FMAIN*>(watched)) {
+                    static_cast<QWidget*>(watched)->setUpdatesEnabled(false);
+                }
+                return event->type() == QEvent::Paint && qobject_cast<TE_FMAIN*>(watched);
+            }
+        } noPaint;
+        qApp->installEventFilter(&noPaint);
+        QElapsedTimer clock;
+        clock.start();
+        const Run run = start([](TE_FMAIN&, Run&) {});
+        qApp->removeEventFilter(&noPaint);
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.events.size() >= 2);
+        QCOMPARE(run.events[run.events.size() - 2], std::string("prepared, grid"));
+        QCOMPARE(run.events.back(), std::string("about box"));
+        QVERIFY(clock.elapsed() >= TE_FMAIN::FinishWithoutFrameMs);
     }
 
     // Closed before it is finished: nothing more is made, no box comes.
