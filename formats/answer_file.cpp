@@ -27,6 +27,15 @@ bool readSheetTail(DosTextReader& reader, AnswerSheet& sheet) {
            readInto(reader, sheet.helpCallsText) && readInto(reader, sheet.answers);
 }
 
+std::optional<std::string> answerFileInFolder(std::string_view folder, std::string_view name) {
+    std::string full(folder);
+    full += name;
+    if (!fitsShortString(full)) {
+        return std::nullopt;
+    }
+    return full;
+}
+
 SheetRead readSheetFile(FileSystem& files, const std::optional<std::string>& path,
                         std::string_view questionnairePath, AnswerSheet& sheet) {
     auto file = path ? files.openForReading(*path) : nullptr;

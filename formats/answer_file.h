@@ -38,6 +38,11 @@ bool readSheetTail(DosTextReader& reader, AnswerSheet& sheet);
 
 enum class SheetRead { Read, OtherQuestionnaire, Unreadable };
 
+// The full name of the answer file `name` in `folder` (a host folder ending
+// in "/"); nullopt when it would not fit a ShortString (such a name is
+// refused, never cut: a cut name would name another file).
+std::optional<std::string> answerFileInFolder(std::string_view folder, std::string_view name);
+
 // Reads the answer file at path (nullopt: a name too long to hold) into the
 // sheet, lines 1 and 2 first, lines 3 to 6 only when line 2 names the
 // questionnaire; the file is closed on every way out.

@@ -112,6 +112,19 @@ ScaleOnDisk readScaleBeside(const std::string& questionnairePath) {
 
 namespace {
 
+// Reads each answer file of the questionnaire's folder, in the chooser's
+// order, and hands over its name, how it was read and the sheet.
+template <typename Each> void readEachAnswerFile(const std::string& questionnairePath, Each each) {
+    HostFileSystem files;
+    const std::string folder(folderPart(questionnairePath));
+    for (const auto& name : sortedAnswerFiles(folder)) {
+        AnswerSheet sheet;
+        const SheetRead read =
+            readSheetFile(files, answerFileInFolder(folder, name), questionnairePath, sheet);
+        each(name, read, sheet);
+    }
+}
+
 Questionnaire reviewerQuestionnaire(const EditedQuestionnaire& edited, const std::string& path,
                                     bool& complete) {
     Questionnaire q;
@@ -164,35 +177,27 @@ MarksPreview previewMarks(const EditedQuestionnaire& edited, const GradingScale&
     if (questionnairePath.empty()) {
         return preview;
     }
-    HostFileSystem files;
-    const std::string folder(folderPart(questionnairePath));
-    for (const auto& name : sortedAnswerFiles(folder)) {
-        AnswerSheet sheet;
-        const auto path =
-            fitsShortString(folder + name) ? std::optional(folder + name) : std::nullopt;
-        if (readSheetFile(files, path, questionnairePath, sheet) != SheetRead::Read) {
-            continue;
-        }
-        const Tally tally = CountSheet(q, sheet);
-        preview.sheets.push_back(
-            {name, ansiToUtf8(sheet.pupilName.view()), ComputeProposedMark(tally, scale)});
-    }
+    readEachAnswerFile(questionnairePath,
+                       [&](const std::string& name, SheetRead read, const AnswerSheet& sheet) {
+                           if (read != SheetRead::Read) {
+                               return;
+                           }
+                           const Tally tally = CountSheet(q, sheet);
+                           preview.sheets.push_back({name, ansiToUtf8(sheet.pupilName.view()),
+                                                     ComputeProposedMark(tally, scale)});
+                       });
     return preview;
 }
 
 std::vector<std::string> answerFilesOf(const std::string& questionnairePath) {
     std::vector<std::string> names;
-    HostFileSystem files;
-    const std::string folder(folderPart(questionnairePath));
-    for (const auto& name : sortedAnswerFiles(folder)) {
-        AnswerSheet sheet;
-        const auto path =
-            fitsShortString(folder + name) ? std::optional(folder + name) : std::nullopt;
-        if (readSheetFile(files, path, questionnairePath, sheet) != SheetRead::OtherQuestionnaire &&
-            namesQuestionnaire(questionnairePath, sheet.questionnaireName.view())) {
-            names.push_back(name);
-        }
-    }
+    readEachAnswerFile(
+        questionnairePath, [&](const std::string& name, SheetRead read, const AnswerSheet& sheet) {
+            if (read != SheetRead::OtherQuestionnaire &&
+                namesQuestionnaire(questionnairePath, sheet.questionnaireName.view())) {
+                names.push_back(name);
+            }
+        });
     return names;
 }
 

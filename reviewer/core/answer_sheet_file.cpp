@@ -6,12 +6,8 @@
 namespace talora {
 
 std::optional<std::string> answerFilePath(const ReviewState& state) {
-    std::string full(folderPart(state.questionnaire.path.view()));
-    full += state.answerFileName.view();
-    if (!fitsShortString(full)) {
-        return std::nullopt;
-    }
-    return full;
+    return answerFileInFolder(folderPart(state.questionnaire.path.view()),
+                              state.answerFileName.view());
 }
 
 bool ReadAnswerSheet(ReviewState& state, const ReviewContext& context) {

@@ -9,9 +9,8 @@
 
 namespace talora {
 
-// The answer file's full name: the questionnaire's folder followed by
-// answerFileName; nullopt when it would not fit a ShortString (such a name is
-// refused, never cut: a cut name would name another file).
+// The answer file's full name: answerFileInFolder of the questionnaire's
+// folder and answerFileName.
 std::optional<std::string> answerFilePath(const ReviewState& state);
 
 // Reads the current answer file into the sheet; true when all of it was read

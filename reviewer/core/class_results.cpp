@@ -81,10 +81,9 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
     // distinct tally.
     std::unordered_map<std::uint64_t, std::pair<Real48, Real48>> marks;
     for (const auto& name : names) {
-        const std::string full = folder + name;
-        const auto path = fitsShortString(full) ? std::optional<std::string>(full) : std::nullopt;
         sheet = AnswerSheet();
-        switch (readSheetFile(context.files, path, q.path.view(), sheet)) {
+        switch (
+            readSheetFile(context.files, answerFileInFolder(folder, name), q.path.view(), sheet)) {
         case SheetRead::Read: {
             PupilResult& pupil = results.pupils.emplace_back();
             pupil.answerFile = name;
