@@ -19,18 +19,10 @@
 namespace talora::hostio {
 namespace {
 
+using testing::namesIn;
 using testing::readText;
 using testing::TempFolder;
 namespace fs = std::filesystem;
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool writeText(PendingFile& file, std::string_view text) {
     return file.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());

@@ -93,14 +93,7 @@ struct Class {
         }
         return lines;
     }
-    [[nodiscard]] std::vector<std::string> outNames() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(out.path())) {
-            names.push_back(e.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    [[nodiscard]] std::vector<std::string> outNames() const { return namesIn(out.path()); }
 };
 
 // Every report failed with the reason on the line after the box.

@@ -135,12 +135,7 @@ TEST(AtomicSave, KeepsThePreviousVersionAsBackupAndLeavesNoTemporaryFile) {
     EXPECT_EQ(readText(backupPathOf(path)), "old bytes");
     ASSERT_TRUE(saveFileAtomically(path, "newest").saved);
     EXPECT_EQ(readText(backupPathOf(path)), "new bytes");
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(namesIn(folder.path()).size(), 2u);
 }
 
 TEST(AtomicSave, FailuresLeaveThePreviousFileAndSayWhyInFrench) {
@@ -171,12 +166,7 @@ TEST(AtomicSave, AFullDiskIsAFailureAndTheOldFileStays) {
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(readText(path), "old");
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(namesIn(folder.path()).size(), 1u);
 }
 
 TEST(AtomicSave, KilledMidWriteLeavesTheOldFileOrTheNewOneNeverAPiece) {

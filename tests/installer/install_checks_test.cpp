@@ -14,6 +14,7 @@ namespace talora {
 namespace {
 
 using testing::InstallerFixture;
+using testing::namesIn;
 using testing::readText;
 using testing::szddLiterals;
 namespace fs = std::filesystem;
@@ -23,16 +24,6 @@ std::string sumLine(std::string_view content, std::string_view name, std::string
     hash.update(content);
     return toHex(hash.finish()) + " " + std::to_string(content.size()) + " " + std::string(name) +
            " " + std::string(target) + "\r\n";
-}
-
-// Every file the run left in the folder, hidden ones included.
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(Sha256, KnownDigests) {

@@ -27,6 +27,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The names of the entries of a folder, hidden ones included, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
 std::string readText(const std::filesystem::path& file);
 
