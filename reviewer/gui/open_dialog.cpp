@@ -79,12 +79,7 @@ std::optional<std::string> QtOpenFileDialog::run(QWidget* parent) {
 
 std::optional<std::string> PresetOpenFileDialog::run(QWidget*) {
     runs.push_back(settings);
-    if (answers_.empty()) {
-        return std::nullopt;
-    }
-    auto answer = std::move(answers_.front());
-    answers_.pop_front();
-    return answer;
+    return answers_.next();
 }
 
 } // namespace talora

@@ -49,18 +49,36 @@ protected:
     std::optional<std::string> run(QWidget* parent) override;
 };
 
-// Test seam: answers from a queue (a name, or nullopt for Cancel; Cancel when
-// the queue is empty) and records the settings of every run.
+// The answers of a test seam's file dialog, in turn: a name, or nullopt for
+// Cancel; Cancel once none is left.
+class PresetFileNames {
+public:
+    void push(std::optional<std::string> name) { names_.push_back(std::move(name)); }
+    std::optional<std::string> next() {
+        if (names_.empty()) {
+            return std::nullopt;
+        }
+        auto name = std::move(names_.front());
+        names_.pop_front();
+        return name;
+    }
+
+private:
+    std::deque<std::optional<std::string>> names_;
+};
+
+// Test seam: answers from a queue (PresetFileNames) and records the settings
+// of every run.
 class PresetOpenFileDialog final : public OpenFileDialog {
 public:
-    void setNextFileName(std::optional<std::string> name) { answers_.push_back(std::move(name)); }
+    void setNextFileName(std::optional<std::string> name) { answers_.push(std::move(name)); }
     std::vector<OpenDialogSettings> runs;
 
 protected:
     std::optional<std::string> run(QWidget* parent) override;
 
 private:
-    std::deque<std::optional<std::string>> answers_;
+    PresetFileNames answers_;
 };
 
 } // namespace talora

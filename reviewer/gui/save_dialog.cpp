@@ -33,12 +33,7 @@ std::optional<std::string> QtSaveFileDialog::run(QWidget* parent,
 
 std::optional<std::string> PresetSaveFileDialog::run(QWidget*, const SaveDialogSettings& settings) {
     runs.push_back(settings);
-    if (answers_.empty()) {
-        return std::nullopt;
-    }
-    auto answer = std::move(answers_.front());
-    answers_.pop_front();
-    return answer;
+    return answers_.next();
 }
 
 } // namespace talora

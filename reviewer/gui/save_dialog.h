@@ -2,9 +2,10 @@
 // The save-file dialog of the class export, behind a small interface so that
 // tests preset the file the user names.
 
+#include "open_dialog.h"
+
 #include <QString>
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,16 +39,16 @@ public:
     std::optional<std::string> run(QWidget* parent, const SaveDialogSettings& settings) override;
 };
 
-// Test seam: answers from a queue (a name, or nullopt for Cancel; Cancel when
-// the queue is empty) and records the settings of every run.
+// Test seam: answers from a queue (PresetFileNames) and records the settings
+// of every run.
 class PresetSaveFileDialog final : public SaveFileDialog {
 public:
-    void setNextFileName(std::optional<std::string> name) { answers_.push_back(std::move(name)); }
+    void setNextFileName(std::optional<std::string> name) { answers_.push(std::move(name)); }
     std::optional<std::string> run(QWidget* parent, const SaveDialogSettings& settings) override;
     std::vector<SaveDialogSettings> runs;
 
 private:
-    std::deque<std::optional<std::string>> answers_;
+    PresetFileNames answers_;
 };
 
 } // namespace talora
