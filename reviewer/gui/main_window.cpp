@@ -189,14 +189,15 @@ void TE_FMAIN::makeViewPanel() {
 }
 
 void TE_FMAIN::finishAfterFirstFrame(std::function<void()> rest) {
-    afterFirstFrame_ = std::move(rest);
+    // Never empty while the window waits: empty means finished.
+    afterFirstFrame_ = rest ? std::move(rest) : [] {};
 }
 
 bool TE_FMAIN::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Paint && afterFirstFrame_ && !finishQueued_) {
-        // Queued: the frame being painted reaches the screen first.
-        finishQueued_ = true;
+    if (event->type() == QEvent::Paint && afterFirstFrame_) {
+        // Queued: the frame being painted reaches the screen first. A second
+        // paint before it runs queues a call that finds nothing left to do.
         QMetaObject::invokeMethod(this, &TE_FMAIN::finishStart, Qt::QueuedConnection);
     }
     return handled;
@@ -204,13 +205,14 @@ bool TE_FMAIN::event(QEvent* event) {
 
 void TE_FMAIN::finishStart() {
     const auto rest = std::exchange(afterFirstFrame_, {});
+    if (!rest) {
+        return; // finished already
+    }
     if (!isVisible()) {
         return; // closed before its first frame was done with
     }
     makeViewPanel();
-    if (rest) {
-        rest();
-    }
+    rest();
     ready_ = true;
     FormShow();
 }
@@ -337,19 +339,14 @@ void TE_FMAIN::FormCreate() {
 void TE_FMAIN::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A window made ToolBarFirst shows its box once it is finished.
-    if (!event->spontaneous() && !afterFirstFrame_ && ready_) {
+    if (!event->spontaneous() && ready_) {
         // After the window is on the screen, so that the box comes over it.
         QMetaObject::invokeMethod(this, &TE_FMAIN::FormShow, Qt::QueuedConnection);
     }
     if (!event->spontaneous() && afterFirstFrame_) {
         // Should the screen never paint it (a desktop that keeps it out of
         // sight), the window is finished all the same.
-        QTimer::singleShot(FinishWithoutFrameMs, this, [this] {
-            if (afterFirstFrame_ && !finishQueued_) {
-                finishQueued_ = true;
-                finishStart();
-            }
-        });
+        QTimer::singleShot(FinishWithoutFrameMs, this, &TE_FMAIN::finishStart);
     }
 }
 
@@ -511,10 +508,7 @@ void TE_FMAIN::openNextHandedFile() {
     }
     const std::string path = std::move(handedFiles_.front());
     handedFiles_.pop_front();
-    openStartFile(path);
-    if (!handedFiles_.empty()) {
-        QMetaObject::invokeMethod(this, &TE_FMAIN::openNextHandedFile, Qt::QueuedConnection);
-    }
+    openStartFile(path); // its command's end takes the next one
 }
 
 void TE_FMAIN::SBNextClick() {

@@ -173,9 +173,8 @@ private:
     // False from a ToolBarFirst making until the view panel and the dialogs
     // are made.
     bool ready_ = true;
-    std::function<void()> afterFirstFrame_;
-    bool finishQueued_ = false;
-    std::deque<std::string> handedFiles_; // waiting for the window to be idle
+    std::function<void()> afterFirstFrame_; // until the window is finished
+    std::deque<std::string> handedFiles_;   // waiting for the window to be idle
     void openNextHandedFile();
     std::string startFile_;
     ReviewState& state_;
