@@ -1,15 +1,13 @@
 #include "taloset_command.h"
 
 #include "ansi.h"
-#include "embedded_icons.h"
 #include "installer.h"
+#include "installer_progman.h"
 #include "interruption.h"
-#include "xdg_program_manager.h"
 
 #include <QCommandLineParser>
 
 #include <chrono>
-#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <poll.h>
@@ -195,10 +193,7 @@ int TalosetCommand::run(const QStringList& arguments) {
         return usage(std::string("le lecteur ") + letter +
                      ": n'est pas proposé (lecteurs proposés : " + list + ").");
     }
-    auto progman = progmanServiceFor(
-        std::getenv("TALORA_PROGMAN"),
-        [&drives](std::string_view dosPath) { return drives.hostPath(dosPath); },
-        MenuExtras{drives.map().settingForPrograms(), embeddedIcons()});
+    auto progman = installerProgman(drives);
     if (!progman.error.empty()) {
         err << progman.error << "\n";
         return 2;

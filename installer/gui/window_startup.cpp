@@ -1,13 +1,11 @@
 #include "window_startup.h"
 
 #include "ansi.h"
-#include "embedded_icons.h"
 #include "french_qt.h"
 #include "installer_boxes.h"
+#include "installer_progman.h"
 #include "installer_window.h"
-#include "xdg_program_manager.h"
 
-#include <cstdlib>
 #include <optional>
 
 namespace talora {
@@ -46,10 +44,7 @@ int runInstallerWindow(QApplication& application, const QStringList& arguments,
         return 2;
     }
     HostDrives drives(std::move(*parsedMap.map));
-    auto progman = progmanServiceFor(
-        std::getenv("TALORA_PROGMAN"),
-        [&drives](std::string_view dosPath) { return drives.hostPath(dosPath); },
-        MenuExtras{drives.map().settingForPrograms(), embeddedIcons()});
+    auto progman = installerProgman(drives);
     if (!progman.error.empty()) {
         showSettingsError(boxes, progman.error);
         return 2;
