@@ -30,14 +30,6 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The bytes into a new temporary file of the folder, flushed; its name, or
 // the error.
 int writeTemporary(const std::string& folder, const std::string& name, std::string_view bytes,
@@ -142,7 +134,7 @@ SaveOutcome saveFileAtomically(const std::string& path, std::string_view bytes, 
         ::unlink(temporary.c_str());
         return failure(path, error);
     }
-    syncFolder(folder);
+    hostio::syncFolder(folder);
     return {true, {}};
 }
 

@@ -42,4 +42,12 @@ mode_t creationMode();
 // one is refused); -1 when it cannot.
 int openRegularForReading(const std::string& path);
 
+// Makes the folder and those above it that are missing, each with mode (less
+// the umask); true when the folder is there in the end.
+bool makeFolders(const std::string& folder, mode_t mode);
+
+// Puts a folder's entries (a name just given) on the disk; false when the
+// folder cannot be opened or flushed.
+bool syncFolder(const std::string& folder);
+
 } // namespace talora::hostio

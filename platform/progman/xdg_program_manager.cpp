@@ -1,6 +1,7 @@
 #include "xdg_program_manager.h"
 
 #include "ansi.h"
+#include "host_io.h"
 #include "paths.h"
 #include "pending_file.h"
 #include "progman_commands.h"
@@ -19,20 +20,6 @@ namespace {
 
 constexpr std::string_view Prefix = "talora-";
 
-bool makeFolders(const std::string& folder) {
-    std::string path;
-    std::size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = folder.find('/', pos + 1);
-        path = folder.substr(0, pos);
-        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -50,7 +37,7 @@ bool writeAll(int fd, std::string_view bytes) {
 // Writes a whole file, which takes its name only when it is whole and on
 // the disk (see hostio::PendingFile: nothing is left behind when cut short).
 bool writeAtomically(const std::string& folder, const std::string& name, std::string_view bytes) {
-    if (!makeFolders(folder)) {
+    if (!hostio::makeFolders(folder, 0755)) {
         return false;
     }
     auto file = hostio::PendingFile::create(folder + "/" + name);

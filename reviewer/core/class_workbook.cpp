@@ -3,6 +3,7 @@
 #include "ansi.h"
 #include "class_answers.h"
 #include "file_failure_reason.h"
+#include "host_io.h"
 #include "marks.h"
 #include "numbers.h"
 #include "paths.h"
@@ -507,10 +508,7 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
     if (pending->place() != hostio::PlaceResult::Placed) {
         return failed(pending->error());
     }
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    hostio::syncFolder(folder);
     return std::nullopt;
 }
 

@@ -40,16 +40,6 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-bool syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return synced;
-}
-
 } // namespace
 
 std::variant<std::string, WriteFailure> HostAnswerOutput::writeNew(const std::string& folder,
@@ -87,7 +77,7 @@ std::variant<std::string, WriteFailure> HostAnswerOutput::writeNew(const std::st
             ::unlink(temp.c_str());
             return WriteFailure{result};
         }
-        syncFolder(folder);
+        hostio::syncFolder(folder);
         return name;
     }
     ::unlink(temp.c_str());

@@ -45,29 +45,6 @@ std::string hex16(std::uint64_t value) {
     return text;
 }
 
-bool makeFolders(const std::string& folder) {
-    for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
-        if (pos == folder.size() || folder[pos] == '/') {
-            const std::string part = folder.substr(0, pos);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-                return false;
-            }
-        }
-    }
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 std::optional<std::string> readWhole(const std::string& path) {
     const int fd = hostio::openRegularForReading(path);
     if (fd < 0) {
@@ -241,7 +218,7 @@ JournalFile::~JournalFile() {
 
 std::unique_ptr<JournalFile> JournalFile::create(const std::string& folder, std::string_view stem,
                                                  std::string_view header) {
-    if (folder.empty() || !makeFolders(folder)) {
+    if (folder.empty() || !hostio::makeFolders(folder, 0700)) {
         return nullptr;
     }
     for (int n = 1; n < 1000; ++n) {
@@ -260,7 +237,7 @@ std::unique_ptr<JournalFile> JournalFile::create(const std::string& folder, std:
         const bool written =
             hostio::writeAll(fd, reinterpret_cast<const std::uint8_t*>(header.data()),
                              header.size()) &&
-            ::fsync(fd) == 0 && syncFolder(folder);
+            ::fsync(fd) == 0 && hostio::syncFolder(folder);
         if (!written) {
             hostio::closeOnce(fd);
             ::unlink(path.c_str());
