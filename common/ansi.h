@@ -26,6 +26,11 @@ std::string ansi(std::string_view utf8);
 // Appends a Unicode code point as UTF-8 (1 to 4 bytes).
 void appendUtf8(std::string& out, char32_t cp);
 
+// The length of the valid UTF-8 sequence at the start of bytes (1 to 4), 0
+// when it does not start with one (a stray byte, an overlong form, a
+// surrogate, a value beyond U+10FFFF or a cut sequence). code gets its value.
+std::size_t utf8SequenceAt(std::string_view bytes, char32_t& code);
+
 // The plain upper-case ASCII letters of an accented letter of the code page
 // ("É" and "é" give "E", "Œ" gives "OE", "ß" gives "SS"); empty for every
 // other byte, the multiplication and division signs included.

@@ -13,9 +13,4 @@ namespace talora {
 
 std::string terminalText(std::string_view utf8);
 
-// The length of the valid UTF-8 sequence at the start of bytes (1 to 4), 0
-// when it does not start with one (a stray byte, an overlong form, a
-// surrogate, a value beyond U+10FFFF or a cut sequence). code gets its value.
-std::size_t utf8SequenceAt(std::string_view bytes, char32_t& code);
-
 } // namespace talora

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "ansi.h"
 #include "terminal_text.h"
 
 #include <QCommandLineParser>
