@@ -29,6 +29,16 @@ bool QuestionRecord::isCorrect(int k) const {
     return bytes[proposalStart(k) + ProposalTextCapacity + 1] != 0;
 }
 
+std::uint8_t QuestionRecord::correctTicks() const {
+    std::uint8_t mask = 0;
+    for (int k = 1; k <= ProposalCount; ++k) {
+        if (isCorrect(k)) {
+            mask = static_cast<std::uint8_t>(mask | (1u << (k - 1)));
+        }
+    }
+    return mask;
+}
+
 RecordsResult readQuestionRecords(ReadableFile& file, std::span<QuestionRecord> records) {
     std::size_t n = 0;
     while (n < records.size()) {

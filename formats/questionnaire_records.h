@@ -38,6 +38,9 @@ struct QuestionRecord {
     // Proposal k counts from 1 to 8.
     [[nodiscard]] BasicShortString<108> proposalText(int k) const;
     [[nodiscard]] bool isCorrect(int k) const;
+    // The correct proposals as an answer byte holds ticks: bit k - 1 for
+    // proposal k.
+    [[nodiscard]] std::uint8_t correctTicks() const;
 };
 
 enum class RecordsRead {

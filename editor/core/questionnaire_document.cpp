@@ -161,13 +161,7 @@ MarksPreview previewMarks(const EditedQuestionnaire& edited, const GradingScale&
     AnswerSheet perfect;
     std::string ticks;
     for (std::size_t i = 0; i < q.count; ++i) {
-        std::uint8_t byte = 0;
-        for (int k = 1; k <= ProposalCount; ++k) {
-            if (q.records[i].isCorrect(k)) {
-                byte = static_cast<std::uint8_t>(byte | (1u << (k - 1)));
-            }
-        }
-        ticks += static_cast<char>(byte);
+        ticks += static_cast<char>(q.records[i].correctTicks());
     }
     perfect.answers = ticks;
     preview.perfect = ComputeProposedMark(CountSheet(q, perfect), scale);

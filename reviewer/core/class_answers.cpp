@@ -25,12 +25,7 @@ std::vector<AnswerCell> answerCells(const Questionnaire& questionnaire, std::str
     std::vector<AnswerCell> cells;
     for (int q = 1; q <= questionnaire.count; ++q) {
         const QuestionRecord& record = questionnaire.records[static_cast<std::size_t>(q - 1)];
-        std::uint8_t correct = 0;
-        for (int k = 1; k <= ProposalCount; ++k) {
-            if (record.isCorrect(k)) {
-                correct = static_cast<std::uint8_t>(correct | (1u << (k - 1)));
-            }
-        }
+        const std::uint8_t correct = record.correctTicks();
         const std::uint8_t ticks = answerByte(answers, q);
         AnswerCell cell;
         cell.ticked = tickedNumbers(ticks);

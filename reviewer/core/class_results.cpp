@@ -23,16 +23,6 @@ namespace talora {
 
 namespace {
 
-std::uint8_t correctMask(const QuestionRecord& record) {
-    std::uint8_t mask = 0;
-    for (int k = 1; k <= ProposalCount; ++k) {
-        if (record.isCorrect(k)) {
-            mask = static_cast<std::uint8_t>(mask | (1u << (k - 1)));
-        }
-    }
-    return mask;
-}
-
 // The tally of CountSheet, from each question's correct proposals taken
 // once for the class rather than at every sheet.
 Tally countAnswers(const std::vector<std::uint8_t>& correct, const AnswerSheet& sheet) {
@@ -75,7 +65,7 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
     AnswerSheet sheet;
     std::vector<std::uint8_t> correct;
     for (int i = 0; i < q.count; ++i) {
-        correct.push_back(correctMask(q.records[static_cast<std::size_t>(i)]));
+        correct.push_back(q.records[static_cast<std::size_t>(i)].correctTicks());
     }
     // The marks depend on the tally alone: each is worked out once per
     // distinct tally.
@@ -166,7 +156,7 @@ ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults
 
     for (int q = 1; q <= questionnaire.count; ++q) {
         const QuestionRecord& record = questionnaire.records[static_cast<std::size_t>(q - 1)];
-        const std::uint8_t mask = correctMask(record);
+        const std::uint8_t mask = record.correctTicks();
         QuestionFigures figures;
         figures.question = q;
         std::array<int, ProposalCount> ticked{};
