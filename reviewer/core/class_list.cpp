@@ -31,41 +31,13 @@ std::string foldedLetter(std::uint8_t c) {
 // Whether the bytes are well-formed UTF-8 (the characters themselves need not
 // fit the code page).
 bool wellFormedUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<std::uint8_t>(text[i]);
-        int follow = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            follow = 1;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            follow = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            follow = 3;
-            code = c & 0x07;
-        } else {
+    char32_t code = 0;
+    while (!text.empty()) {
+        const std::size_t length = utf8SequenceAt(text, code);
+        if (length == 0) {
             return false;
         }
-        if (i + static_cast<std::size_t>(follow) >= text.size()) {
-            return false;
-        }
-        for (int k = 1; k <= follow; ++k) {
-            const auto f = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
-            if ((f & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (f & 0x3F);
-        }
-        if ((follow == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (follow == 3 && (code < 0x10000 || code > 0x10FFFF))) {
-            return false;
-        }
-        i += static_cast<std::size_t>(follow) + 1;
+        text.remove_prefix(length);
     }
     return true;
 }
