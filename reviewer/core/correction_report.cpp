@@ -159,8 +159,7 @@ bool Corrige_Imprime(ReviewState& state, const ReviewContext& context, Printer& 
 }
 
 void ShowReportFailure(const ReviewContext& context, const std::string& reason) {
-    context.boxes.show(
-        {BoxIcon::None, context.programName, std::string(text::ReportFailed), reason});
+    ShowNoticeBox(context, text::ReportFailed, reason);
 }
 
 } // namespace talora

@@ -46,8 +46,6 @@ enum class EntryOutcome { Printed, PassedOver, Unreadable, PrintFailed };
 
 // An entry of the all-files run, read: its sheet is in the state when it
 // belongs to the questionnaire.
-enum class EntryRead { Matching, OtherQuestionnaire, Unreadable };
-
 // Reads one entry of the all-files run; `print` is called on a matching sheet
 // while its file is still open, as the report comes before the closing.
 EntryOutcome correctEntry(ReviewState& state, const ReviewContext& context,
@@ -78,7 +76,7 @@ EntryOutcome correctEntry(ReviewState& state, const ReviewContext& context,
 // What the run tells the teacher of one entry, once every entry before it is
 // told: the report's failure, then the file's.
 bool reportEntry(const ReviewContext& context, EntryOutcome outcome, bool printFailed,
-                 const std::string& reason = {}) {
+                 const std::string& reason) {
     if (printFailed) {
         ShowReportFailure(context, reason);
     }
