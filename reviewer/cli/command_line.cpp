@@ -138,17 +138,17 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
         QStringLiteral("SPEC"), QStringLiteral("default"));
     const QCommandLineOption format("format", QStringLiteral("Format : text ou csv."),
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
-    parser.addOptions({help, version, results, show, print, printAll, summary, stats, answers,
-                       exportWorkbook, output, classList, printer, format});
+    const QList<QCommandLineOption> known{help,     version,   results, show,    print,
+                                          printAll, summary,   stats,   answers, exportWorkbook,
+                                          output,   classList, printer, format};
+    parser.addOptions(known);
     parser.addPositionalArgument(
         QStringLiteral("fichiers"),
         QStringLiteral("Le questionnaire, puis le fichier de réponses. Sans commande, un "
                        "questionnaire ou un fichier de réponses à ouvrir dans la fenêtre."));
 
     TalovueOptions options;
-    const std::string wrong =
-        optionError(arguments, {help, version, results, show, print, printAll, summary, stats,
-                                answers, exportWorkbook, output, classList, printer, format});
+    const std::string wrong = optionError(arguments, known);
     if (!wrong.empty()) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = wrong;

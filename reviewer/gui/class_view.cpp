@@ -396,7 +396,6 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
         QStringLiteral("Cliquer sur un titre de colonne trie le tableau"));
     left->addWidget(Grille, 1);
     L_Incompletes = label(pupils, "L_Incompletes");
-    L_Incompletes->setTextFormat(Qt::PlainText);
     L_Incompletes->setWordWrap(true);
     L_Incompletes->setStyleSheet(QStringLiteral("color: #a04000;"));
     left->addWidget(L_Incompletes);
@@ -409,7 +408,6 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     left->addWidget(Ecartes);
     L_Liste = label(pupils, "L_Liste");
     L_Liste->setFont(bold());
-    L_Liste->setTextFormat(Qt::PlainText);
     left->addWidget(L_Liste);
     auto* roll = new QHBoxLayout;
     Absents = table(pupils, "Absents", {QStringLiteral("Absent")});

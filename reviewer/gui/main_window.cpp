@@ -162,7 +162,6 @@ void TE_FMAIN::buildToolBar() {
     // Between the correction runs and the mode buttons, in printer mode.
     SB_IMPRIMANTE = speedButton(Panel1, "SB_IMPRIMANTE", {58, 2, 25, 25}, Glyph::PrinterSetup,
                                 QStringLiteral("Choix de l'imprimante"));
-    SB_IMPRIMANTE->setAccessibleName(QStringLiteral("Choix de l'imprimante"));
     SB_IMPRIMANTE->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     connect(SB_IMPRIMANTE, &QToolButton::clicked, this, &TE_FMAIN::SB_IMPRIMANTEClick);
     SB_IMPRIMANTE->hide();
@@ -252,7 +251,6 @@ void TE_FMAIN::buildViewPanel() {
     // Beside "next", clear of the controls before it.
     SBClasse = speedButton(Panel3, "SBClasse", {301, 2, 20, 20}, glyphs::Glyph::Class,
                            QStringLiteral("Résultats de la classe"));
-    SBClasse->setAccessibleName(SBClasse->toolTip());
     connect(SBClasse, &QToolButton::clicked, this, &TE_FMAIN::SBClasseClick);
     // The preview and the printer set-up, after the class.
     SBApercu = speedButton(Panel3, "SBApercu", {333, 2, 20, 20}, glyphs::Glyph::Preview,
@@ -263,7 +261,6 @@ void TE_FMAIN::buildViewPanel() {
     SBImprimante =
         speedButton(Panel3, "SBImprimante", {365, 2, 20, 20}, glyphs::Glyph::PrinterSetup,
                     QStringLiteral("Choix de l'imprimante"));
-    SBImprimante->setAccessibleName(QStringLiteral("Choix de l'imprimante"));
     SBImprimante->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     connect(SBImprimante, &QToolButton::clicked, this, &TE_FMAIN::SB_IMPRIMANTEClick);
 
