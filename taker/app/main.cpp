@@ -1,6 +1,7 @@
 // TALOXE: the pupils' test-taking program.
 #include "ansi.h"
 #include "drive_map.h"
+#include "french_qt.h"
 #include "journal.h"
 #include "taker_boxes.h"
 #include "taker_command_line.h"
@@ -10,9 +11,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -95,12 +93,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TALOXE"));
     // The file dialog and the boxes' own buttons in French.
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    QTranslator translator;
-    if (translator.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&translator);
-    }
+    const auto translator = speakFrench(app);
     SystemClock clock;
     HostAnswerOutput output;
     QtTakerBoxes boxes;
