@@ -3,6 +3,7 @@
 #include "ansi.h"
 #include "file_failure_reason.h"
 #include "host_drives.h"
+#include "install_errors.h"
 
 #include <cerrno>
 
@@ -47,11 +48,18 @@ std::string folderCodeReason(int code) {
     case folder_code::InvalidDrive:
         return "ce lecteur n'existe pas (voir TALORA_DRIVES)";
     case folder_code::WriteProtected:
-        return "le disque est en lecture seule";
+        return fileFailureReason(EROFS);
     case folder_code::DiskFull:
-        return "le disque est plein";
+        return fileFailureReason(ENOSPC);
     default:
         return "le dossier ne peut pas être créé (un fichier porte ce nom, ou accès refusé)";
+    }
+}
+
+void abortUnlessFolderMade(std::string_view folder, int code) {
+    if (code != folder_code::Created && code != folder_code::AlreadyExists) {
+        throw EInstallAbort("Création du dossier " + shownPath(folder) + " : " +
+                            folderCodeReason(code) + ".");
     }
 }
 

@@ -16,6 +16,9 @@ std::string systemReason(int error);
 std::string copyFailureReason(const hostio::FileFailure& failure, bool sourceSide);
 // The reason of a folder-creation result code.
 std::string folderCodeReason(int code);
+// Ends the run (EInstallAbort) with the folder's creation and its reason
+// unless the code says the folder is there.
+void abortUnlessFolderMade(std::string_view folder, int code);
 // A DOS path (Windows ANSI) for a message (UTF-8).
 std::string shownPath(std::string_view dosPath);
 

@@ -122,7 +122,7 @@ void Installer::CopyPlainFile(const ShortString& source, const ShortString& targ
         const auto from = services_.drives.hostPath(source);
         const auto to = services_.drives.hostPath(target);
         if (!from || !to) {
-            fail(systemFailure(ENOENT), !from);
+            fileFailure = true;
             reason = "le chemin « " + shownPath(!from ? source : target) +
                      " » ne désigne aucun lecteur défini (TALORA_DRIVES) ou sort de son lecteur";
         } else if (services_.files.sameFile(*from, *to)) {

@@ -183,11 +183,7 @@ void Installer::RunInstallScript(const ShortString& sourceFolder, char driveLett
             }
         } else if (key == "[REPE") {
             const ShortString folder = Joined({drive, ":", nextLine()});
-            const int code = services_.drives.createFolder(folder);
-            if (code != folder_code::Created && code != folder_code::AlreadyExists) {
-                throw EInstallAbort("Création du dossier " + shownPath(folder) + " : " +
-                                    folderCodeReason(code) + ".");
-            }
+            abortUnlessFolderMade(folder.view(), services_.drives.createFolder(folder));
         } else if (key == "[FICH") {
             const ShortString entryLine = nextLine();
             const FileEntry entry = parseFileEntry(entryLine);

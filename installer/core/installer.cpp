@@ -75,10 +75,7 @@ InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
     const int code = services_.drives.createFolder(folder);
     InstallOutcome outcome = InstallOutcome::Failed;
     try {
-        if (code != folder_code::Created && code != folder_code::AlreadyExists) {
-            throw EInstallAbort("Création du dossier " + shownPath(folder) + " : " +
-                                folderCodeReason(code) + ".");
-        }
+        abortUnlessFolderMade(folder.view(), code);
         if (moduleChoice == 0) {
             RunInstallScript(SourceFolder_, targetDrive_);
         } else {
