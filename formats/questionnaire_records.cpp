@@ -74,20 +74,6 @@ bool fits(const QuestionContent& content) {
 
 } // namespace
 
-std::optional<QuestionRecord> newQuestionRecord(const QuestionContent& content) {
-    if (!fits(content)) {
-        return std::nullopt;
-    }
-    QuestionRecord record; // all bytes 0
-    putText(record, 0, content.questionText);
-    for (int k = 0; k < ProposalCount; ++k) {
-        const std::size_t at = proposalAt(k);
-        putText(record, at, content.proposalTexts[static_cast<std::size_t>(k)]);
-        record.bytes[at + 109] = content.correct[static_cast<std::size_t>(k)] ? 1 : 0;
-    }
-    return record;
-}
-
 std::optional<QuestionRecord> updatedQuestionRecord(const QuestionRecord& original,
                                                     const QuestionContent& content) {
     if (!fits(content)) {
@@ -104,10 +90,15 @@ std::optional<QuestionRecord> updatedQuestionRecord(const QuestionRecord& origin
             putText(record, at, content.proposalTexts[slot]);
         }
         if (original.isCorrect(k + 1) != content.correct[slot]) {
-            record.bytes[at + 109] = content.correct[slot] ? 1 : 0;
+            record.bytes[at + ProposalTextCapacity + 1] = content.correct[slot] ? 1 : 0;
         }
     }
     return record;
+}
+
+std::optional<QuestionRecord> newQuestionRecord(const QuestionContent& content) {
+    // Every byte the content does not set stays 0.
+    return updatedQuestionRecord(QuestionRecord{}, content);
 }
 
 std::string questionnaireBytes(std::span<const QuestionRecord> records) {
