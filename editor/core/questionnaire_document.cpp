@@ -125,18 +125,15 @@ template <typename Each> void readEachAnswerFile(const std::string& questionnair
     }
 }
 
-Questionnaire reviewerQuestionnaire(const EditedQuestionnaire& edited, const std::string& path,
-                                    bool& complete) {
+Questionnaire reviewerQuestionnaire(const EditedQuestionnaire& edited, const std::string& path) {
     Questionnaire q;
     q.path = path;
-    complete = true;
     for (const auto& question : edited.questions) {
         if (q.count >= MaxQuestions) {
             break;
         }
         auto record = recordOf(question);
         if (!record) {
-            complete = false;
             // Counted with the keys alone: the texts do not enter a mark.
             EditedQuestion keys = question;
             keys.text.clear();
@@ -155,8 +152,7 @@ Questionnaire reviewerQuestionnaire(const EditedQuestionnaire& edited, const std
 
 MarksPreview previewMarks(const EditedQuestionnaire& edited, const GradingScale& scale,
                           const std::string& questionnairePath) {
-    bool complete = true;
-    const Questionnaire q = reviewerQuestionnaire(edited, questionnairePath, complete);
+    const Questionnaire q = reviewerQuestionnaire(edited, questionnairePath);
     MarksPreview preview;
     AnswerSheet perfect;
     std::string ticks;
