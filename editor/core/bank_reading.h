@@ -4,6 +4,7 @@
 
 #include "question_bank.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ std::string normalizeSpaces(std::string_view text, bool collapseAll);
 char32_t nextCodePoint(std::string_view utf8, std::size_t& i);
 
 std::string trimmed(std::string_view text);
+// An answer's weight or fraction, a plain decimal ("50", "-33.33333", "+100"),
+// read the same under any locale; nullopt for anything else.
+std::optional<double> weightOf(const std::string& text);
 bool startsWith(std::string_view text, std::string_view prefix);
 
 // One line of a text, numbered from 1; line ends CR LF, CR or LF.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -24,6 +25,20 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
         ++i;
     }
     return cp;
+}
+
+std::optional<double> weightOf(const std::string& text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (ec != std::errc{} || end != last || first == last) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::string trimmed(std::string_view text) {

@@ -131,20 +131,6 @@ std::string otherType(const Cells& cells, std::size_t from, std::size_t to) {
     return "question à réponse courte, pas à choix multiple";
 }
 
-std::optional<double> weightOf(const std::string& text) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') {
-        ++first;
-    }
-    double value = 0;
-    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
-    if (ec != std::errc{} || end != last || first == last) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>& notes) {
     Candidate c;
     c.line = line;

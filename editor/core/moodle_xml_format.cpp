@@ -96,18 +96,7 @@ private:
     }
 
     static std::optional<double> fractionOf(const QString& text) {
-        const std::string s = text.toStdString();
-        double value = 0;
-        const char* first = s.data();
-        const char* last = first + s.size();
-        if (first != last && *first == '+') {
-            ++first;
-        }
-        const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
-        if (ec != std::errc{} || end != last || first == last) {
-            return std::nullopt;
-        }
-        return value;
+        return weightOf(text.toStdString());
     }
 
     // The <text> of the current element; a <feedback> inside is a note, and
