@@ -154,30 +154,6 @@ std::optional<ClassResults> collect(const std::string& questionnaire, ReviewStat
     return CollectClassResults(state, context, ec ? questionnaire : absolute.string());
 }
 
-// The roll of the class: the named list, else CLASSE.TXT beside the
-// questionnaire; none without a list. A named list that cannot be read fails
-// the command; a CLASSE.TXT that cannot be read is reported and left aside.
-struct Roll {
-    bool failed = false;
-    std::optional<ClassRoll> roll;
-};
-
-Roll callRoll(const std::string& named, const Questionnaire& questionnaire,
-              const ClassResults& results, const ReviewContext& context) {
-    const std::string path =
-        named.empty() ? classListBeside(questionnaire.path.view(), results) : named;
-    if (path.empty()) {
-        return {};
-    }
-    std::string error;
-    const auto list = ReadClassList(path, &error);
-    if (!list) {
-        ShowErrorBox(context, error);
-        return {!named.empty(), std::nullopt};
-    }
-    return {false, CallRoll(*list, results)};
-}
-
 // The class's sheets with its roll, for the commands that take a class list;
 // nullopt when either failed (the failure already shown).
 struct ClassRun {
@@ -194,7 +170,7 @@ std::optional<ClassRun> collectWithRoll(const std::string& questionnaire,
     if (!results) {
         return std::nullopt;
     }
-    Roll roll = callRoll(classList, state->questionnaire, *results, context);
+    RollCall roll = CallClassRoll(classList, state->questionnaire.path.view(), *results, context);
     if (roll.failed) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "class_list.h"
 
 #include "ansi.h"
+#include "messages.h"
 #include "paths.h"
 
 #include <algorithm>
@@ -155,6 +156,21 @@ ClassRoll CallRoll(const ClassList& list, const ClassResults& results) {
         }
     }
     return roll;
+}
+
+RollCall CallClassRoll(const std::string& named, std::string_view questionnairePath,
+                       const ClassResults& results, const ReviewContext& context) {
+    const std::string path = named.empty() ? classListBeside(questionnairePath, results) : named;
+    if (path.empty()) {
+        return {};
+    }
+    std::string error;
+    const auto list = ReadClassList(path, &error);
+    if (!list) {
+        ShowErrorBox(context, error);
+        return {!named.empty(), std::nullopt};
+    }
+    return {false, CallRoll(*list, results)};
 }
 
 } // namespace talora

@@ -55,4 +55,15 @@ struct ClassRoll {
 // list is one pupil.
 ClassRoll CallRoll(const ClassList& list, const ClassResults& results);
 
+// The roll of the class: the named list, else CLASSE.TXT beside the
+// questionnaire; none without a list. A list that cannot be read is shown in
+// the error box; failed only when it was the named one (CLASSE.TXT is then
+// left aside).
+struct RollCall {
+    bool failed = false;
+    std::optional<ClassRoll> roll;
+};
+RollCall CallClassRoll(const std::string& named, std::string_view questionnairePath,
+                       const ClassResults& results, const ReviewContext& context);
+
 } // namespace talora

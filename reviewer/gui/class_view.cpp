@@ -507,16 +507,7 @@ bool TE_Classe::Collect(const std::string& questionnairePath) {
         summary += leftOut == 1 ? QStringLiteral(", 1 fichier écarté")
                                 : QStringLiteral(", %1 fichiers écartés").arg(leftOut);
     }
-    roll_.reset();
-    if (const std::string list = classListBeside(state_->questionnaire.path.view(), results_);
-        !list.empty()) {
-        std::string error;
-        if (const auto read = ReadClassList(list, &error)) {
-            roll_ = CallRoll(*read, results_);
-        } else {
-            ShowErrorBox(context_, error);
-        }
-    }
+    roll_ = CallClassRoll({}, state_->questionnaire.path.view(), results_, context_).roll;
     if (roll_ && !roll_->absent.empty()) {
         summary += roll_->absent.size() == 1
                        ? QStringLiteral(", 1 absent")
