@@ -248,10 +248,7 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
         header.push_back(csv ? "remarque" : "Remarque");
     }
     std::vector<Row> rows;
-    std::vector<long double> proposed, report;
     rows.reserve(results.pupils.size());
-    proposed.reserve(results.pupils.size());
-    report.reserve(results.pupils.size());
     for (const auto& p : results.pupils) {
         rows.push_back({p.answerFile, ansiToUtf8(p.sheet.pupilName), ansiToUtf8(p.sheet.startText),
                         ansiToUtf8(p.sheet.endText), ansiToUtf8(p.sheet.helpCallsText),
@@ -262,8 +259,6 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
             rows.back().push_back(p.incompleteFrom != 0 ? incompleteAnswersText(p.incompleteFrom)
                                                         : std::string());
         }
-        proposed.push_back(p.proposedMark.toExtended());
-        report.push_back(p.reportMark.toExtended());
     }
     std::vector<bool> text{true, true, true, true, true};
     if (remarks) {
@@ -281,8 +276,7 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
           left, {true, true});
 
     separate(out, format);
-    const MarkFigures a = markFigures(proposed);
-    const MarkFigures b = markFigures(report);
+    const auto [a, b] = classMarkFigures(results);
     const std::vector<Row> figures = {
         {csv ? "feuilles" : "Feuilles", integerText(a.count), integerText(b.count)},
         {csv ? "moyenne" : "Moyenne", figureCell(a.mean), figureCell(b.mean)},

@@ -131,6 +131,17 @@ MarkFigures markFigures(std::vector<long double> marks) {
     return f;
 }
 
+ClassMarkFigures classMarkFigures(const ClassResults& results) {
+    std::vector<long double> proposed, report;
+    proposed.reserve(results.pupils.size());
+    report.reserve(results.pupils.size());
+    for (const auto& pupil : results.pupils) {
+        proposed.push_back(pupil.proposedMark.toExtended());
+        report.push_back(pupil.reportMark.toExtended());
+    }
+    return {markFigures(std::move(proposed)), markFigures(std::move(report))};
+}
+
 namespace {
 
 double share(int part, int whole) {

@@ -69,6 +69,12 @@ struct MarkFigures {
 // and highest; all 0 for no mark.
 MarkFigures markFigures(std::vector<long double> marks);
 
+// The class's figures of its proposed marks and of its marks on 20.
+struct ClassMarkFigures {
+    MarkFigures proposed, report;
+};
+ClassMarkFigures classMarkFigures(const ClassResults& results);
+
 struct ProposalFigures {
     bool correct = false;
     double tickedShare = 0; // share of pupils who ticked it

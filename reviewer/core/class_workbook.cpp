@@ -378,13 +378,7 @@ void writeClass(Writer& w, const ClassWorkbook& content) {
     w.text(ws, row, 0, "Questionnaire", w.bold_);
     w.text(ws, row++, 1, std::string(fileNamePart(content.questionnaire.path.view())));
     ++row;
-    std::vector<long double> proposed, report;
-    for (const auto& p : content.results.pupils) {
-        proposed.push_back(p.proposedMark.toExtended());
-        report.push_back(p.reportMark.toExtended());
-    }
-    const MarkFigures a = markFigures(proposed);
-    const MarkFigures b = markFigures(report);
+    const auto [a, b] = classMarkFigures(content.results);
     w.titles(ws, row++, {"Classe", "Note proposée", "Note sur 20"});
     w.text(ws, row, 0, "Feuilles");
     w.number(ws, row, 1, a.count, w.whole_);
