@@ -3,6 +3,7 @@
 #include "bank_commands.h"
 #include "command_line.h"
 #include "editor_window.h"
+#include "french_qt.h"
 #include "screen_guard.h"
 #include "terminal_text.h"
 
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     guard.reset();
     QApplication::setApplicationName(QStringLiteral("TALOEDIT"));
+    // The file dialogs, the boxes' own buttons and the text fields' menus in
+    // French.
+    const auto translator = talora::speakFrench(app);
     talora::editor::QtEditorPrompts prompts;
     talora::editor::TQ_FMAIN window(prompts);
     window.show();
