@@ -33,6 +33,12 @@ std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote
 // questions), then the questions of the questionnaire.
 void takeCandidates(std::vector<Candidate> candidates, BankImport& out);
 
+// The plain text of a question's or an answer's markup; what it loses
+// besides its tags becomes a note at the line, naming whose text it was
+// ("de la question", "de la réponse 2").
+std::string plainTextNoted(std::string_view html, int line, std::string_view whose,
+                           std::vector<BankNote>& notes);
+
 // White space of a plain text: with collapseAll every run becomes one blank,
 // otherwise only runs that hold a line break or a tab do; both ends trimmed.
 std::string normalizeSpaces(std::string_view text, bool collapseAll);

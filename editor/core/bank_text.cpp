@@ -176,6 +176,16 @@ void takeCandidates(std::vector<Candidate> candidates, BankImport& out) {
     }
 }
 
+std::string plainTextNoted(std::string_view html, int line, std::string_view whose,
+                           std::vector<BankNote>& notes) {
+    std::vector<std::string> losses;
+    std::string text = plainTextOfMarkup(html, &losses);
+    for (const auto& loss : losses) {
+        notes.push_back({line, "texte " + std::string(whose) + " : " + loss});
+    }
+    return text;
+}
+
 } // namespace bank
 
 std::optional<std::string> unfitCharacter(std::string_view utf8) {
@@ -342,7 +352,30 @@ std::string lowerAscii(std::string_view s) {
 
 } // namespace
 
-std::string plainTextOfMarkup(std::string_view html) {
+namespace {
+
+void noteLoss(std::vector<std::string>* losses, std::string loss) {
+    if (losses != nullptr && std::find(losses->begin(), losses->end(), loss) == losses->end()) {
+        losses->push_back(std::move(loss));
+    }
+}
+
+// What a plain text cannot show of an element that holds no text of its own.
+std::string mediaLoss(const std::string& name) {
+    if (name == "img") {
+        return "image abandonnée";
+    }
+    static constexpr std::string_view media[] = {"video",  "audio", "object",
+                                                 "iframe", "embed", "svg"};
+    if (std::find(std::begin(media), std::end(media), name) != std::end(media)) {
+        return "élément « " + name + " » abandonné";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string plainTextOfMarkup(std::string_view html, std::vector<std::string>* losses) {
     std::string out;
     std::size_t i = 0;
     while (i < html.size()) {
@@ -366,12 +399,18 @@ std::string plainTextOfMarkup(std::string_view html) {
             name = name.substr(0, name.find_first_of(" \t\r\n/"));
             if (!closing && (name == "script" || name == "style")) {
                 const auto close = lowerAscii(html.substr(end)).find("</" + name);
-                if (close == std::string::npos) {
-                    break;
+                if (close != std::string::npos) {
+                    const auto after = html.find('>', end + close);
+                    i = after == std::string_view::npos ? html.size() : after + 1;
+                    continue;
                 }
-                const auto after = html.find('>', end + close);
-                i = after == std::string_view::npos ? html.size() : after + 1;
-                continue;
+                // With no end, dropping it would drop the rest of the text.
+                noteLoss(losses, "balise « " + name + " » sans fin : la suite est gardée");
+            }
+            if (!closing) {
+                if (std::string loss = mediaLoss(name); !loss.empty()) {
+                    noteLoss(losses, std::move(loss));
+                }
             }
             static constexpr std::string_view blocks[] = {"br", "p",  "div", "li",    "tr", "td",
                                                           "th", "h1", "h2",  "h3",    "h4", "h5",

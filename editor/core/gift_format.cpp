@@ -62,9 +62,10 @@ bool blank(const Cells& cells, std::size_t from, std::size_t to) {
 
 enum class TextFormat { Moodle, Html, Plain, Markdown };
 
-std::string reduce(const std::string& text, TextFormat format) {
+std::string reduce(const std::string& text, TextFormat format, int line, std::string_view whose,
+                   std::vector<BankNote>& notes) {
     if (format == TextFormat::Moodle || format == TextFormat::Html) {
-        return plainTextOfMarkup(text);
+        return plainTextNoted(text, line, whose, notes);
     }
     return normalizeSpaces(text, false);
 }
@@ -170,7 +171,7 @@ Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>
     if (!blank(cells, close + 1, cells.size())) {
         raw += "_____" + textOf(cells, close + 1, cells.size()); // a missing word
     }
-    c.text = reduce(raw, format);
+    c.text = reduce(raw, format, line, "de la question", notes);
 
     std::size_t answersEnd = close;
     // "####" starts the general feedback.
@@ -219,8 +220,9 @@ Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>
             notes.push_back(
                 {line, "rétroaction de la réponse " + std::to_string(n + 1) + " abandonnée"});
         }
-        c.answers.push_back(
-            {reduce(textOf(cells, at, hash == std::string::npos ? to : hash), format), correct});
+        c.answers.push_back({reduce(textOf(cells, at, hash == std::string::npos ? to : hash),
+                                    format, line, "de la réponse " + std::to_string(n + 1), notes),
+                             correct});
     }
     return c;
 }

@@ -25,13 +25,6 @@ std::string typeName(const QString& type) {
     return "« " + type.toStdString() + " »";
 }
 
-std::string reduced(const QString& text, const QString& format) {
-    if (format == QLatin1String("plain_text")) {
-        return normalizeSpaces(text.toStdString(), false);
-    }
-    return plainTextOfMarkup(text.toStdString());
-}
-
 class QuestionReader {
 public:
     QuestionReader(QXmlStreamReader& xml, std::vector<BankNote>& notes)
@@ -53,7 +46,7 @@ public:
                 xml_.skipCurrentElement();
             } else if (name == QLatin1String("questiontext")) {
                 const QString format = formatOf(QStringLiteral("html"));
-                c.text = reduced(textChild("de la question"), format);
+                c.text = reduced(textChild("de la question"), format, "de la question");
             } else if (name == QLatin1String("answer")) {
                 ++answers;
                 const QString fraction =
@@ -65,10 +58,10 @@ public:
                 }
                 CandidateAnswer answer;
                 answer.correct = weight && *weight > 0;
-                answer.text = reduced(textChild("de la réponse " + std::to_string(answers),
-                                                "rétroaction de la réponse " +
-                                                    std::to_string(answers) + " abandonnée"),
-                                      format);
+                const std::string whose = "de la réponse " + std::to_string(answers);
+                answer.text = reduced(textChild(whose, "rétroaction de la réponse " +
+                                                           std::to_string(answers) + " abandonnée"),
+                                      format, whose);
                 c.answers.push_back(std::move(answer));
             } else if (name == QLatin1String("generalfeedback") ||
                        name == QLatin1String("correctfeedback") ||
@@ -90,6 +83,13 @@ public:
     }
 
 private:
+    std::string reduced(const QString& text, const QString& format, std::string_view whose) {
+        if (format == QLatin1String("plain_text")) {
+            return normalizeSpaces(text.toStdString(), false);
+        }
+        return plainTextNoted(text.toStdString(), line_, whose, notes_);
+    }
+
     QString formatOf(const QString& fallback) {
         const auto format = xml_.attributes().value(QLatin1String("format"));
         return format.isEmpty() ? fallback : format.toString();

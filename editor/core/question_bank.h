@@ -72,8 +72,11 @@ DecodedText decodeBankBytes(std::string_view bytes);
 
 // Markup reduced to plain text: tags removed (a line break or paragraph
 // becomes a blank), entities decoded, every run of white space one blank,
-// blanks trimmed at both ends. UTF-8 in and out.
-std::string plainTextOfMarkup(std::string_view html);
+// blanks trimmed at both ends. UTF-8 in and out. What the text loses besides
+// its tags goes into `losses`, in French, once each: an image or other media
+// ("image abandonnée"), and a script or style with no end tag, whose rest is
+// then kept as text rather than dropped.
+std::string plainTextOfMarkup(std::string_view html, std::vector<std::string>* losses = nullptr);
 
 // The first character of a UTF-8 text that a record cannot hold (outside
 // Windows-1252, or a control character), as "« X » (U+XXXX)"; nullopt when

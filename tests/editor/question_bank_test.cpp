@@ -104,6 +104,19 @@ TEST(GiftImport, Cases) {
          {},
          {"1: rétroaction de la réponse 1 abandonnée", "1: rétroaction de la réponse 2 abandonnée",
           "3: rétroaction générale abandonnée"}},
+        {"what markup loses besides its tags is said; an unclosed script keeps the rest",
+         Gift,
+         "[html]Quel pays a ce drapeau ? <img src=\"d.png\"><IMG src=\"e.png\"> "
+         "{=la France ~<img src\\=\"i.png\">l'Italie}\n\n"
+         "[html]Avant <script>var x; après, la question ? {=a ~b}\n\n"
+         "[html]<style>b</style>Propre ? {=a ~b}\n\n"
+         "[plain]Brut <img src=\"p.png\"> ? {=a ~b}\n",
+         {"Quel pays a ce drapeau ?|*la France|l'Italie", "Avant var x; après, la question ?|*a|b",
+          "Propre ?|*a|b", "Brut <img src=\"p.png\"> ?|*a|b"},
+         {},
+         {"1: texte de la question : image abandonnée",
+          "1: texte de la réponse 2 : image abandonnée",
+          "3: texte de la question : balise « script » sans fin : la suite est gardée"}},
         {"missing word",
          Gift,
          "Paris est la capitale de la {=France ~Belgique} depuis longtemps.",
@@ -217,6 +230,19 @@ TEST(MoodleXmlImport, Cases) {
          {},
          {"4: rétroaction « generalfeedback » abandonnée",
           "4: rétroaction de la réponse 1 abandonnée"}},
+        {"images and media in the markup are said",
+         Xml,
+         head + "<question type=\"multichoice\"><questiontext format=\"html\"><text><![CDATA["
+                "Quel drapeau ? <img src=\"https://exemple.fr/d.png\"> <video src=\"v.mp4\">"
+                "</video>]]></text></questiontext>\n"
+                "<answer fraction=\"100\"><text><![CDATA[<img src=\"f.png\"> France]]></text>"
+                "</answer>\n<answer fraction=\"0\"><text>Italie</text></answer>\n"
+                "</question>\n</quiz>\n",
+         {"Quel drapeau ?|*France|Italie"},
+         {},
+         {"3: texte de la question : image abandonnée",
+          "3: texte de la question : élément « video » abandonné",
+          "3: texte de la réponse 1 : image abandonnée"}},
         {"other types and a broken file",
          Xml,
          head + "<question type=\"truefalse\"><questiontext><text>Vrai ?</text></questiontext>"
