@@ -2,8 +2,9 @@
 
 #include "question_bank.h"
 
+#include "french_parser.h"
+
 #include <QCommandLineParser>
-#include <QRegularExpression>
 
 namespace talora::editor {
 
@@ -55,27 +56,11 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
         return options;
     };
     if (!parser.parse(arguments)) {
-        // Qt words its two parsing errors in English.
-        QString text = parser.errorText();
-        static const QRegularExpression unknown(QStringLiteral("^Unknown options? (.*)\\.$"));
-        static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
-        if (const auto m = unknown.match(text); m.hasMatch()) {
-            text = QStringLiteral("option inconnue : ") + m.captured(1) + QLatin1Char('.');
-        } else if (const auto m2 = missing.match(text); m2.hasMatch()) {
-            text =
-                QStringLiteral("il manque une valeur après ") + m2.captured(1) + QLatin1Char('.');
-        }
-        return error(text.toStdString());
+        return error(frenchParseError(parser).toStdString() + ".");
     }
     if (parser.isSet(help)) {
         options.mode = TaloeditOptions::Mode::Help;
-        options.message =
-            parser.helpText()
-                .replace(QStringLiteral("<executable_name>"), QStringLiteral("taloedit"))
-                .replace(QStringLiteral("Usage:"), QStringLiteral("Utilisation :"))
-                .replace(QStringLiteral("\nOptions:"), QStringLiteral("\nOptions :"))
-                .replace(QStringLiteral("\nArguments:"), QStringLiteral("\nArguments :"))
-                .toStdString();
+        options.message = frenchHelpText(parser, QStringLiteral("taloedit")).toStdString();
         return options;
     }
     if (parser.isSet(version)) {

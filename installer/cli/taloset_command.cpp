@@ -5,6 +5,8 @@
 #include "installer_progman.h"
 #include "interruption.h"
 
+#include "french_parser.h"
+
 #include <QCommandLineParser>
 
 #include <chrono>
@@ -101,11 +103,41 @@ TalosetCommand::TalosetCommand(Streams streams, std::string programFile)
       streams_(streams), programFile_(std::move(programFile)) {}
 
 bool TalosetCommand::wantsHeadless(const QStringList& arguments) {
-    for (const QString& a : arguments.mid(1)) {
-        if (a == "--install" || a.startsWith("--install=") || a == "--help" || a == "-h" ||
-            a == "--version" || a == "-v" || a == "--drive" || a.startsWith("--drive=") ||
-            a == "--yes") {
+    // What QApplication takes for itself, with one dash or two.
+    static const QStringList windowOptions = {"platform",
+                                              "platformpluginpath",
+                                              "platformtheme",
+                                              "plugin",
+                                              "qwindowgeometry",
+                                              "qwindowicon",
+                                              "qwindowtitle",
+                                              "reverse",
+                                              "session",
+                                              "display",
+                                              "geometry",
+                                              "style",
+                                              "stylesheet",
+                                              "widgetcount",
+                                              "nograb",
+                                              "dograb",
+                                              "qmljsdebugger",
+                                              "title",
+                                              "name"};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == "--") {
+            break;
+        }
+        if (a.size() < 2 || !a.startsWith('-')) {
+            continue;
+        }
+        const QString name = a.mid(a.startsWith("--") ? 2 : 1).section('=', 0, 0);
+        if (!windowOptions.contains(name)) {
             return true;
+        }
+        // The option's value is the next argument, never an option of ours.
+        if (!a.contains('=') && name != "reverse" && name != "nograb" && name != "dograb") {
+            ++i;
         }
     }
     return false;
@@ -143,10 +175,10 @@ int TalosetCommand::run(const QStringList& arguments) {
         return 2;
     };
     if (!parser.parse(arguments)) {
-        return usage(utf8(parser.errorText()));
+        return usage(utf8(frenchParseError(parser)) + ".");
     }
     if (parser.isSet(help)) {
-        streams_.out << utf8(parser.helpText());
+        streams_.out << utf8(frenchHelpText(parser, QStringLiteral("taloset")));
         return 0;
     }
     if (parser.isSet(version)) {

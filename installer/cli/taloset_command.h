@@ -34,7 +34,9 @@ public:
     TalosetCommand(Streams streams, std::string programFile);
 
     // True when the arguments ask for the headless installer (or its help or
-    // version) rather than the window.
+    // version) rather than the window. So does any option that is not one of
+    // Qt's own window options: the headless parser then names it in French
+    // instead of the window taking it for the source folder.
     static bool wantsHeadless(const QStringList& arguments);
 
     // arguments[0] is the program's name, as QCoreApplication::arguments().

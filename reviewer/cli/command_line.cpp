@@ -3,6 +3,8 @@
 #include "ansi.h"
 #include "terminal_text.h"
 
+#include "french_parser.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -156,16 +158,12 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     }
     if (!parser.parse(arguments)) {
         options.mode = TalovueOptions::Mode::Error;
-        options.message = "arguments incorrects (" + argumentBytes(parser.errorText()) + ").";
+        options.message = argumentBytes(frenchParseError(parser)) + " (talovue --help les liste).";
         return options;
     }
     if (parser.isSet(help)) {
         options.mode = TalovueOptions::Mode::Help;
-        // Parsed before the application object exists: name the program here.
-        options.message =
-            parser.helpText()
-                .replace(QStringLiteral("<executable_name>"), QStringLiteral("talovue"))
-                .toStdString();
+        options.message = frenchHelpText(parser, QStringLiteral("talovue")).toStdString();
         return options;
     }
     if (parser.isSet(version)) {

@@ -1,5 +1,7 @@
 #include "taker_command_line.h"
 
+#include "french_parser.h"
+
 #include <QCommandLineParser>
 
 namespace talora::taker {
@@ -30,20 +32,12 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
     TakerOptions options;
     if (!parser.parse(arguments)) {
         options.mode = TakerOptions::Mode::Error;
-        const QStringList unknown = parser.unknownOptionNames();
-        options.message = unknown.isEmpty() ? parser.errorText().toStdString()
-                                            : "option inconnue : " + unknown.front().toStdString() +
-                                                  " (taloxe --help pour l'aide).";
+        options.message = frenchParseError(parser).toStdString() + " (taloxe --help pour l'aide).";
         return options;
     }
     if (parser.isSet(help)) {
         options.mode = TakerOptions::Mode::Help;
-        QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("taloxe"))
-            .replace(QStringLiteral("Usage:"), QStringLiteral("Utilisation :"))
-            .replace(QStringLiteral("Options:"), QStringLiteral("Options :"))
-            .replace(QStringLiteral("Arguments:"), QStringLiteral("Arguments :"));
-        options.message = text.toStdString();
+        options.message = frenchHelpText(parser, QStringLiteral("taloxe")).toStdString();
         return options;
     }
     if (parser.isSet(version)) {

@@ -214,8 +214,25 @@ TEST_F(Taloset, HelpAndVersion) {
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_EQ(out.str().rfind("taloset ", 0), 0u) << out.str();
     EXPECT_TRUE(fs::exists(programFile));
-    EXPECT_TRUE(TalosetCommand::wantsHeadless({"taloset", "A:\\", "--install", "full"}));
-    EXPECT_FALSE(TalosetCommand::wantsHeadless({"taloset", "A:\\"}));
+    const struct {
+        QStringList arguments;
+        bool headless;
+    } cases[] = {
+        {{"taloset", "A:\\", "--install", "full"}, true},
+        {{"taloset", "--drive=C", "A:\\"}, true},
+        {{"taloset", "A:\\", "--instal", "full"}, true}, // told in French, not a window
+        {{"taloset", "-x"}, true},
+        {{"taloset", "A:\\"}, false},
+        {{"taloset"}, false},
+        {{"taloset", "-platform", "offscreen", "A:\\"}, false},
+        {{"taloset", "--style=fusion", "--reverse", "A:\\"}, false},
+        {{"taloset", "-style", "--yes"}, false}, // a value, whatever it looks like
+        {{"taloset", "--", "-A"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TalosetCommand::wantsHeadless(c.arguments), c.headless)
+            << c.arguments.join(' ').toStdString();
+    }
 }
 
 // The real program, copied beside its script: it deletes its own file.

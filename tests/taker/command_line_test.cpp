@@ -30,8 +30,11 @@ TEST(TakerCommandLine, QuestionnaireHelpVersionAndMistakes) {
     EXPECT_EQ(recover.journal, "/s/a.journal");
     EXPECT_EQ(recover.folder, "/c/TALORA");
     EXPECT_EQ(parseTakerOptions({"taloxe", "--recover", "/s/a.journal"}).folder, "");
-    EXPECT_EQ(parseTakerOptions({"taloxe", "--recover"}).mode, Mode::Error);
+    const auto noJournal = parseTakerOptions({"taloxe", "--recover"});
+    EXPECT_EQ(noJournal.mode, Mode::Error);
+    EXPECT_EQ(noJournal.message,
+              "il manque la valeur de l'option « --recover » (taloxe --help pour l'aide).");
     const auto bad = parseTakerOptions({"taloxe", "--bogus"});
     EXPECT_EQ(bad.mode, Mode::Error);
-    EXPECT_EQ(bad.message, "option inconnue : bogus (taloxe --help pour l'aide).");
+    EXPECT_EQ(bad.message, "option inconnue : « --bogus » (taloxe --help pour l'aide).");
 }
