@@ -84,32 +84,34 @@ std::variant<std::string, WriteFailure> HostAnswerOutput::writeNew(const std::st
     return WriteFailure{EEXIST};
 }
 
-std::string writeFailureMessage(const WriteFailure& failure, std::string_view folder) {
+std::string writeFailureReason(const WriteFailure& failure, std::string_view folder,
+                               std::string_view missing) {
     const std::string where = "« " + std::string(folder) + " »";
-    const std::string kept =
-        " Tes réponses sont gardées : appelle ton professeur, puis appuie de nouveau sur "
-        "« Terminer ».";
     switch (failure.error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
         return "Le disque est plein : le fichier de réponses n'a pas pu être écrit dans " + where +
-               "." + kept;
+               ".";
     case EACCES:
     case EPERM:
     case EROFS:
         return "Le dossier " + where +
-               " est protégé en écriture : le fichier de réponses n'a pas pu y être écrit." + kept;
+               " est protégé en écriture : le fichier de réponses n'a pas pu y être écrit.";
     case ENOENT:
     case ENOTDIR:
-        return "Le dossier " + where +
-               " n'existe plus : le fichier de réponses n'a pas pu y être "
-               "écrit." +
-               kept;
+        return "Le dossier " + where + " " + std::string(missing) +
+               " : le fichier de réponses n'a pas pu y être écrit.";
     default:
         return "Le fichier de réponses n'a pas pu être écrit dans " + where + " (erreur " +
-               std::to_string(failure.error) + ")." + kept;
+               std::to_string(failure.error) + ").";
     }
+}
+
+std::string writeFailureMessage(const WriteFailure& failure, std::string_view folder) {
+    return writeFailureReason(failure, folder, "n'existe plus") +
+           " Tes réponses sont gardées : appelle ton professeur, puis appuie de nouveau sur "
+           "« Terminer ».";
 }
 
 } // namespace talora::taker

@@ -29,8 +29,14 @@ public:
     writeNew(const std::string& folder, std::string_view base, std::string_view bytes) override;
 };
 
-// The French message for a failure to write into folder (UTF-8), ending with
-// what the user can do; the pass is kept.
+// Why the answer file could not be written into folder (UTF-8), one French
+// sentence; `missing` says what became of a folder that is not there
+// ("n'existe plus", "est introuvable").
+std::string writeFailureReason(const WriteFailure& failure, std::string_view folder,
+                               std::string_view missing);
+
+// The pupil's message at the hand-in: the reason, then what to do; the pass
+// is kept.
 std::string writeFailureMessage(const WriteFailure& failure, std::string_view folder);
 
 } // namespace talora::taker

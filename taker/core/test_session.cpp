@@ -269,7 +269,8 @@ Recovered recoverFromJournal(const std::string& journalPath, const std::string& 
     }
     auto written = output.writeNew(target, answerFileBase(pass->pupilName), *bytes);
     if (const auto* failure = std::get_if<WriteFailure>(&written)) {
-        return {false, {}, writeFailureMessage(*failure, target)};
+        // For the teacher at the command line: no button to press again.
+        return {false, {}, writeFailureReason(*failure, target, "est introuvable")};
     }
     const std::string& name = std::get<std::string>(written);
     if (!pass->writtenFile) {

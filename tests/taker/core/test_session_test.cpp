@@ -231,7 +231,10 @@ TEST(TestSession, ATeacherRecoversTheAnswerFileFromTheJournal) {
     EXPECT_FALSE(f.session().unfinishedPass("MARTIN \xC9lodie"));
     const auto again = recoverFromJournal(journal, f.folder.prefix() + "ailleurs/", output);
     EXPECT_FALSE(again.written); // no such folder
-    EXPECT_NE(again.message.find("n'existe plus"), std::string::npos) << again.message;
+    // Said to the teacher at the command line: no pupil's "Terminer" there.
+    EXPECT_EQ(again.message, "Le dossier « " + f.folder.prefix() +
+                                 "ailleurs » est introuvable : le fichier de réponses n'a pas "
+                                 "pu y être écrit.");
     std::filesystem::create_directory(f.folder.path() / "ailleurs");
     EXPECT_TRUE(recoverFromJournal(journal, f.folder.prefix() + "ailleurs", output).written);
     EXPECT_EQ(recoverFromJournal(journal, "", output).path, f.classFolder + "/MARTINELODIE2.REP");
