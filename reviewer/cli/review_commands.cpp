@@ -117,6 +117,23 @@ int runShow(const SheetArguments& args, const ReviewContext& context, std::ostre
     return exitcode::Done;
 }
 
+namespace {
+
+// A correction run's exit status. The runs add nothing to the loader's own
+// messages, and it has none for an empty file: headless, a failed load still
+// says so, as the view command does.
+int finishedRun(bool succeeded, const ReviewState& state, const ReviewContext& context) {
+    if (succeeded) {
+        return exitcode::Done;
+    }
+    if (state.questionnaire.count == 0) {
+        ShowErrorBox(context, text::LoadFailed);
+    }
+    return exitcode::Failed;
+}
+
+} // namespace
+
 int runPrint(const SheetArguments& args, const ReviewContext& context, Printer& printer,
              std::ostream& err) {
     const std::string qcm = absolutePath(args.questionnaire);
@@ -128,8 +145,7 @@ int runPrint(const SheetArguments& args, const ReviewContext& context, Printer& 
     seams.chooseQuestionnaire = [&qcm](bool) { return qcm; };
     const std::string answer(fileNamePart(args.answerFile));
     seams.chooseAnswerFile = [&answer] { return answer; };
-    return CorrectOneAnswerFile(*state, context, printer, seams) ? exitcode::Done
-                                                                 : exitcode::Failed;
+    return finishedRun(CorrectOneAnswerFile(*state, context, printer, seams), *state, context);
 }
 
 int runPrintAll(const std::string& questionnaire, const ReviewContext& context, Printer& printer,
@@ -144,8 +160,7 @@ int runPrintAll(const std::string& questionnaire, const ReviewContext& context, 
                 << (done == found ? "\n" : "") << std::flush;
         };
     }
-    return CorrectAllAnswerFiles(*state, context, printer, seams) ? exitcode::Done
-                                                                  : exitcode::Failed;
+    return finishedRun(CorrectAllAnswerFiles(*state, context, printer, seams), *state, context);
 }
 
 } // namespace talora

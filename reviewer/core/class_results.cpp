@@ -7,6 +7,7 @@
 #include "correction_runs.h"
 #include "grading_scale_file.h"
 #include "marks.h"
+#include "messages.h"
 #include "numbers.h"
 #include "paths.h"
 #include "tally.h"
@@ -52,6 +53,8 @@ std::uint64_t tallyKey(const Tally& t) {
 std::optional<ClassResults> CollectClassResults(ReviewState& state, const ReviewContext& context,
                                                 const std::string& questionnairePath) {
     if (!loadChosenQuestionnaire(state, context, questionnairePath)) {
+        // As the view command says it: the loader is silent on an empty file.
+        ShowErrorBox(context, text::LoadFailed);
         return std::nullopt;
     }
     const Questionnaire& q = state.questionnaire;
@@ -93,11 +96,13 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
             break;
         }
         case SheetRead::OtherQuestionnaire:
-            // A sheet cut before its line 2 names no questionnaire at all.
+            // A sheet cut before its line 2 names no questionnaire at all. The
+            // name in quotes: a blank around it is what makes it another one.
             results.leftOut.push_back(
-                {name, sheet.questionnaireName.empty()
-                           ? std::string("ne nomme aucun questionnaire (ligne 2 vide ou absente)")
-                           : "appartient à " + ansiToUtf8(sheet.questionnaireName.view())});
+                {name,
+                 sheet.questionnaireName.empty()
+                     ? std::string("ne nomme aucun questionnaire (ligne 2 vide ou absente)")
+                     : "appartient à « " + ansiToUtf8(sheet.questionnaireName.view()) + " »"});
             break;
         case SheetRead::Unreadable:
             results.leftOut.push_back({name, "ne peut pas être ouvert"});

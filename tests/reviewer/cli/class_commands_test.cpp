@@ -63,6 +63,7 @@ TEST(ClassResults, CountsMarksAndLeftOutFilesInTheChoosersOrder) {
                          .answers = {ticks({2}), ticks({1, 3})}}); // 1 good, 2 bad, 2 forgotten
     f.putSheet("C.REP", {.pupil = "Cyd", .questionnaire = "AUTRE.QCM"});
     std::filesystem::create_directory(f.folder.path() / "D.REP");
+    f.putSheet("E.REP", {.pupil = "Eve", .questionnaire = "T.QCM "}); // a blank is another name
     const auto results = CollectClassResults(*f.state, f.context, f.qcm());
     ASSERT_TRUE(results);
     ASSERT_EQ(results->pupils.size(), 2u);
@@ -73,10 +74,11 @@ TEST(ClassResults, CountsMarksAndLeftOutFilesInTheChoosersOrder) {
     EXPECT_EQ(results->pupils[1].answerFile, "b.rep");
     EXPECT_EQ(results->pupils[1].proposedMark.toExtended(), 3.0L);
     EXPECT_EQ(results->pupils[1].reportMark.toExtended(), 20.0L);
-    ASSERT_EQ(results->leftOut.size(), 2u);
+    ASSERT_EQ(results->leftOut.size(), 3u);
     EXPECT_EQ(results->leftOut[0].answerFile, "C.REP");
-    EXPECT_EQ(results->leftOut[0].reason, "appartient à AUTRE.QCM");
+    EXPECT_EQ(results->leftOut[0].reason, "appartient à « AUTRE.QCM »");
     EXPECT_EQ(results->leftOut[1].reason, "ne peut pas être ouvert");
+    EXPECT_EQ(results->leftOut[2].reason, "appartient à « T.QCM  »");
     EXPECT_TRUE(f.boxes.boxes.empty()); // no box per pupil
 }
 
@@ -122,7 +124,7 @@ TEST(Summary, EveryFigureAgreesWithTheResultsOfEachPupil) {
     }
     EXPECT_EQ(rows[9], "");
     EXPECT_EQ(rows[10], "fichier écarté,raison");
-    EXPECT_EQ(rows[11], "EMMA.REP,appartient à HIST.QCM");
+    EXPECT_EQ(rows[11], "EMMA.REP,appartient à « HIST.QCM »");
     EXPECT_EQ(rows[14], "feuilles,8,8");
     EXPECT_EQ(rows[16], "médiane,13.25,14.25");
 }

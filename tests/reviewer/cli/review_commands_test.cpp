@@ -1,5 +1,6 @@
 #include "class_commands.h"
 #include "command_line.h"
+#include "recording_printer.h"
 #include "review_commands.h"
 #include "review_fixture.h"
 #include "stream_boxes.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace talora;
@@ -105,6 +107,70 @@ TEST(ResultsCommand, FailuresAndTheirExitStatus) {
         EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_EQ(r.out, "") << c.what;
     }
+}
+
+// A questionnaire that is empty, or cut inside its record: every headless
+// command ends in failure and says why, the class tools and the print runs
+// as the results command does (the loader alone is silent on an empty file).
+TEST(HeadlessCommands, AQuestionnaireThatDoesNotLoadIsAlwaysSaid) {
+    const SampleClass sample;
+    std::string record;
+    {
+        std::ifstream in(sample.qcm(), std::ios::binary);
+        record.assign(1379, '\0');
+        in.read(record.data(), 1379);
+    }
+    const std::string failed = "Erreur: Erreur au chargement du fichier\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string err;
+    } files[] = {
+        {"empty", "", failed},
+        {"one byte short of a record", record, "Erreur: Erreur en lecture du fichier.\n" + failed},
+    };
+    using Command =
+        std::function<int(const std::string&, const ReviewContext&, std::ostream&, std::ostream&)>;
+    talora::testing::RecordingPrinter printer;
+    const std::string workbook = sample.folder.prefix() + "classe.xlsx";
+    const std::pair<const char*, Command> commands[] = {
+        {"--results",
+         [](auto& q, auto& c, auto& o, auto& e) {
+             return runResults({q, "ALICE.REP"}, c, o, e);
+         }},
+        {"--show",
+         [](auto& q, auto& c, auto& o, auto& e) {
+             return runShow({q, "ALICE.REP"}, c, o, e);
+         }},
+        {"--print",
+         [&](auto& q, auto& c, auto&, auto& e) {
+             return runPrint({q, "ALICE.REP"}, c, printer, e);
+         }},
+        {"--print-all",
+         [&](auto& q, auto& c, auto&, auto& e) { return runPrintAll(q, c, printer, e, false); }},
+        {"--summary", [](auto& q, auto& c, auto& o,
+                         auto& e) { return runSummary(q, TableFormat::Text, c, o, e); }},
+        {"--stats", [](auto& q, auto& c, auto& o,
+                       auto& e) { return runStats(q, TableFormat::Text, c, o, e); }},
+        {"--answers", [](auto& q, auto& c, auto& o,
+                         auto& e) { return runAnswers(q, TableFormat::Csv, c, o, e); }},
+        {"--export",
+         [&](auto& q, auto& c, auto&, auto& e) { return runExport(q, workbook, c, e); }},
+    };
+    for (const auto& file : files) {
+        sample.folder.write("GEO.QCM", file.bytes);
+        for (const auto& [name, command] : commands) {
+            std::ostringstream out, err;
+            StreamBoxes boxes(err);
+            HostFileSystem host;
+            const ReviewContext context{boxes, host, "talovue"};
+            EXPECT_EQ(command(sample.qcm(), context, out, err), 1) << file.what << " " << name;
+            EXPECT_EQ(err.str(), file.err) << file.what << " " << name;
+            EXPECT_EQ(out.str(), "") << file.what << " " << name;
+        }
+    }
+    EXPECT_EQ(printer.jobs, 0);
+    EXPECT_FALSE(std::filesystem::exists(workbook));
 }
 
 TEST(ResultsCommand, NoScaleFileGivesOneBoxAndTheDefaultScale) {

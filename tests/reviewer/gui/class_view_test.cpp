@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(row(*d.Grille, 1), (L{"B.REP", "Bob", "1", "2", "1", "2", "0.50", "6.17"}));
         QCOMPARE(row(*d.Grille, 2), (L{"E.REP", "Ève", "0", "4", "0", "0", "4.00", "20.00"}));
         QCOMPARE(d.Ecartes->rowCount(), 2);
-        QCOMPARE(row(*d.Ecartes, 0), (L{"C.REP", "appartient à AUTRE.QCM"}));
+        QCOMPARE(row(*d.Ecartes, 0), (L{"C.REP", "appartient à « AUTRE.QCM »"}));
         QCOMPARE(row(*d.Ecartes, 1), (L{"D.REP", "ne peut pas être ouvert"}));
         QCOMPARE(d.L_Classe->text(), QStringLiteral("CLASSE.QCM : 3 feuilles, 2 fichiers écartés"));
         QCOMPARE(row(*d.Chiffres, 0), (L{"3", "3"}));
