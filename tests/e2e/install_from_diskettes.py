@@ -504,15 +504,34 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(left, [])
         self.assertEqual(os.listdir(m.c), [])
 
-    def with_noexec_folder(self, folder, command, env):
-        """Runs the command with a small tmpfs mounted noexec on folder, in a
-        mount namespace of its own (the mount goes with the command, even if
-        the test is killed); the command's result and what it left there."""
+    def test_installe_passes_over_a_full_temporary_folder(self):
+        """A temporary folder too full for the installer's copy: INSTALLE goes
+        on to the runtime folder, and leaves nothing in the full one."""
+        m = self.machine
+        full = os.path.join(m.root, "tmp-full")
+        runtime = os.path.join(m.root, "runtime-installe")
+        os.makedirs(runtime, mode=0o700)
+        disk1 = self.one_diskette()
+        env = dict(m.env, TMPDIR=full, XDG_RUNTIME_DIR=runtime)
+        result, left = self.with_noexec_folder(
+            full, ["sh", os.path.join(disk1, "INSTALLE"), "--drive", "C", "--install", "full",
+                   "--yes"], env, options="size=64k")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.splitlines()[-1], DONE, result.stderr)
+        self.assertEqual(left, [])
+        self.assertEqual(os.listdir(runtime), [])
+        self.assertTrue(os.path.isfile(os.path.join(m.c, "TALORA", "TALOVUE")))
+
+    def with_noexec_folder(self, folder, command, env, options="noexec,size=8m"):
+        """Runs the command with a small tmpfs mounted noexec (or with the
+        options given) on folder, in a mount namespace of its own (the mount
+        goes with the command, even if the test is killed); the command's
+        result and what it left there."""
         if os.geteuid() != 0 or shutil.which("unshare") is None:
             self.skipTest("monter un tmpfs noexec demande les droits de root et unshare")
         os.makedirs(folder, exist_ok=True)
         listing = os.path.join(self.temp.name, "noexec-listing.txt")
-        script = ('mount -t tmpfs -o noexec,size=8m tmpfs "$1" || exit 99\n'
+        script = (f'mount -t tmpfs -o {options} tmpfs "$1" || exit 99\n'
                   'folder=$1; listing=$2; shift 2\n'
                   '"$@"; status=$?\n'
                   'ls -A "$folder" > "$listing"\n'
