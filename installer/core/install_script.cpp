@@ -154,11 +154,13 @@ void Installer::RunInstallScript(const ShortString& sourceFolder, char driveLett
     checkList_ = readCheckList(sourceFolder);
     DosTextReader script(*file);
     const auto nextLine = [&] { return checked(script.readLine()); };
-    const auto numberOf = [](std::string_view directive, const ShortString& text) {
+    // The directive named as the script writes it ("[LIBRE]"), not as the
+    // five characters that choose it.
+    const auto numberOf = [](const ShortString& directive, const ShortString& text) {
         try {
             return StrToInt(text);
         } catch (const EConvertError& error) {
-            throw EConvertError("Script d'installation, directive " + std::string(directive) +
+            throw EConvertError("Script d'installation, directive " + shownPath(directive.view()) +
                                 " : " + error.what() + ".");
         }
     };
@@ -167,7 +169,7 @@ void Installer::RunInstallScript(const ShortString& sourceFolder, char driveLett
         const ShortString line = nextLine();
         const std::string_view key = line.view().substr(0, 5);
         if (key == "[LIBR") {
-            const std::int32_t required = numberOf(key, nextLine());
+            const std::int32_t required = numberOf(line, nextLine());
             const std::int64_t free = services_.drives.freeSpace(driveLetter);
             if (free < required) {
                 throw EInstallAbort(
@@ -196,7 +198,7 @@ void Installer::RunInstallScript(const ShortString& sourceFolder, char driveLett
                 CopyCompressedFile(source, target, check ? &*check : nullptr);
             }
         } else if (key == "[PROG") {
-            SetProgress(numberOf(key, nextLine()));
+            SetProgress(numberOf(line, nextLine()));
         } else if (key == "[GROU") {
             CreateProgramGroup(nextLine());
         } else if (key == "[ITEM") {

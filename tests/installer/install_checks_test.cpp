@@ -239,8 +239,10 @@ TEST(InstallChecks, TheReasonSaysWhichStepAndWhy) {
     const Case cases[] = {
         {"free space", "[LIBR\r\n1000\r\n", 999,
          "Place sur le disque D: : 1000 octets nécessaires, 999 octets libres."},
-        {"a bad number", "[PROG\r\n5O\r\n", std::nullopt,
-         "Script d'installation, directive [PROG : « 5O » n'est pas un nombre entier."},
+        {"a bad number", "[PROGRESSION]\r\n5O\r\n", std::nullopt,
+         "Script d'installation, directive [PROGRESSION] : « 5O » n'est pas un nombre entier."},
+        {"a bad size", "[LIBRE]\r\n29x3696\r\n", std::nullopt,
+         "Script d'installation, directive [LIBRE] : « 29x3696 » n'est pas un nombre entier."},
         {"a folder without its parent", "[REPE\r\n\\A\\B\r\n", std::nullopt,
          "Création du dossier D:\\A\\B : le dossier qui doit le contenir n'existe pas."},
         {"a file missing from the diskette", "[FICH\r\nxABSENT.EX_ \\TALORA\\A.EXE\r\n",
