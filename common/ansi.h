@@ -31,6 +31,10 @@ void appendUtf8(std::string& out, char32_t cp);
 // surrogate, a value beyond U+10FFFF or a cut sequence). code gets its value.
 std::size_t utf8SequenceAt(std::string_view bytes, char32_t& code);
 
+// The Windows ANSI upper case: a to z, and the accented small letters of
+// the code page, become their capitals.
+std::string AnsiUpperCase(std::string_view text);
+
 // The plain upper-case ASCII letters of an accented letter of the code page
 // ("É" and "é" give "E", "Œ" gives "OE", "ß" gives "SS"); empty for every
 // other byte, the multiplication and division signs included.

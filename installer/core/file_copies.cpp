@@ -1,5 +1,6 @@
 // The two copies: expanding (through the LZ library) and plain.
 
+#include "ansi.h"
 #include "failure_reasons.h"
 #include "installer.h"
 #include "paths.h"

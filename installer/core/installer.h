@@ -69,10 +69,6 @@ std::vector<char> offeredDrives(const DriveSystem& drives);
 // nothing else. EConvertError for anything else, the empty text included.
 std::int32_t StrToInt(std::string_view text);
 
-// The Windows ANSI upper case: a to z, and the accented small letters of
-// the code page, become their capitals.
-std::string AnsiUpperCase(std::string_view text);
-
 class Installer {
 public:
     // sourceFolder: the first command-line argument (ANSI), unchanged.

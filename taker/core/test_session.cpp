@@ -106,7 +106,7 @@ std::optional<JournaledPass> TestSession::unfinishedPass(std::string_view ansiNa
     for (auto& p : readJournals(ports_.journalFolder)) {
         if (!p.writtenFile && p.questionnairePath == test_.path &&
             p.contentHash == test_.contentHash && p.questionCount == questionCount() &&
-            asciiUpper(p.pupilName) == asciiUpper(ansiName)) {
+            AnsiUpperCase(p.pupilName) == AnsiUpperCase(ansiName)) {
             latest = std::move(p);
         }
     }

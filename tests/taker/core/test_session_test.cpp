@@ -146,9 +146,16 @@ TEST(TestSession, AnUnfinishedPassIsOfferedToTheSamePupilOnTheSameQuestionnaire)
     } // the window closed without a hand-in
     f.clock.set({2027, 1, 5, 10, 15, 0});
     auto s = f.session();
-    EXPECT_FALSE(s.unfinishedPass("MARTIN Elodie"));
-    EXPECT_FALSE(s.unfinishedPass("Autre"));
-    const auto open = s.unfinishedPass("martin \xC9LODIE"); // a-z in any case
+    // The letter case of the whole code page is folded (Caps Lock, a capital
+    // initial), not the accents: "Elodie" may be another pupil.
+    const std::pair<const char*, bool> names[] = {
+        {"MARTIN Elodie", false},   {"Autre", false},           {"martin \xC9LODIE", true},
+        {"MARTIN \xE9lodie", true}, {"MARTIN \xC9LODIE", true}, {"martin \xE9lodie", true},
+    };
+    for (const auto& [name, offered] : names) {
+        EXPECT_EQ(s.unfinishedPass(name).has_value(), offered) << name;
+    }
+    const auto open = s.unfinishedPass("martin \xE9LODIE");
     ASSERT_TRUE(open);
     s.resume(*open);
     EXPECT_EQ(s.pass().current, 1u);
