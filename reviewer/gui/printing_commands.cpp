@@ -50,7 +50,9 @@ std::pair<QString, int> namedPrinter(std::string_view spec) {
 
 // The page of the preview and of the set-up dialog as the chosen printer
 // has it: a real printer's own paper and margins, A4 without margins for
-// the PDF and trace backends.
+// the PDF and trace backends. A PDF with no file of its own is offered as
+// corrections.pdf in the documents folder, never in the folder the program
+// was started from (the class folder, often).
 void dressPrinter(QPrinter& printer, const std::string& spec) {
     if (spec.starts_with(NamedSpec) || spec == "default") {
         const QPrinterInfo info = spec == "default"
@@ -70,16 +72,15 @@ void dressPrinter(QPrinter& printer, const std::string& spec) {
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     if (spec.starts_with(PdfFileSpec)) {
         printer.setOutputFileName(fromUtf8(std::string_view(spec).substr(PdfFileSpec.size())));
+    } else {
+        printer.setOutputFileName(
+            QDir(documentsFolder()).filePath(QStringLiteral("corrections.pdf")));
     }
 }
 
 std::optional<std::string> qtSetUp(QWidget* parent, const std::string& spec, bool pdfFirst) {
     QPrinter printer(QPrinter::HighResolution);
     dressPrinter(printer, pdfFirst ? std::string("pdf:") : spec);
-    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-        printer.setOutputFileName(
-            QDir(documentsFolder()).filePath(QStringLiteral("corrections.pdf")));
-    }
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Choix de l'imprimante"));
     // The whole report always: no page range, no selection.

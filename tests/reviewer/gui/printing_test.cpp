@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "printer.h"
 #include "printing_commands.h"
+#include "save_dialog.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -224,6 +225,34 @@ private slots:
             pdfs += e.path().extension() == ".pdf";
         }
         QCOMPARE(pdfs, 0);
+    }
+
+    // The preview's own print button writes where the set-up dialog would:
+    // the chosen PDF file, else the documents folder, never the folder the
+    // program was started from.
+    void previewOffersAFileOutsideTheClassFolder_data() {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("file");
+        const QString documents =
+            QDir(documentsFolder()).filePath(QStringLiteral("corrections.pdf"));
+        QTest::newRow("pdf folder") << "pdf:/tmp/rapports/" << documents;
+        QTest::newRow("trace") << "trace:/tmp/trace.txt" << documents;
+        QTest::newRow("a printer that is not there") << "printer:Absente" << documents;
+        QTest::newRow("pdf file") << "pdffile:/tmp/classe.pdf"
+                                  << "/tmp/classe.pdf";
+    }
+    void previewOffersAFileOutsideTheClassFolder() {
+        QFETCH(QString, spec);
+        QFETCH(QString, file);
+        PrintingWindows w(spec.toStdString());
+        w.view(w.qcm);
+        QString offered = QStringLiteral("(no preview)");
+        w.main.printing.session->dialogs.preview = [&](QWidget*, QPrinter& printer,
+                                                       const std::function<void(QPrinter&)>&) {
+            offered = printer.outputFileName();
+        };
+        w.main.printing.previewSheet(w.main);
+        QCOMPARE(offered, file);
     }
 
     void devicePrinterDrawsTheReportAt300Dpi() {
