@@ -10,7 +10,8 @@
 namespace talora {
 
 // Sets the French locale as Qt's default and installs Qt's French
-// translation when it is there; keep the result for the program's life.
+// translation when it is there, with the few texts it lacks; keep the result
+// for the program's life.
 std::unique_ptr<QTranslator> speakFrench(QApplication& application);
 
 } // namespace talora
