@@ -239,8 +239,17 @@ int TalosetCommand::run(const QStringList& arguments) {
     MspackLz lz;
     ProgmanConversation conversation(std::move(progman.service));
     HostInstallerFiles files;
-    InstallerServices services{boxes, cursor,       progress, clock,        drives,
-                               lz,    conversation, files,    programFile_, {}};
+    InstallerServices services{boxes,
+                               cursor,
+                               progress,
+                               clock,
+                               drives,
+                               lz,
+                               conversation,
+                               files,
+                               programFile_,
+                               {},
+                               isInstalledProgram(programFile_)};
     openProgramManagerConversation(conversation);
     Installer installer(services, ShortString(*source));
     const auto outcome = installer.Button1Click(letter, kind == "full" ? 0 : 1);

@@ -1,11 +1,13 @@
 #include "installer_ports.h"
 
 #include "host_io.h"
+#include "installer.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +167,14 @@ bool HostInstallerFiles::sameFile(const std::string& a, const std::string& b) {
     struct stat second {};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool isInstalledProgram(const std::string& programFile) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = fs::path(programFile).parent_path();
+    return !fs::exists(folder / std::string(installer_text::ScriptName), ec) &&
+           fs::is_directory(folder / ".." / "share" / "talora", ec);
 }
 
 } // namespace talora

@@ -143,13 +143,20 @@ void Installer::askForDiskette(const ShortString& sourceFolder, char number) {
 
 void Installer::RunInstallScript(const ShortString& sourceFolder, char driveLetter) {
     const std::string drive(1, driveLetter);
+    // The medium's copy has its script beside it; the system's installed
+    // copy takes the one of the diskette.
+    const bool fromSource = services_.installedProgram;
     const std::string scriptPath =
-        std::string(folderPart(services_.programFile)) + std::string(installer_text::ScriptName);
+        fromSource ? hostPathOrAbort(Joined({sourceFolder, installer_text::ScriptName}).view())
+                   : std::string(folderPart(services_.programFile)) +
+                         std::string(installer_text::ScriptName);
     auto file = services_.files.openForReading(scriptPath);
     if (!file) {
         throw EInOutError("Le script d'installation " + scriptPath +
                           " ne peut pas être ouvert : " + systemReason(errno) +
-                          " (il doit se trouver à côté du programme d'installation).");
+                          (fromSource ? " (il doit se trouver sur la première disquette)."
+                                      : " (il doit se trouver à côté du programme "
+                                        "d'installation)."));
     }
     checkList_ = readCheckList(sourceFolder);
     DosTextReader script(*file);

@@ -95,8 +95,9 @@ InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
         }
     }
     // The installer removes itself from the installation medium's copy it
-    // ran from; whether the system allows it is not examined.
-    if (!services_.programFile.empty()) {
+    // ran from; whether the system allows it is not examined. The system's
+    // installed copy stays: it belongs to the package.
+    if (!services_.programFile.empty() && !services_.installedProgram) {
         ::unlink(services_.programFile.c_str());
     }
     return outcome;

@@ -53,6 +53,10 @@ struct InstallerServices {
     std::string programFile;
     // Closes the window at the end of a run; may be empty.
     std::function<void()> closeWindow;
+    // The system's own installed copy (the Debian package's), not a copy
+    // from the installation medium: it reads the script from the source
+    // folder, and it never removes its program file.
+    bool installedProgram = false;
 };
 
 enum class InstallOutcome { Completed, Failed };

@@ -81,6 +81,11 @@ public:
 // place of the file at the path only when it is closed without a failure: a
 // copy cut short (a full disk, a diskette taken out, a signal, kill -9)
 // never leaves a partial file under the target's name or any other.
+// True for an installer installed on the system: no script beside its
+// program file, and the shared data of an installed product beside its
+// folder (PREFIX/share/talora for PREFIX/bin/taloset).
+bool isInstalledProgram(const std::string& programFile);
+
 class HostInstallerFiles final : public InstallerFiles {
 public:
     std::unique_ptr<ReadableFile> openForReading(const std::string& path) override;

@@ -55,10 +55,18 @@ TI_FMAIN::TI_FMAIN(Parts parts, ShortString sourceFolder, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       RG2(new RadioGroup(this)), RG1(new RadioGroup(this)), Jauge(new Gauge(this)),
       Button1(new QPushButton(this)), Button2(new QPushButton(this)), parts_(std::move(parts)),
-      gauge_(std::make_unique<JaugeBar>(*Jauge)), cursor_(std::make_unique<Cursor>()),
-      services_{parts_.boxes,       *cursor_,           *gauge_,      clock_,
-                parts_.drives,      parts_.lz,          parts_.DDECV, parts_.files,
-                parts_.programFile, [this] { close(); }},
+      gauge_(std::make_unique<JaugeBar>(*Jauge)),
+      cursor_(std::make_unique<Cursor>()), services_{parts_.boxes,
+                                                     *cursor_,
+                                                     *gauge_,
+                                                     clock_,
+                                                     parts_.drives,
+                                                     parts_.lz,
+                                                     parts_.DDECV,
+                                                     parts_.files,
+                                                     parts_.programFile,
+                                                     [this] { close(); },
+                                                     parts_.installedProgram},
       installer_(services_, std::move(sourceFolder)) {
     setObjectName(QStringLiteral("I_FMAIN"));
     setWindowTitle(QStringLiteral("Installation"));

@@ -29,6 +29,9 @@ public:
         DdeConversation& DDECV;
         // The running installer's program file (host path).
         std::string programFile;
+        // The system's installed copy rather than the medium's (see
+        // InstallerServices).
+        bool installedProgram = false;
     };
 
     // sourceFolder: the first command-line argument (ANSI), unchanged.

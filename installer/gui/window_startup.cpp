@@ -6,6 +6,9 @@
 #include "installer_progman.h"
 #include "installer_window.h"
 
+#include <QDir>
+#include <QFileDialog>
+
 #include <optional>
 
 namespace talora {
@@ -13,6 +16,16 @@ namespace {
 
 void showSettingsError(MessageBoxes& boxes, const std::string& text) {
     boxes.show({BoxIcon::Error, "Erreur", text});
+}
+
+std::optional<QString> chooseDisketteFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(
+        nullptr, QStringLiteral("Dossier de la première disquette d'installation"),
+        QDir::homePath());
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 } // namespace
@@ -28,7 +41,18 @@ int runInstallerWindow(QApplication& application, const QStringList& arguments,
     QtInstallerBoxes qtBoxes;
     MessageBoxes& boxes = options.boxes ? *options.boxes : qtBoxes;
 
-    const std::optional<std::string> source = utf8ToAnsi(arguments.value(1).toUtf8().toStdString());
+    // The system's installed copy, started from the menu, has no diskette
+    // beside it: it asks for the diskettes' folder.
+    const bool installed = isInstalledProgram(programFile);
+    QString sourceArgument = arguments.value(1);
+    if (installed && sourceArgument.isEmpty()) {
+        const auto chosen = options.chooseSource ? options.chooseSource() : chooseDisketteFolder();
+        if (!chosen) {
+            return 0;
+        }
+        sourceArgument = *chosen;
+    }
+    const std::optional<std::string> source = utf8ToAnsi(sourceArgument.toUtf8().toStdString());
     if (!source) {
         showSettingsError(boxes, "Le dossier source contient des caractères que l'installation "
                                  "ne peut pas représenter.");
@@ -52,7 +76,8 @@ int runInstallerWindow(QApplication& application, const QStringList& arguments,
     MspackLz lz;
     HostInstallerFiles files;
     ProgmanConversation conversation(std::move(progman.service));
-    TI_FMAIN window({boxes, drives, lz, files, conversation, programFile}, ShortString(*source));
+    TI_FMAIN window({boxes, drives, lz, files, conversation, programFile, installed},
+                    ShortString(*source));
     qtBoxes.setOwner(&window);
     if (options.prepare) {
         options.prepare(window);

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace talora {
@@ -20,6 +23,10 @@ struct InstallerWindowOptions {
     // Called with the window before it is shown (a test presses its buttons
     // from here, or from a timer it starts here).
     std::function<void(TI_FMAIN&)> prepare;
+    // Asks for the diskettes' folder when the system's installed copy is
+    // started without one; nullopt when the user cancels (none: a folder
+    // dialog).
+    std::function<std::optional<QString>()> chooseSource;
 };
 
 // arguments[0] is the program's name, arguments[1] the source folder (UTF-8);

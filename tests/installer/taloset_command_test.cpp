@@ -132,6 +132,35 @@ TEST_F(Taloset, FullInstallationFromTheScriptBesideTheProgram) {
     EXPECT_FALSE(fs::exists(temp.path() / "progman.txt"));
 }
 
+// The system's installed copy (PREFIX/bin/taloset with PREFIX/share/talora):
+// no script beside it, so it reads the diskette's, and it never removes its
+// own program file, whatever the outcome. A copy with its script beside it
+// is the medium's, and removes itself as before.
+TEST_F(Taloset, TheInstalledCopyTakesTheDiskettesScriptAndStays) {
+    fs::create_directories(temp.path() / "share/talora");
+    setenv("TALORA_PROGMAN", "off", 1);
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "full"}), 1);
+    EXPECT_EQ(err.str(), "Erreur: Erreur à l'installation\nLe script d'installation " +
+                             temp.prefix() +
+                             "src/TALOSET.INF ne peut pas être ouvert : fichier ou dossier "
+                             "introuvable (il doit se trouver sur la première disquette).\n");
+    EXPECT_TRUE(fs::exists(programFile));
+
+    temp.write("src/TALOSET.INF", "[REPE\r\n\\TALORA\\DOC\r\n[FICH\r\nxTALOXE.EX_ "
+                                  "\\TALORA\\TALOXE.EXE\r\n");
+    err.str("");
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "full"}), 0) << err.str();
+    EXPECT_EQ(readText(temp.path() / "c/TALORA/TALOXE.EXE"), "exe");
+    EXPECT_TRUE(fs::exists(programFile));
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "runtime"}), 0) << err.str();
+    EXPECT_TRUE(fs::exists(programFile));
+
+    temp.write("bin/TALOSET.INF", "[REPE\r\n\\TALORA\\DOC2\r\n");
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "full"}), 0) << err.str();
+    EXPECT_TRUE(fs::is_directory(temp.path() / "c/TALORA/DOC2"));
+    EXPECT_FALSE(fs::exists(programFile));
+}
+
 TEST_F(Taloset, DiskettePromptWaitsForEnter) {
     temp.write("bin/TALOSET.INF", "[DISK 2\r\n");
     // The user presses Enter three times; the diskette is in the drive only

@@ -114,6 +114,22 @@ for entry in fr.talora.edition.desktop fr.talora.epreuve.desktop; do
     grep -q "^[[:space:]]*$entry\$" <<<"$offered" || fail "$entry is not offered for questionnaires"
 done
 
+# The installed installer installs from a diskette set: it takes the
+# diskette's script, and its own program file stays (it belongs to dpkg).
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+if python3 "$source_dir/tools/diskettes/make-diskettes" --build "$build" --output "$work/set" \
+    --capacity 1073741824 >"$work/diskettes.log" 2>&1; then
+    mkdir -p "$home/drive-c"
+    desktop_env TALORA_DRIVES="C=$home/drive-c" TALORA_PROGMAN=off taloset "$work/set/DISK1/" \
+        --drive C --install full --yes </dev/null >"$work/taloset.log" 2>&1 ||
+        { sed 's/^/    /' "$work/taloset.log"; fail "taloset from the PATH"; }
+    [ -f "$home/drive-c/TALORA/TALOVUE" ] || fail "taloset from the PATH installed no TALOVUE"
+    [ -x /usr/bin/taloset ] || fail "taloset removed the package's /usr/bin/taloset"
+else
+    sed 's/^/    /' "$work/diskettes.log"
+    fail "make-diskettes"
+fi
+
 # The man pages render.
 for page in $(grep '/usr/share/man/.*\.1\.gz$' "$work/files"); do
     out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man -l $page"

@@ -452,6 +452,45 @@ private slots:
         qunsetenv("TALORA_PROGMAN");
     }
 
+    // The system's installed copy started from the menu, with no diskette
+    // given: it asks for the diskettes' folder (nothing more when the user
+    // cancels), installs from the script found there, and stays.
+    void theInstalledCopyAsksForTheDiskettes() {
+        TempFolder temp;
+        fs::create_directories(temp.path() / "c");
+        fs::create_directories(temp.path() / "share/talora");
+        const std::string program = temp.write("bin/taloset", "program");
+        temp.write("src/TALOSET.INF", "[REPE\r\n\\TALORA\\DOC\r\n");
+        qputenv("TALORA_DRIVES", ("C=" + temp.prefix() + "c").c_str());
+        qputenv("TALORA_PROGMAN", "off");
+        RecordingBoxes boxes;
+        InstallerWindowOptions options;
+        options.boxes = &boxes;
+        int asked = 0;
+        std::optional<QString> answer;
+        options.chooseSource = [&] {
+            ++asked;
+            return answer;
+        };
+        bool shown = false;
+        options.prepare = [&](TI_FMAIN& window) {
+            shown = true;
+            QTimer::singleShot(0, &window, [&window] { window.Button1->click(); });
+        };
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        QCOMPARE(runInstallerWindow(*app, {"taloset"}, program, options), 0);
+        QCOMPARE(asked, 1);
+        QVERIFY(!shown);
+        answer = QString::fromStdString(temp.prefix() + "src/");
+        QCOMPARE(runInstallerWindow(*app, {"taloset"}, program, options), 0);
+        QCOMPARE(asked, 2);
+        QCOMPARE(boxes.boxes, std::vector<MessageBoxRequest>{completed()});
+        QVERIFY(fs::is_directory(temp.path() / "c/TALORA/DOC"));
+        QVERIFY(fs::exists(program));
+        qunsetenv("TALORA_DRIVES");
+        qunsetenv("TALORA_PROGMAN");
+    }
+
     // A screen reader names every control: the drive and module groups, their
     // entries, the gauge by its figure, the buttons; a box's icon too.
     void everyControlHasAName() {
