@@ -533,12 +533,9 @@ TE_Classe& TE_FMAIN::classDialog() {
 
 void TE_FMAIN::SBClasseClick() {
     // The class of the questionnaire on view, collected into the dialog's
-    // own state: the sheet on view and its tally stay as they are.
-    command([this] {
-        if (!classDialog().showClass(std::string(state_.questionnaire.path.view()))) {
-            ShowErrorBox(context_, text::LoadFailed);
-        }
-    });
+    // own state: the sheet on view and its tally stay as they are. A
+    // questionnaire that no longer loads is said by the collection.
+    command([this] { classDialog().showClass(std::string(state_.questionnaire.path.view())); });
 }
 
 void TE_FMAIN::ShowAnswerSheet() {

@@ -190,6 +190,33 @@ private slots:
         QCOMPARE(w.main.classDialog().windowTitle(), QStringLiteral("Résultats de la classe"));
     }
 
+    // The questionnaire on view emptied or cut since it was opened: the class
+    // button says so once, after the loader's own message, and shows no
+    // dialog.
+    void aQuestionnaireGoneBadIsSaidOnce_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("said");
+        const QString failed = QStringLiteral("Erreur au chargement du fichier");
+        QTest::newRow("emptied") << QByteArray() << QStringList{failed};
+        QTest::newRow("cut") << QByteArray(100, 'x')
+                             << QStringList{QStringLiteral("Erreur en lecture du fichier."),
+                                            failed};
+    }
+    void aQuestionnaireGoneBadIsSaidOnce() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, said);
+        ClassWindows w;
+        w.view(w.qcm);
+        w.boxes.boxes.clear();
+        w.put("CLASSE.QCM", bytes.toStdString());
+        QCOMPARE(w.openClass(), 0);
+        QStringList texts;
+        for (const auto& t : w.boxes.texts()) {
+            texts << QString::fromStdString(t);
+        }
+        QCOMPARE(texts, said);
+    }
+
     void tableShowsTheClassAsTheSummaryPrintsIt() {
         ClassWindows w;
         w.view(w.qcm);
