@@ -490,6 +490,34 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertIn("Installation interrompue", rest[1])
         self.assertEqual(os.listdir(env["TMPDIR"]), [])
 
+    def test_installe_gives_the_installers_status_when_a_signal_comes_as_it_ends(self):
+        """An installer that ends just as a SIGTERM reaches the starter: the
+        status given is the installer's own, under dash and under bash (which
+        may lose a status in the wait a trap cuts short)."""
+        m = self.machine
+        disk1 = os.path.join(m.root, "signal", "DISK1")
+        os.makedirs(disk1)
+        shutil.copy(os.path.join(os.path.dirname(ARGS.make_diskettes), "INSTALLE"), disk1)
+        with open(os.path.join(disk1, "TALOSET.INF"), "wb"):
+            pass
+        # A stand-in that tells its status as the installer does, then ends
+        # at once after signalling the starter.
+        with open(os.path.join(disk1, "TALOSET"), "w") as h:
+            h.write('#!/bin/sh\ntrap "" TERM\necho 3 > "$TALORA_STATUS_FILE"\n'
+                    'kill -TERM $PPID\nexit 3\n')
+        env = dict(m.env, TMPDIR=os.path.join(m.root, "tmp-signal"))
+        os.makedirs(env["TMPDIR"])
+        shells = [["sh"]] + ([["bash", "--posix"]] if shutil.which("bash") else [])
+        for shell in shells:
+            statuses = set()
+            for _ in range(60):
+                result = subprocess.run(shell + [os.path.join(disk1, "INSTALLE"), "--drive", "C",
+                                                 "--install", "full"], env=env,
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                statuses.add(result.returncode)
+            self.assertEqual(statuses, {3}, shell)
+            self.assertEqual(os.listdir(env["TMPDIR"]), [])
+
     def test_installe_without_any_folder_that_may_run_a_program(self):
         m = self.machine
         noexec = os.path.join(m.root, "tmp-noexec")
