@@ -56,7 +56,7 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
         return options;
     };
     if (!parser.parse(arguments)) {
-        return error(frenchParseError(parser).toStdString() + ".");
+        return error(frenchParseError(parser, arguments).toStdString() + ".");
     }
     if (parser.isSet(help)) {
         options.mode = TaloeditOptions::Mode::Help;

@@ -122,7 +122,11 @@ bool TalosetCommand::wantsHeadless(const QStringList& arguments) {
                                               "dograb",
                                               "qmljsdebugger",
                                               "title",
-                                              "name"};
+                                              "name",
+                                              "icon",
+                                              "visual",
+                                              "ncols",
+                                              "cmap"};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == "--") {
@@ -136,7 +140,8 @@ bool TalosetCommand::wantsHeadless(const QStringList& arguments) {
             return true;
         }
         // The option's value is the next argument, never an option of ours.
-        if (!a.contains('=') && name != "reverse" && name != "nograb" && name != "dograb") {
+        if (!a.contains('=') && name != "reverse" && name != "nograb" && name != "dograb" &&
+            name != "cmap") {
             ++i;
         }
     }
@@ -175,7 +180,7 @@ int TalosetCommand::run(const QStringList& arguments) {
         return 2;
     };
     if (!parser.parse(arguments)) {
-        return usage(utf8(frenchParseError(parser)) + ".");
+        return usage(utf8(frenchParseError(parser, arguments)) + ".");
     }
     if (parser.isSet(help)) {
         streams_.out << utf8(frenchHelpText(parser, QStringLiteral("taloset")));

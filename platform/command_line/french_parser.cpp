@@ -34,10 +34,23 @@ QString frenchHelpText(const QCommandLineParser& parser, const QString& program)
     return text;
 }
 
-QString frenchParseError(const QCommandLineParser& parser) {
+QString frenchParseError(const QCommandLineParser& parser, const QStringList& arguments) {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
-        return QStringLiteral("option inconnue : ") + quoted(dashed(unknown.constFirst()));
+        const QString& name = unknown.constFirst();
+        if (name.size() == 1) {
+            for (const QString& argument : arguments.mid(1)) {
+                if (argument == QLatin1String("--")) {
+                    break;
+                }
+                if (argument.size() > 2 && argument.startsWith(QLatin1Char('-')) &&
+                    !argument.startsWith(QLatin1String("--")) && argument.mid(1).contains(name)) {
+                    return QStringLiteral("option inconnue : ") + quoted(argument) +
+                           QStringLiteral(" (une option longue s'écrit avec « -- »)");
+                }
+            }
+        }
+        return QStringLiteral("option inconnue : ") + quoted(dashed(name));
     }
     const QString text = parser.errorText();
     static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));

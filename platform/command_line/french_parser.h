@@ -12,9 +12,11 @@ namespace talora {
 // program was started from), its headings in French.
 QString frenchHelpText(const QCommandLineParser& parser, const QString& program);
 
-// The parser's error after a failed parse, without a final full stop:
-// "option inconnue : « --x »", "il manque la valeur de l'option « --x »",
-// "l'option « --x » ne prend pas de valeur"; any other text as Qt gave it.
-QString frenchParseError(const QCommandLineParser& parser);
+// The parser's error after a failed parse of `arguments`, without a final
+// full stop: "option inconnue : « --x »", "il manque la valeur de l'option
+// « --x »", "l'option « --x » ne prend pas de valeur"; any other text as Qt
+// gave it. A long option typed with one dash ("-install"), which Qt reads
+// as letters, is named as typed.
+QString frenchParseError(const QCommandLineParser& parser, const QStringList& arguments);
 
 } // namespace talora

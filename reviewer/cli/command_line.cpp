@@ -158,7 +158,8 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     }
     if (!parser.parse(arguments)) {
         options.mode = TalovueOptions::Mode::Error;
-        options.message = argumentBytes(frenchParseError(parser)) + " (talovue --help les liste).";
+        options.message =
+            argumentBytes(frenchParseError(parser, arguments)) + " (voir talovue --help).";
         return options;
     }
     if (parser.isSet(help)) {

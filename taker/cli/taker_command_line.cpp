@@ -32,7 +32,8 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
     TakerOptions options;
     if (!parser.parse(arguments)) {
         options.mode = TakerOptions::Mode::Error;
-        options.message = frenchParseError(parser).toStdString() + " (taloxe --help pour l'aide).";
+        options.message =
+            frenchParseError(parser, arguments).toStdString() + " (taloxe --help pour l'aide).";
         return options;
     }
     if (parser.isSet(help)) {

@@ -47,6 +47,9 @@ class CommandLines(unittest.TestCase):
                     (("--nonesuch",), "option inconnue : « --nonesuch »"),
                     ((valued,), f"il manque la valeur de l'option « {valued} »"),
                 ]
+                if name != "talovue":  # talovue names it in its own words
+                    cases.append((("-install",), "option inconnue : « -install » (une option "
+                                                 "longue s'écrit avec « -- »)"))
                 if name == "taloset":
                     cases.append((("--yes=oui", "A:\\"), "l'option « --yes » ne prend pas de valeur"))
                 for arguments, said in cases:

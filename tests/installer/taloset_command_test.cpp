@@ -257,6 +257,8 @@ TEST_F(Taloset, HelpAndVersion) {
         {{"taloset", "--style=fusion", "--reverse", "A:\\"}, false},
         {{"taloset", "-style", "--yes"}, false}, // a value, whatever it looks like
         {{"taloset", "--", "-A"}, false},
+        {{"taloset", "-icon", "x.png", "-cmap", "A:\\"}, false},
+        {{"taloset", "-install", "full"}, true}, // named in French as typed
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TalosetCommand::wantsHeadless(c.arguments), c.headless)

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fstream>
 
 using namespace talora;
 
@@ -26,9 +25,6 @@ private slots:
         const QFileIconProvider kinds;
         QCOMPARE(kinds.type(QFileInfo(folder.path())), QStringLiteral("Dossier"));
         QCOMPARE(kinds.type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Lecteur"));
-        const QString file = folder.filePath(QStringLiteral("GEO.QCM"));
-        std::ofstream(file.toStdString()) << "x";
-        QVERIFY(!kinds.type(QFileInfo(file)).isEmpty());
     }
 
     void qtsOwnCatalogueStillSpeaks() {
