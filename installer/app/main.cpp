@@ -40,38 +40,6 @@ bool displayAvailable() {
     return false;
 }
 
-} // namespace
-
-namespace {
-
-int runInstaller(int argc, char** argv);
-
-// The exit status written to the file TALORA_STATUS_FILE names, for the
-// diskettes' starter: a shell that is passing a signal on may lose the
-// status of a program that ends just then (bash does).
-void tellStatus(int status) {
-    const char* file = std::getenv("TALORA_STATUS_FILE");
-    if (file == nullptr || file[0] == '\0') {
-        return;
-    }
-    const int fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        const std::string text = std::to_string(status) + "\n";
-        [[maybe_unused]] const auto written = ::write(fd, text.data(), text.size());
-        ::close(fd);
-    }
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    const int status = runInstaller(argc, argv);
-    tellStatus(status);
-    return status;
-}
-
-namespace {
-
 int runInstaller(int argc, char** argv) {
     // A file-size limit makes a write fail, like a full disk, instead of
     // ending the program in the middle of a copy.
@@ -103,4 +71,26 @@ int runInstaller(int argc, char** argv) {
     return 2;
 }
 
+// The exit status written to the file TALORA_STATUS_FILE names, for the
+// diskettes' starter: a shell that is passing a signal on may lose the
+// status of a program that ends just then (bash does).
+void tellStatus(int status) {
+    const char* file = std::getenv("TALORA_STATUS_FILE");
+    if (file == nullptr || file[0] == '\0') {
+        return;
+    }
+    const int fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const std::string text = std::to_string(status) + "\n";
+        [[maybe_unused]] const auto written = ::write(fd, text.data(), text.size());
+        ::close(fd);
+    }
+}
+
 } // namespace
+
+int main(int argc, char** argv) {
+    const int status = runInstaller(argc, argv);
+    tellStatus(status);
+    return status;
+}
