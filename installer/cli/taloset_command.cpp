@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <chrono>
 #include <istream>
 #include <ostream>
@@ -103,30 +104,37 @@ TalosetCommand::TalosetCommand(Streams streams, std::string programFile)
       streams_(streams), programFile_(std::move(programFile)) {}
 
 bool TalosetCommand::wantsHeadless(const QStringList& arguments) {
-    // What QApplication takes for itself, with one dash or two.
-    static const QStringList windowOptions = {"platform",
-                                              "platformpluginpath",
-                                              "platformtheme",
-                                              "plugin",
-                                              "qwindowgeometry",
-                                              "qwindowicon",
-                                              "qwindowtitle",
-                                              "reverse",
-                                              "session",
-                                              "display",
-                                              "geometry",
-                                              "style",
-                                              "stylesheet",
-                                              "widgetcount",
-                                              "nograb",
-                                              "dograb",
-                                              "qmljsdebugger",
-                                              "title",
-                                              "name",
-                                              "icon",
-                                              "visual",
-                                              "ncols",
-                                              "cmap"};
+    // What QApplication takes for itself, with one dash or two, and whether
+    // the next argument is its value.
+    struct WindowOption {
+        const char* name;
+        bool takesValue;
+    };
+    static constexpr WindowOption windowOptions[] = {
+        {"platform", true},
+        {"platformpluginpath", true},
+        {"platformtheme", true},
+        {"plugin", true},
+        {"qwindowgeometry", true},
+        {"qwindowicon", true},
+        {"qwindowtitle", true},
+        {"reverse", false},
+        {"session", true},
+        {"display", true},
+        {"geometry", true},
+        {"style", true},
+        {"stylesheet", true},
+        {"widgetcount", true},
+        {"nograb", false},
+        {"dograb", false},
+        {"qmljsdebugger", true},
+        {"title", true},
+        {"name", true},
+        {"icon", true},
+        {"visual", true},
+        {"ncols", true},
+        {"cmap", false},
+    };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == "--") {
@@ -136,12 +144,14 @@ bool TalosetCommand::wantsHeadless(const QStringList& arguments) {
             continue;
         }
         const QString name = a.mid(a.startsWith("--") ? 2 : 1).section('=', 0, 0);
-        if (!windowOptions.contains(name)) {
+        const auto* option =
+            std::find_if(std::begin(windowOptions), std::end(windowOptions),
+                         [&name](const WindowOption& o) { return name == QLatin1String(o.name); });
+        if (option == std::end(windowOptions)) {
             return true;
         }
         // The option's value is the next argument, never an option of ours.
-        if (!a.contains('=') && name != "reverse" && name != "nograb" && name != "dograb" &&
-            name != "cmap") {
+        if (option->takesValue && !a.contains('=')) {
             ++i;
         }
     }
