@@ -50,7 +50,7 @@ void checkTaken(const BankImport& r, std::size_t lines) {
                 FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
             }
         }
-        FUZZ_CHECK(filled >= 1);
+        FUZZ_CHECK(filled >= 2);
         for (const char c : q.text) {
             FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
         }
@@ -78,8 +78,11 @@ void checkRoundTrip(const EditedQuestionnaire& q, BankFormat format) {
     for (const auto& l : e.leftOut) {
         FUZZ_CHECK(l.line >= 1 && static_cast<std::size_t>(l.line) <= q.questions.size());
         leftOut[static_cast<std::size_t>(l.line - 1)] = true;
-        // Only Aiken leaves a question out of what an import took.
-        FUZZ_CHECK(format == BankFormat::Aiken);
+        // An import takes no question of fewer than two answers; only a
+        // question without a key, which Moodle could not grade, or Aiken's
+        // limits leave one out of the export.
+        FUZZ_CHECK(format == BankFormat::Aiken ||
+                   correctCount(q.questions[static_cast<std::size_t>(l.line - 1)]) == 0);
     }
     const BankImport back = importQuestionBank(e.bytes, format);
     FUZZ_CHECK(back.leftOut.empty());

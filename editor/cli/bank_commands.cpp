@@ -51,6 +51,19 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 
 } // namespace
 
+std::string splitPartName(const std::string& questionnaire, std::size_t part) {
+    if (part <= 1) {
+        return questionnaire;
+    }
+    const std::size_t slash = questionnaire.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = questionnaire.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart) {
+        dot = questionnaire.size();
+    }
+    return questionnaire.substr(0, dot) + "-" + std::to_string(part) + questionnaire.substr(dot);
+}
+
 int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream& err) {
     (void)out;
     std::optional<GradingScale> scale;
@@ -74,44 +87,48 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
     }
     const BankFormat format = arguments.format.empty() ? detectBankFormat(arguments.bank, *bytes)
                                                        : *bankFormatNamed(arguments.format);
-    const BankImport result = importQuestionBank(*bytes, format);
-    if (result.readAsWindows1252) {
-        say(err,
-            "le fichier " + arguments.bank + " n'est pas en UTF-8 : il est lu en Windows-1252.");
+    const BankImport result = importQuestionBank(*bytes, format, arguments.split);
+    for (const auto& line : importReportLines(result)) {
+        say(err, line);
     }
-    for (const auto& note : result.notes) {
-        say(err, "ligne " + std::to_string(note.line) + " : " + note.text + " (remarque).");
-    }
-    for (const auto& left : result.leftOut) {
-        say(err, "ligne " + std::to_string(left.line) + " : question laissée de côté, " +
-                     left.reason + ".");
-    }
-    const std::size_t taken = result.questionnaire.questions.size();
-    if (taken == 0) {
+    if (result.parts.empty()) {
         say(err, "aucune question importable (format " + std::string(bankFormatName(format)) +
                      ") : aucun fichier n'est écrit.");
         return exitcode::Failed;
     }
-    const SaveOutcome saved = saveQuestionnaire(arguments.questionnaire, result.questionnaire);
-    if (!saved.saved) {
-        say(err, saved.error);
-        return exitcode::Failed;
-    }
-    if (scale) {
-        const std::string scalePath = scalePathBeside(arguments.questionnaire);
-        const SaveOutcome scaleSaved = saveGradingScaleFile(scalePath, *scale);
-        if (!scaleSaved.saved) {
-            say(err, scaleSaved.error);
+    std::size_t taken = 0;
+    for (std::size_t part = 1; part <= result.parts.size(); ++part) {
+        const std::string name = splitPartName(arguments.questionnaire, part);
+        const SaveOutcome saved = saveQuestionnaire(name, result.parts[part - 1]);
+        if (!saved.saved) {
+            say(err, saved.error);
             return exitcode::Failed;
         }
+        if (scale) {
+            const SaveOutcome scaleSaved = saveGradingScaleFile(scalePathBeside(name), *scale);
+            if (!scaleSaved.saved) {
+                say(err, scaleSaved.error);
+                return exitcode::Failed;
+            }
+        }
+        if (const auto sheets = answerFilesOf(name); !sheets.empty()) {
+            say(err, plural(sheets.size(), "fichier de réponses", "fichiers de réponses") +
+                         " de ce questionnaire dans son dossier : TALOVUE les note désormais avec "
+                         "ce corrigé.");
+        }
+        const std::size_t count = result.parts[part - 1].questions.size();
+        taken += count;
+        if (result.parts.size() > 1) {
+            say(err, plural(count, "question", "questions") + " dans " + name + ".");
+        }
     }
-    if (const auto sheets = answerFilesOf(arguments.questionnaire); !sheets.empty()) {
-        say(err, plural(sheets.size(), "fichier de réponses", "fichiers de réponses") +
-                     " de ce questionnaire dans son dossier : TALOVUE les note désormais avec ce "
-                     "corrigé.");
+    if (result.pastTwenty > 0) {
+        say(err, "--split écrit les questions au-delà de la 20e dans d'autres questionnaires.");
     }
-    say(err, plural(taken, "question importée", "questions importées") + " dans " +
-                 arguments.questionnaire +
+    say(err, plural(taken, "question importée", "questions importées") +
+                 (result.parts.size() > 1 ? " en " + plural(result.parts.size(), "questionnaire",
+                                                            "questionnaires")
+                                          : " dans " + arguments.questionnaire) +
                  (result.leftOut.empty()
                       ? std::string(".")
                       : ", " + plural(result.leftOut.size(), "laissée", "laissées") + " de côté."));
@@ -138,12 +155,8 @@ int runExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
     }
     const BankFormat format = *bankFormatNamed(arguments.format);
     const BankExport result = exportQuestionBank(*opened.questionnaire, format);
-    for (const auto& note : result.notes) {
-        say(err, "question " + std::to_string(note.line) + " : " + note.text + " (remarque).");
-    }
-    for (const auto& left : result.leftOut) {
-        say(err,
-            "question " + std::to_string(left.line) + " laissée de côté : " + left.reason + ".");
+    for (const auto& line : exportReportLines(result)) {
+        say(err, line);
     }
     if (arguments.output.empty()) {
         out << result.bytes;

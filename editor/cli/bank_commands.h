@@ -20,7 +20,12 @@ struct ImportArguments {
     std::string questionnaire; // NAME.QCM to write
     std::string format;        // empty: known from the name or the content
     std::string scale;         // empty: no grading scale written
+    bool split = false;        // more than 20 questions: NAME-2.QCM, NAME-3.QCM, ...
 };
+
+// The name of the part-th questionnaire of a split import (part from 1):
+// "dir/GEO.QCM", then "dir/GEO-2.QCM", ...
+std::string splitPartName(const std::string& questionnaire, std::size_t part);
 int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream& err);
 
 struct ExportArguments {

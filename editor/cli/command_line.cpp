@@ -44,7 +44,12 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
                        "des bonnes réponses, des oublis, des mauvaises réponses et des appels "
                        "de l'aide, dans cet ordre, séparés par des virgules (1,-0.5,-1,-0.5)."),
         QStringLiteral("BONNE,OUBLI,MAUVAISE,AIDE"));
-    parser.addOptions({help, version, import, exportOption, output, format, scale});
+    const QCommandLineOption split(
+        "split",
+        QStringLiteral("À l'import, une banque de plus de 20 questions est écrite en plusieurs "
+                       "questionnaires de 20 questions au plus : NOM.QCM, NOM-2.QCM, …, dans "
+                       "l'ordre de la banque."));
+    parser.addOptions({help, version, import, exportOption, output, format, scale, split});
     parser.addPositionalArgument(QStringLiteral("FICHIER.QCM"),
                                  QStringLiteral("Le questionnaire à ouvrir dans la fenêtre."),
                                  QStringLiteral("[FICHIER.QCM]"));
@@ -72,6 +77,7 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
     options.output = parser.value(output).toStdString();
     options.format = parser.value(format).toStdString();
     options.scale = parser.value(scale).toStdString();
+    options.split = parser.isSet(split);
     const bool importing = parser.isSet(import);
     const bool exporting = parser.isSet(exportOption);
     if (importing && exporting) {
@@ -97,13 +103,15 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
         if (options.format.empty()) {
             return error("--export demande --format gift, aiken ou moodle-xml.");
         }
-        if (parser.isSet(scale)) {
-            return error("--scale ne sert qu'à l'import.");
+        if (parser.isSet(scale) || parser.isSet(split)) {
+            return error(std::string(parser.isSet(scale) ? "--scale" : "--split") +
+                         " ne sert qu'à l'import.");
         }
         return options;
     }
-    if (parser.isSet(output) || parser.isSet(format) || parser.isSet(scale)) {
-        return error("--output, --format et --scale vont avec --import ou --export.");
+    if (parser.isSet(output) || parser.isSet(format) || parser.isSet(scale) ||
+        parser.isSet(split)) {
+        return error("--output, --format, --scale et --split vont avec --import ou --export.");
     }
     if (!positional.isEmpty()) {
         options.file = positional.front().toStdString();

@@ -14,6 +14,7 @@ struct TaloeditOptions {
     std::string output;  // --output
     std::string format;  // --format, as given
     std::string scale;   // --scale, as given
+    bool split = false;  // --split
     std::string message; // help text, version text or the error
 };
 

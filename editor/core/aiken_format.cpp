@@ -1,5 +1,8 @@
-// Aiken, read as Moodle reads it: the question's text, lettered answers
-// "A." or "A)", then "ANSWER: X".
+// Aiken, read as Moodle reads it: a question on one line, its lettered
+// answers "A. text" or "A) text" (the blank after the sign may be left out),
+// then "ANSWER: X". A line of one character is skipped; a question line that
+// comes before the open question's "ANSWER:" drops that question, and so does
+// a key Moodle cannot place.
 #include "bank_reading.h"
 
 #include <algorithm>
@@ -7,17 +10,30 @@
 namespace talora::editor::bank {
 namespace {
 
-// "A. text" or "A) text": the letter and the text.
+// "A. text", "A) text", "A.text": the letter and the text.
 std::optional<std::pair<char, std::string>> answerLine(const std::string& line) {
-    if (line.size() < 3 || line[0] < 'A' || line[0] > 'Z' || (line[1] != '.' && line[1] != ')') ||
-        (line[2] != ' ' && line[2] != '\t')) {
+    if (line.size() < 2 || line[0] < 'A' || line[0] > 'Z' || (line[1] != '.' && line[1] != ')')) {
         return std::nullopt;
     }
-    return std::pair{line[0], normalizeSpaces(line.substr(3), false)};
+    return std::pair{line[0], normalizeSpaces(trimmed(line.substr(2)), false)};
 }
 
-bool isAnswerKey(const std::string& line) {
-    return startsWith(line, "ANSWER");
+// The key of "ANSWER: B": the letter, or why it does not name one answer.
+std::string keyLetter(const std::string& line, char& letter) {
+    std::string key = trimmed(line.substr(7));
+    if (key.empty()) {
+        return "la ligne ANSWER: ne donne pas de lettre";
+    }
+    letter = key[0];
+    const std::string rest = trimmed(key.substr(1));
+    if (letter >= 'a' && letter <= 'z') {
+        return std::string("la lettre ") + letter +
+               " de ANSWER: est en minuscule : Moodle ne la rapporte à aucune réponse";
+    }
+    if (letter < 'A' || letter > 'Z' || !(rest.empty() || rest == "." || rest == ")")) {
+        return "la ligne ANSWER: ne donne pas une seule lettre";
+    }
+    return {};
 }
 
 struct Open {
@@ -30,75 +46,76 @@ struct Open {
 std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>&) {
     std::vector<Candidate> out;
     std::optional<Open> open;
-    const auto leaveOpen = [&](std::string reason) {
+    const auto drop = [&](std::string reason) {
         if (open) {
             open->candidate.reason = std::move(reason);
+            open->candidate.answers.clear();
             out.push_back(std::move(open->candidate));
             open.reset();
         }
     };
     for (const auto& l : splitLines(utf8)) {
         const std::string line = trimmed(l.text);
-        if (line.empty()) {
+        if (line.size() < 2) {
             continue;
         }
-        if (isAnswerKey(line)) {
+        if (const auto answer = answerLine(line)) {
+            if (!open) {
+                out.push_back({l.number, {}, {}, "réponse « " + line.substr(0, 2) +
+                                                     " » sans question avant elle"});
+                continue;
+            }
+            open->letters.push_back(answer->first);
+            open->candidate.answers.push_back(
+                {answer->second, 0, static_cast<int>(open->candidate.answers.size()) + 1});
+            continue;
+        }
+        if (startsWith(line, "ANSWER:")) {
             if (!open) {
                 out.push_back({l.number, {}, {}, "ligne ANSWER: sans question"});
                 continue;
             }
-            // "ANSWER: B", "ANSWER:B", "ANSWER : b".
-            std::string key = trimmed(line.substr(6));
-            if (!key.empty() && key[0] == ':') {
-                key = trimmed(key.substr(1));
-            }
-            if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
-                key[0] = static_cast<char>(key[0] - 'a' + 'A');
-            }
             Candidate c = std::move(open->candidate);
             const auto letters = open->letters;
             open.reset();
-            if (!c.reason.empty()) {
-                // already left out
-            } else if (key.size() != 1 || key[0] < 'A' || key[0] > 'Z') {
-                c.reason = "la ligne ANSWER: ne donne pas une seule lettre";
-            } else {
-                const auto at = std::find(letters.begin(), letters.end(), key[0]);
-                if (at == letters.end()) {
-                    c.reason = std::string("la lettre ") + key[0] +
-                               " de ANSWER: ne désigne "
-                               "aucune réponse";
-                } else {
-                    c.answers[static_cast<std::size_t>(at - letters.begin())].correct = true;
+            char letter = 0;
+            std::string why = keyLetter(line, letter);
+            // Moodle takes the key by its place: B is the second answer.
+            const auto place = static_cast<std::size_t>(letter - 'A');
+            if (why.empty() && c.answers.size() >= 2 && place >= c.answers.size()) {
+                why = std::string("la lettre ") + letter + " de ANSWER: ne désigne aucune réponse";
+            }
+            for (std::size_t k = 0; why.empty() && k < letters.size(); ++k) {
+                if (letters[k] != static_cast<char>('A' + k)) {
+                    why = std::string("les réponses ne suivent pas l'ordre A, B, C… (") +
+                          letters[k] + " est la " + std::to_string(k + 1) +
+                          (k == 0 ? "re" : "e") + ") : Moodle prendrait la clé par sa place";
                 }
             }
+            if (why.empty() && c.answers.size() >= 2) {
+                c.answers[place].fraction = 1;
+            }
+            c.reason = why;
             out.push_back(std::move(c));
             continue;
         }
-        if (const auto answer = answerLine(line); answer && open) {
-            if (std::find(open->letters.begin(), open->letters.end(), answer->first) !=
-                    open->letters.end() &&
-                open->candidate.reason.empty()) {
-                open->candidate.reason =
-                    std::string("deux réponses portent la lettre ") + answer->first;
+        if (open) {
+            drop(startsWith(line, "ANSWER")
+                     ? "la ligne « " + line +
+                           " » n'est pas lue comme la clé : Moodle veut « ANSWER: » collé"
+                     : "la question n'a pas sa ligne ANSWER: avant la ligne " +
+                           std::to_string(l.number) +
+                           " (Moodle ne lit une question que sur une ligne)");
+            if (startsWith(line, "ANSWER")) {
+                continue;
             }
-            open->letters.push_back(answer->first);
-            open->candidate.answers.push_back({answer->second, false});
-            continue;
         }
-        if (open && !open->candidate.answers.empty()) {
-            // A new question while the last one still waits for its key.
-            leaveOpen("question Aiken sans sa ligne ANSWER:");
-        }
-        if (!open) {
-            open = Open{};
-            open->candidate.line = l.number;
-            open->candidate.text = normalizeSpaces(line, false);
-        } else {
-            open->candidate.text += " " + normalizeSpaces(line, false);
-        }
+        open = Open{};
+        open->candidate.line = l.number;
+        open->candidate.single = true;
+        open->candidate.text = normalizeSpaces(line, false);
     }
-    leaveOpen("question Aiken sans sa ligne ANSWER:");
+    drop("question Aiken sans sa ligne ANSWER:");
     return out;
 }
 

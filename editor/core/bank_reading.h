@@ -13,25 +13,55 @@ namespace talora::editor::bank {
 
 struct CandidateAnswer {
     std::string text; // UTF-8, plain
-    bool correct = false;
+    // Moodle's grade for this answer: 1 for full marks, 0.5 for half, -1 to
+    // take a whole question's marks away.
+    double fraction = 0;
+    int number = 0; // 1 for the first answer the file writes, for messages
 };
 
-// One question of the file as its reader found it. A reason set means it is
-// left out whatever it holds.
+// One question of the file as its reader found it, with the weights Moodle
+// gives its answers. A reason set means it is left out whatever it holds.
 struct Candidate {
     int line = 0;
     std::string text; // UTF-8, plain
     std::vector<CandidateAnswer> answers;
     std::string reason;
+    // One answer to choose (Moodle's radio buttons), or several boxes whose
+    // weights add up.
+    bool single = true;
 };
 
 std::vector<Candidate> readGift(std::string_view utf8, std::vector<BankNote>& notes);
 std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>& notes);
 std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote>& notes);
 
-// The checks every format shares (answers, lengths, characters, the 20
+// The checks every format shares (answers, keys, lengths, characters, the 20
 // questions), then the questions of the questionnaire.
-void takeCandidates(std::vector<Candidate> candidates, BankImport& out);
+void takeCandidates(std::vector<Candidate> candidates, BankImport& out, bool split);
+
+// Which proposals are correct for the question to mean what Moodle grades:
+// in a single-answer question only the answer with full marks (the partial
+// credit of the others is dropped, with a note); in a several-answer question
+// every answer with a positive weight. A reason when no questionnaire record
+// can mean the same (a single-answer question with no answer, or several, at
+// full marks).
+struct Keys {
+    std::vector<bool> correct;
+    std::string reason;
+    std::vector<std::string> notes;
+};
+Keys keysOf(const Candidate& candidate);
+
+// Moodle's text formats, and the marker that names one at the start of a
+// GIFT text ("[html]", "[plain]", "[moodle]", "[markdown]").
+enum class TextFormat { Moodle, Html, Plain, Markdown };
+// Takes the marker off the start of the text; nullopt (the text unchanged)
+// when it starts with none.
+std::optional<TextFormat> takeFormatMarker(std::string& text);
+// The plain text of a text in its format: markup reduced for Moodle and HTML,
+// line breaks and tabs made blanks for plain and Markdown.
+std::string textInFormat(const std::string& text, TextFormat format, int line,
+                         std::string_view whose, std::vector<BankNote>& notes);
 
 // The plain text of a question's or an answer's markup; what it loses
 // besides its tags becomes a note at the line, naming whose text it was

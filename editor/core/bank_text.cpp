@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <utility>
@@ -133,46 +134,173 @@ std::optional<std::string> ansiOf(const std::string& utf8, std::string& why,
 
 } // namespace
 
-void takeCandidates(std::vector<Candidate> candidates, BankImport& out) {
+std::optional<TextFormat> takeFormatMarker(std::string& text) {
+    static constexpr std::pair<std::string_view, TextFormat> markers[] = {
+        {"[moodle]", TextFormat::Moodle},
+        {"[html]", TextFormat::Html},
+        {"[plain]", TextFormat::Plain},
+        {"[markdown]", TextFormat::Markdown}};
+    for (const auto& [marker, format] : markers) {
+        if (startsWith(text, marker)) {
+            text.erase(0, marker.size());
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string textInFormat(const std::string& text, TextFormat format, int line,
+                         std::string_view whose, std::vector<BankNote>& notes) {
+    if (format == TextFormat::Moodle || format == TextFormat::Html) {
+        return plainTextNoted(text, line, whose, notes);
+    }
+    return normalizeSpaces(text, false);
+}
+
+namespace {
+
+// Moodle counts an answer right from a grade of 0.9999999 (its weights are
+// written with seven decimals).
+constexpr double FullMarks = 0.9999999;
+constexpr double Tolerance = 0.0000001;
+
+std::string answersWord(std::size_t n) {
+    return std::to_string(n) + (n > 1 ? " réponses" : " réponse");
+}
+
+} // namespace
+
+Keys keysOf(const Candidate& c) {
+    Keys keys;
+    keys.correct.assign(c.answers.size(), false);
+    if (c.single) {
+        std::size_t full = 0;
+        std::size_t partial = 0;
+        for (std::size_t k = 0; k < c.answers.size(); ++k) {
+            const double f = c.answers[k].fraction;
+            if (f >= FullMarks) {
+                keys.correct[k] = true;
+                ++full;
+            } else if (f > Tolerance) {
+                ++partial;
+            }
+        }
+        if (full == 0) {
+            keys.reason = "question à réponse unique sans réponse à 100 % : aucune proposition "
+                          "n'y serait juste";
+        } else if (full > 1) {
+            keys.reason = std::to_string(full) +
+                          " réponses à 100 % dans une question à réponse unique : dans Moodle, "
+                          "une seule suffit, ce qu'un questionnaire ne peut pas dire";
+        } else if (partial > 0) {
+            keys.notes.push_back("crédit partiel de " + answersWord(partial) +
+                                 " abandonné : seule la réponse à 100 % est juste");
+        }
+        return keys;
+    }
+    std::optional<double> first;
+    bool unequal = false;
+    for (std::size_t k = 0; k < c.answers.size(); ++k) {
+        const double f = c.answers[k].fraction;
+        if (f > Tolerance) {
+            keys.correct[k] = true;
+            unequal = unequal || (first && std::abs(*first - f) > 0.000001);
+            first = first.value_or(f);
+        }
+    }
+    if (unequal) {
+        keys.notes.push_back("les réponses justes ont des poids inégaux : chacune compte ici "
+                             "autant");
+    }
+    return keys;
+}
+
+namespace {
+
+// The question of a record, or why it cannot be one.
+std::string questionOf(Candidate& c, EditedQuestion& q, std::vector<std::string>& notes) {
+    // Moodle drops an answer with no text.
+    std::vector<CandidateAnswer> answers;
+    for (auto& a : c.answers) {
+        if (a.text.empty()) {
+            notes.push_back("la réponse " + std::to_string(a.number) +
+                            " est vide : elle est ignorée, comme dans Moodle");
+        } else {
+            answers.push_back(std::move(a));
+        }
+    }
+    c.answers = std::move(answers);
+    if (c.answers.size() < 2) {
+        return c.answers.empty() ? "aucune réponse"
+                                 : "une seule réponse : Moodle en demande au moins deux";
+    }
+    if (c.answers.size() > static_cast<std::size_t>(ProposalCount)) {
+        return "plus de 8 réponses (" + std::to_string(c.answers.size()) + ")";
+    }
+    if (c.text.empty()) {
+        return "le texte de la question est vide";
+    }
+    std::string why;
+    auto text = ansiOf(c.text, why, "de la question");
+    if (!text) {
+        return why;
+    }
+    if (text->size() > QuestionTextCapacity) {
+        return "texte de la question trop long (" + std::to_string(text->size()) +
+               " octets pour 255)";
+    }
+    q.text = std::move(*text);
+    Keys keys = keysOf(c);
+    if (!keys.reason.empty()) {
+        return keys.reason;
+    }
+    for (std::size_t k = 0; k < c.answers.size(); ++k) {
+        const std::string which = "de la réponse " + std::to_string(c.answers[k].number);
+        auto answer = ansiOf(c.answers[k].text, why, which);
+        if (!answer) {
+            return why;
+        }
+        if (answer->size() > ProposalTextCapacity) {
+            return "texte de la réponse " + std::to_string(c.answers[k].number) + " trop long (" +
+                   std::to_string(answer->size()) + " octets pour 108)";
+        }
+        q.proposals[k] = {std::move(*answer), keys.correct[k]};
+    }
+    notes.insert(notes.end(), keys.notes.begin(), keys.notes.end());
+    return {};
+}
+
+} // namespace
+
+void takeCandidates(std::vector<Candidate> candidates, BankImport& out, bool split) {
+    std::size_t taken = 0;
     for (auto& c : candidates) {
         std::string why = c.reason;
         EditedQuestion q;
-        if (why.empty() && c.answers.empty()) {
-            why = "aucune réponse";
-        }
-        if (why.empty() && c.answers.size() > static_cast<std::size_t>(ProposalCount)) {
-            why = "plus de 8 réponses (" + std::to_string(c.answers.size()) + ")";
-        }
+        std::vector<std::string> notes;
         if (why.empty()) {
-            if (auto text = ansiOf(c.text, why, "de la question")) {
-                q.text = std::move(*text);
-                if (q.text.size() > QuestionTextCapacity) {
-                    why = "texte de la question trop long (" + std::to_string(q.text.size()) +
-                          " octets pour 255)";
-                }
-            }
+            why = questionOf(c, q, notes);
         }
-        for (std::size_t k = 0; why.empty() && k < c.answers.size(); ++k) {
-            const std::string which = "de la réponse " + std::to_string(k + 1);
-            if (c.answers[k].text.empty()) {
-                why = "la réponse " + std::to_string(k + 1) + " est vide";
-            } else if (auto text = ansiOf(c.answers[k].text, why, which)) {
-                if (text->size() > ProposalTextCapacity) {
-                    why = "texte de la réponse " + std::to_string(k + 1) + " trop long (" +
-                          std::to_string(text->size()) + " octets pour 108)";
-                } else {
-                    q.proposals[k] = {std::move(*text), c.answers[k].correct};
-                }
-            }
+        if (why.empty() && !split && taken >= MaxQuestions) {
+            out.leftOut.push_back({c.line, "au-delà de la 20e question importable"});
+            ++out.pastTwenty;
+            continue;
         }
-        if (why.empty() && out.questionnaire.questions.size() >= MaxQuestions) {
-            why = "au-delà de la 20e question importable";
+        for (auto& note : notes) {
+            out.notes.push_back({c.line, std::move(note)});
         }
-        if (why.empty()) {
-            out.questionnaire.questions.push_back(std::move(q));
-        } else {
+        if (!why.empty()) {
             out.leftOut.push_back({c.line, std::move(why)});
+            continue;
         }
+        if (taken % MaxQuestions == 0) {
+            out.parts.emplace_back();
+        }
+        out.parts.back().questions.push_back(std::move(q));
+        ++taken;
+    }
+    if (!out.parts.empty()) {
+        out.questionnaire = out.parts.front();
     }
 }
 
@@ -360,10 +488,33 @@ void noteLoss(std::vector<std::string>* losses, std::string loss) {
     }
 }
 
+// A link "<a href=...>" to a sound or a video file, which a plain text
+// cannot play: the tag's text in lower case.
+bool linksToMedia(const std::string& tag) {
+    const auto href = tag.find("href");
+    if (href == std::string::npos) {
+        return false;
+    }
+    std::size_t end = tag.find_first_of("\"' >?#", tag.find_first_not_of("= \t\"'", href + 4));
+    if (end == std::string::npos) {
+        end = tag.size();
+    }
+    const std::string target = tag.substr(href, end - href);
+    static constexpr std::string_view extensions[] = {
+        ".mp3", ".wav", ".ogg", ".oga", ".m4a", ".aac", ".flac", ".mid", ".midi", ".wma",
+        ".mp4", ".m4v", ".webm", ".ogv", ".avi", ".mov", ".mpg", ".mpeg", ".wmv", ".flv", ".swf"};
+    return std::any_of(std::begin(extensions), std::end(extensions), [&](std::string_view e) {
+        return target.size() > e.size() && target.compare(target.size() - e.size(), e.size(), e) == 0;
+    });
+}
+
 // What a plain text cannot show of an element that holds no text of its own.
-std::string mediaLoss(const std::string& name) {
+std::string mediaLoss(const std::string& name, const std::string& tag) {
     if (name == "img") {
         return "image abandonnée";
+    }
+    if (name == "a" && linksToMedia(tag)) {
+        return "lien vers un fichier son ou vidéo abandonné (le texte du lien est gardé)";
     }
     static constexpr std::string_view media[] = {"video",  "audio", "object",
                                                  "iframe", "embed", "svg"};
@@ -392,6 +543,7 @@ std::string plainTextOfMarkup(std::string_view html, std::vector<std::string>* l
                 break;
             }
             std::string name = lowerAscii(html.substr(i + 1, end - i - 1));
+            const std::string tag = name;
             const bool closing = !name.empty() && name[0] == '/';
             if (closing) {
                 name.erase(0, 1);
@@ -408,7 +560,7 @@ std::string plainTextOfMarkup(std::string_view html, std::vector<std::string>* l
                 noteLoss(losses, "balise « " + name + " » sans fin : la suite est gardée");
             }
             if (!closing) {
-                if (std::string loss = mediaLoss(name); !loss.empty()) {
+                if (std::string loss = mediaLoss(name, tag); !loss.empty()) {
                     noteLoss(losses, std::move(loss));
                 }
             }

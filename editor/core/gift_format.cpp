@@ -1,6 +1,7 @@
 // GIFT, read as Moodle reads it: questions separated by blank lines, "//"
-// comment lines, "$CATEGORY:" lines, "::title::", a "[format]" marker, the
-// answers between braces; only multiple-choice questions become records.
+// comment lines, "$CATEGORY:" lines, "::title::", a "[format]" marker on the
+// question and on each answer, the answers between braces with their marks
+// and weights; multiple-choice and true or false questions become records.
 #include "bank_reading.h"
 
 #include <charconv>
@@ -60,46 +61,16 @@ bool blank(const Cells& cells, std::size_t from, std::size_t to) {
     return trimmed(textOf(cells, from, to)).empty();
 }
 
-enum class TextFormat { Moodle, Html, Plain, Markdown };
-
-std::string reduce(const std::string& text, TextFormat format, int line, std::string_view whose,
-                   std::vector<BankNote>& notes) {
-    if (format == TextFormat::Moodle || format == TextFormat::Html) {
-        return plainTextNoted(text, line, whose, notes);
-    }
-    return normalizeSpaces(text, false);
+// "T", "TRUE", "F" or "FALSE" (Moodle knows no other spelling), with its
+// feedback after a "#": the answers of a true or false question.
+bool isTrueFalse(const Cells& cells, std::size_t from, std::size_t to) {
+    const std::size_t hash = findMark(cells, '#', from, to);
+    const std::string head = trimmed(textOf(cells, from, hash == std::string::npos ? to : hash));
+    return head == "T" || head == "F" || head == "TRUE" || head == "FALSE";
 }
 
-// "[html]" and its kind at the start of the question text.
-TextFormat takeFormat(const Cells& cells, std::size_t& from, std::size_t to) {
-    std::size_t i = from;
-    while (i < to && (cells[i].c == ' ' || cells[i].c == '\t' || cells[i].c == '\n')) {
-        ++i;
-    }
-    static constexpr std::pair<std::string_view, TextFormat> markers[] = {
-        {"[moodle]", TextFormat::Moodle},
-        {"[html]", TextFormat::Html},
-        {"[plain]", TextFormat::Plain},
-        {"[markdown]", TextFormat::Markdown}};
-    for (const auto& [marker, format] : markers) {
-        if (textOf(cells, i, std::min(to, i + marker.size())) == marker) {
-            from = i + marker.size();
-            return format;
-        }
-    }
-    return TextFormat::Moodle;
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return s;
-}
-
-// What Moodle makes of answers that are not a multiple choice.
+// What Moodle makes of answers that are not a multiple choice; empty for a
+// multiple choice or a true or false question.
 std::string otherType(const Cells& cells, std::size_t from, std::size_t to) {
     const std::string all = trimmed(textOf(cells, from, to));
     if (all.empty()) {
@@ -123,23 +94,85 @@ std::string otherType(const Cells& cells, std::size_t from, std::size_t to) {
     if (findMark(cells, '=', from, to) != std::string::npos && arrow) {
         return "question d'appariement, pas à choix multiple";
     }
-    const std::size_t hash = findMark(cells, '#', from, to);
-    const std::string head =
-        upper(trimmed(textOf(cells, from, hash == std::string::npos ? to : hash)));
-    if (head == "T" || head == "F" || head == "TRUE" || head == "FALSE") {
-        return "question vrai ou faux, pas à choix multiple";
+    if (isTrueFalse(cells, from, to)) {
+        return {};
     }
     return "question à réponse courte, pas à choix multiple";
+}
+
+// The end of a weight "%50%", "%-33.33333%" at `at` (the closing "%"), as
+// Moodle recognises one: "%", any "-", one or two digits, an optional point
+// and digits, "%". npos when there is none.
+std::size_t weightEnd(const Cells& cells, std::size_t at, std::size_t to) {
+    const auto digit = [&](std::size_t i) {
+        return i < to && cells[i].c >= '0' && cells[i].c <= '9';
+    };
+    if (!isMark(cells, at, '%')) {
+        return std::string::npos;
+    }
+    std::size_t i = at + 1;
+    while (i < to && cells[i].c == '-') {
+        ++i;
+    }
+    if (!digit(i)) {
+        return std::string::npos;
+    }
+    ++i;
+    if (digit(i)) {
+        ++i;
+    }
+    if (i < to && cells[i].c == '.') {
+        ++i;
+    }
+    while (digit(i)) {
+        ++i;
+    }
+    return i < to && cells[i].c == '%' ? i : std::string::npos;
+}
+
+std::size_t skipBlanks(const Cells& cells, std::size_t i, std::size_t to) {
+    while (i < to && (cells[i].c == ' ' || cells[i].c == '\t' || cells[i].c == '\n' ||
+                      cells[i].c == '\r')) {
+        ++i;
+    }
+    return i;
+}
+
+// An answer's text in its format: its own marker, else the question's.
+std::string answerText(std::string raw, TextFormat questionFormat, int line, int number,
+                       std::vector<BankNote>& notes) {
+    raw = trimmed(raw);
+    const TextFormat format = takeFormatMarker(raw).value_or(questionFormat);
+    return textInFormat(raw, format, line, "de la réponse " + std::to_string(number), notes);
+}
+
+// A true or false question: the two proposals "Vrai" and "Faux", the one
+// Moodle takes for right being the key.
+void readTrueFalse(const Cells& cells, std::size_t from, std::size_t to, Candidate& c,
+                   std::vector<BankNote>& notes) {
+    const std::size_t hash = findMark(cells, '#', from, to);
+    const std::string head = trimmed(textOf(cells, from, hash == std::string::npos ? to : hash));
+    const bool truth = head == "T" || head == "TRUE";
+    c.single = true;
+    c.answers = {{"Vrai", truth ? 1.0 : 0.0, 1}, {"Faux", truth ? 0.0 : 1.0, 2}};
+    notes.push_back({c.line, "question vrai ou faux : importée avec les deux propositions "
+                             "« Vrai » et « Faux »"});
+    if (hash != std::string::npos) {
+        std::string feedback;
+        for (std::size_t i = hash + 1; i < to; ++i) {
+            feedback += isMark(cells, i, '#') ? ' ' : cells[i].c;
+        }
+        if (!trimmed(feedback).empty()) {
+            notes.push_back({c.line, "rétroaction de la question vrai ou faux abandonnée"});
+        }
+    }
 }
 
 Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>& notes) {
     Candidate c;
     c.line = line;
     const Cells cells = cellsOf(block);
-    std::size_t p = 0;
-    while (p < cells.size() && (cells[p].c == ' ' || cells[p].c == '\t' || cells[p].c == '\n')) {
-        ++p;
-    }
+    std::size_t p = skipBlanks(cells, 0, cells.size());
     if (isMark(cells, p, ':') && isMark(cells, p + 1, ':')) {
         std::size_t end = p + 2;
         while (end < cells.size() && !(isMark(cells, end, ':') && isMark(cells, end + 1, ':'))) {
@@ -165,23 +198,23 @@ Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>
         c.reason = "deux paires d'accolades : une ligne vide doit séparer deux questions";
         return c;
     }
-    std::size_t textFrom = p;
-    const TextFormat format = takeFormat(cells, textFrom, open);
-    std::string raw = textOf(cells, textFrom, open);
+    std::string raw = textOf(cells, p, open);
     if (!blank(cells, close + 1, cells.size())) {
         raw += "_____" + textOf(cells, close + 1, cells.size()); // a missing word
     }
-    c.text = reduce(raw, format, line, "de la question", notes);
+    raw = trimmed(raw);
+    const TextFormat format = takeFormatMarker(raw).value_or(TextFormat::Moodle);
+    c.text = textInFormat(raw, format, line, "de la question", notes);
 
     std::size_t answersEnd = close;
-    // "####" starts the general feedback.
-    for (std::size_t i = open + 1; i + 3 < close; ++i) {
-        if (isMark(cells, i, '#') && isMark(cells, i + 1, '#') && isMark(cells, i + 2, '#') &&
-            isMark(cells, i + 3, '#')) {
-            if (!blank(cells, i + 4, close)) {
+    // The last "####" starts the general feedback.
+    for (std::size_t i = close; i >= open + 4; --i) {
+        if (isMark(cells, i - 4, '#') && isMark(cells, i - 3, '#') && isMark(cells, i - 2, '#') &&
+            isMark(cells, i - 1, '#')) {
+            if (!blank(cells, i, close)) {
                 notes.push_back({line, "rétroaction générale abandonnée"});
             }
-            answersEnd = i;
+            answersEnd = i - 4;
             break;
         }
     }
@@ -189,6 +222,12 @@ Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>
         c.reason = other;
         return c;
     }
+    if (findMark(cells, '~', open + 1, answersEnd) == std::string::npos) {
+        readTrueFalse(cells, open + 1, answersEnd, c, notes);
+        return c;
+    }
+    // An "=" anywhere makes a single-answer question.
+    c.single = findMark(cells, '=', open + 1, answersEnd) != std::string::npos;
     std::vector<std::size_t> marks;
     for (std::size_t i = open + 1; i < answersEnd; ++i) {
         if (isMark(cells, i, '=') || isMark(cells, i, '~')) {
@@ -199,30 +238,48 @@ Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>
         c.reason = "texte avant la première réponse entre les accolades";
         return c;
     }
+    int number = 0;
     for (std::size_t n = 0; n < marks.size(); ++n) {
         const std::size_t from = marks[n];
         const std::size_t to = n + 1 < marks.size() ? marks[n + 1] : answersEnd;
-        std::size_t at = from + 1;
-        bool correct = cells[from].c == '=';
-        if (isMark(cells, at, '%')) {
-            const std::size_t end = findMark(cells, '%', at + 1, to);
-            const auto weight =
-                end == std::string::npos ? std::nullopt : weightOf(textOf(cells, at + 1, end));
+        // "~=Paris": the right answer's mark after a wrong answer's, which
+        // Moodle reads as "=Paris".
+        if (cells[from].c == '~' && to < answersEnd && isMark(cells, to, '=') &&
+            blank(cells, from + 1, to)) {
+            continue;
+        }
+        ++number;
+        std::size_t at = skipBlanks(cells, from + 1, to);
+        double fraction = 0;
+        if (cells[from].c == '=') {
+            fraction = 1;
+            if (weightEnd(cells, at, to) != std::string::npos) {
+                notes.push_back({line, "la réponse " + std::to_string(number) +
+                                           " a un poids après « = » : Moodle la compte juste à "
+                                           "100 % et laisse le poids dans son texte"});
+            }
+        } else if (const std::size_t end = weightEnd(cells, at, to); end != std::string::npos) {
+            const auto weight = weightOf(textOf(cells, at + 1, end));
             if (!weight) {
-                c.reason = "poids illisible à la réponse " + std::to_string(n + 1);
+                c.reason = "poids illisible à la réponse " + std::to_string(number);
                 return c;
             }
-            correct = *weight > 0;
+            fraction = *weight / 100;
             at = end + 1;
+        } else if (isMark(cells, at, '%') && findMark(cells, '%', at + 1, to) != std::string::npos) {
+            notes.push_back({line, "la réponse " + std::to_string(number) +
+                                       " commence par un poids que Moodle ne lit pas : il reste "
+                                       "dans son texte, et la réponse est fausse"});
         }
         const std::size_t hash = findMark(cells, '#', at, to);
         if (hash != std::string::npos && !blank(cells, hash + 1, to)) {
             notes.push_back(
-                {line, "rétroaction de la réponse " + std::to_string(n + 1) + " abandonnée"});
+                {line, "rétroaction de la réponse " + std::to_string(number) + " abandonnée"});
         }
-        c.answers.push_back({reduce(textOf(cells, at, hash == std::string::npos ? to : hash),
-                                    format, line, "de la réponse " + std::to_string(n + 1), notes),
-                             correct});
+        c.answers.push_back(
+            {answerText(textOf(cells, at, hash == std::string::npos ? to : hash), format, line,
+                        number, notes),
+             fraction, number});
     }
     return c;
 }

@@ -1,11 +1,12 @@
 // Moodle XML, read as Moodle reads it: <question type="multichoice"> with
-// its <questiontext> and its <answer fraction="..."> elements; HTML and CDATA
+// its <questiontext>, <single> (true when absent) and its <answer
+// fraction="..."> elements, and <question type="truefalse">; HTML and CDATA
 // reduced to text.
 #include "bank_reading.h"
 
 #include <QXmlStreamReader>
 
-#include <charconv>
+#include <cmath>
 
 namespace talora::editor::bank {
 namespace {
@@ -36,33 +37,55 @@ public:
         line_ = c.line;
         const QString type = xml_.attributes().value(QLatin1String("type")).toString();
         const bool multichoice = type == QLatin1String("multichoice");
-        if (!multichoice) {
+        const bool trueFalse = type == QLatin1String("truefalse");
+        if (!multichoice && !trueFalse) {
             c.reason = "question de type " + typeName(type) + ", pas à choix multiple";
         }
         int answers = 0;
+        QString questionFormat = QStringLiteral("html");
+        std::optional<bool> truth; // a true or false question's right answer
         while (xml_.readNextStartElement()) {
             const auto name = xml_.name();
-            if (!multichoice) {
+            if (!multichoice && !trueFalse) {
                 xml_.skipCurrentElement();
             } else if (name == QLatin1String("questiontext")) {
-                const QString format = formatOf(QStringLiteral("html"));
-                c.text = reduced(textChild("de la question"), format, "de la question");
+                questionFormat = formatOf(QStringLiteral("html"));
+                c.text = reduced(textChild("de la question"), questionFormat, "de la question");
+            } else if (name == QLatin1String("single")) {
+                // Moodle's rule: "false", "0" or nothing is several answers.
+                const QString value = xml_.readElementText().trimmed();
+                c.single = !(value == QLatin1String("false") || value.isEmpty() ||
+                             value == QLatin1String("0"));
             } else if (name == QLatin1String("answer")) {
                 ++answers;
                 const QString fraction =
                     xml_.attributes().value(QLatin1String("fraction")).toString().trimmed();
-                const QString format = formatOf(QStringLiteral("html"));
-                const auto weight = fractionOf(fraction);
+                const QString format = formatOf(questionFormat);
+                const auto weight = weightOf(fraction.toStdString());
                 if (!weight && c.reason.empty()) {
                     c.reason = "fraction illisible à la réponse " + std::to_string(answers);
                 }
-                CandidateAnswer answer;
-                answer.correct = weight && *weight > 0;
                 const std::string whose = "de la réponse " + std::to_string(answers);
-                answer.text = reduced(textChild(whose, "rétroaction de la réponse " +
-                                                           std::to_string(answers) + " abandonnée"),
-                                      format, whose);
-                c.answers.push_back(std::move(answer));
+                const QString text = textChild(whose, "rétroaction de la réponse " +
+                                                          std::to_string(answers) + " abandonnée");
+                if (trueFalse) {
+                    // "true" and "false" name the answers; other texts are
+                    // taken in the order true, false, as Moodle does.
+                    const QString t = text.trimmed();
+                    const bool isTrue = t == QLatin1String("true") ||
+                                        (t != QLatin1String("false") && answers == 1);
+                    const bool full = weight && std::abs(*weight - 100) < 0.0000001;
+                    truth = isTrue ? full : !full;
+                    continue;
+                }
+                c.answers.push_back({reduced(text, format, whose), weight ? *weight / 100 : 0,
+                                     answers});
+            } else if (name == QLatin1String("image") || name == QLatin1String("image_base64")) {
+                if (!xml_.readElementText(QXmlStreamReader::IncludeChildElements)
+                         .trimmed()
+                         .isEmpty()) {
+                    notes_.push_back({line_, "image de la question abandonnée"});
+                }
             } else if (name == QLatin1String("generalfeedback") ||
                        name == QLatin1String("correctfeedback") ||
                        name == QLatin1String("partiallycorrectfeedback") ||
@@ -79,24 +102,30 @@ public:
                 xml_.skipCurrentElement();
             }
         }
+        if (trueFalse && c.reason.empty()) {
+            if (!truth) {
+                c.reason = "question vrai ou faux sans réponse";
+            } else {
+                c.single = true;
+                c.answers = {{"Vrai", *truth ? 1.0 : 0.0, 1}, {"Faux", *truth ? 0.0 : 1.0, 2}};
+                notes_.push_back({line_, "question vrai ou faux : importée avec les deux "
+                                         "propositions « Vrai » et « Faux »"});
+            }
+        }
         return c;
     }
 
 private:
     std::string reduced(const QString& text, const QString& format, std::string_view whose) {
-        if (format == QLatin1String("plain_text")) {
-            return normalizeSpaces(text.toStdString(), false);
-        }
-        return plainTextNoted(text.toStdString(), line_, whose, notes_);
+        const TextFormat kind = format == QLatin1String("plain_text") ? TextFormat::Plain
+                                : format == QLatin1String("markdown") ? TextFormat::Markdown
+                                                                      : TextFormat::Html;
+        return textInFormat(text.toStdString(), kind, line_, whose, notes_);
     }
 
     QString formatOf(const QString& fallback) {
         const auto format = xml_.attributes().value(QLatin1String("format"));
         return format.isEmpty() ? fallback : format.toString();
-    }
-
-    static std::optional<double> fractionOf(const QString& text) {
-        return weightOf(text.toStdString());
     }
 
     // The <text> of the current element; a <feedback> inside is a note, and

@@ -81,7 +81,7 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
     return braces ? BankFormat::Gift : BankFormat::Aiken;
 }
 
-BankImport importQuestionBank(std::string_view bytes, BankFormat format) {
+BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool split) {
     BankImport result;
     result.format = format;
     const DecodedText decoded = decodeBankBytes(bytes);
@@ -98,8 +98,58 @@ BankImport importQuestionBank(std::string_view bytes, BankFormat format) {
         candidates = bank::readMoodleXml(decoded.utf8, result.notes);
         break;
     }
-    bank::takeCandidates(std::move(candidates), result);
+    bank::takeCandidates(std::move(candidates), result, split);
+    // The readers' notes and the checks' notes, in the file's order.
+    std::stable_sort(result.notes.begin(), result.notes.end(),
+                     [](const BankNote& a, const BankNote& b) { return a.line < b.line; });
     return result;
+}
+
+std::vector<std::string> importReportLines(const BankImport& result) {
+    std::vector<std::string> lines;
+    if (result.readAsWindows1252) {
+        lines.push_back("le fichier n'est pas en UTF-8 : il est lu en Windows-1252.");
+    }
+    for (const auto& note : result.notes) {
+        lines.push_back("ligne " + std::to_string(note.line) + " : " + note.text + " (remarque).");
+    }
+    for (const auto& left : result.leftOut) {
+        lines.push_back("ligne " + std::to_string(left.line) + " : question laissée de côté, " +
+                        left.reason + ".");
+    }
+    return lines;
+}
+
+std::vector<std::string> exportReportLines(const BankExport& result) {
+    std::vector<std::string> lines;
+    for (const auto& note : result.notes) {
+        lines.push_back("question " + std::to_string(note.line) + " : " + note.text +
+                        " (remarque).");
+    }
+    for (const auto& left : result.leftOut) {
+        lines.push_back("question " + std::to_string(left.line) + " laissée de côté : " +
+                        left.reason + ".");
+    }
+    return lines;
+}
+
+std::string defaultQuestionName(std::string_view utf8Text) {
+    constexpr std::size_t Longest = 80;
+    const std::string text = bank::normalizeSpaces(utf8Text, true);
+    std::vector<std::size_t> starts; // of each character
+    for (std::size_t i = 0; i < text.size();) {
+        starts.push_back(i);
+        bank::nextCodePoint(text, i);
+    }
+    if (starts.size() <= Longest) {
+        return text;
+    }
+    constexpr std::string_view Ellipsis = "...";
+    std::size_t cut = starts[Longest - Ellipsis.size()];
+    if (const auto blank = text.rfind(' ', cut); blank != std::string::npos && blank > 0) {
+        cut = blank;
+    }
+    return bank::trimmed(text.substr(0, cut)) + std::string(Ellipsis);
 }
 
 namespace {
@@ -160,6 +210,16 @@ bool needsPlain(const std::string& utf8) {
            utf8.find("  ") != std::string::npos || startsWith(utf8, "[") || trimmed(utf8) != utf8;
 }
 
+// A text that starts like a format marker, which Moodle would take off.
+bool startsWithMarker(const std::string& utf8) {
+    for (std::string_view marker : {"[moodle]", "[html]", "[plain]", "[markdown]"}) {
+        if (startsWith(utf8, marker)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string giftEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -171,35 +231,48 @@ std::string giftEscaped(const std::string& text) {
     return out;
 }
 
-// Moodle's own weights for one correct answer of n.
+// Moodle's weights, from its own list of grades: 100 % shared by n answers.
 std::string_view shareOf(std::size_t n) {
     static constexpr std::string_view shares[] = {"100", "100",      "50",       "33.33333", "25",
                                                   "20",  "16.66667", "14.28571", "12.5"};
     return shares[std::min<std::size_t>(n, 8)];
 }
 
-std::string giftQuestion(int number, const std::string& text, const std::vector<Filled>& filled) {
-    const std::size_t correct = static_cast<std::size_t>(
+std::size_t correctCount(const std::vector<Filled>& filled) {
+    return static_cast<std::size_t>(
         std::count_if(filled.begin(), filled.end(), [](const Filled& f) { return f.correct; }));
+}
+
+// A proposal's weight in a several-answer question: the right ones share
+// 100 %, the wrong ones -100 %, so that ticking every box earns nothing.
+std::string weightOfProposal(const Filled& f, std::size_t correct, std::size_t wrong) {
+    return f.correct ? std::string(shareOf(correct)) : "-" + std::string(shareOf(wrong));
+}
+
+std::string giftQuestion(const std::string& text, const std::vector<Filled>& filled) {
+    const std::size_t correct = correctCount(filled);
+    const std::size_t wrong = filled.size() - correct;
     bool plain = needsPlain(text);
     for (const auto& f : filled) {
         plain = plain || needsPlain(f.text);
     }
-    std::string out = "::Question " + std::to_string(number) + "::";
+    std::string out = "::" + giftEscaped(defaultQuestionName(text)) + "::";
     out += plain ? "[plain]" : "";
     out += giftEscaped(text) + " {\n";
-    const bool single = correct == 1 && filled.size() > 1;
+    const bool single = correct == 1;
     for (const auto& f : filled) {
         std::string mark;
-        if (single) {
-            mark = f.correct ? "=" : "~";
-            if (!f.text.empty() && f.text[0] == '%') {
-                mark += f.correct ? "%100%" : "%0%";
-            }
+        if (!single) {
+            mark = "~%" + weightOfProposal(f, correct, wrong) + "%";
         } else if (f.correct) {
-            mark = "~%" + std::string(shareOf(correct)) + "%";
+            mark = "=";
         } else {
             mark = f.text[0] == '%' ? "~%0%" : "~";
+        }
+        // Moodle takes a marker off the start of an answer; a key's "%" is
+        // kept by a marker of its own.
+        if (startsWithMarker(f.text) || (single && f.correct && f.text[0] == '%')) {
+            mark += "[plain]";
         }
         out += "\t" + mark + giftEscaped(f.text) + "\n";
     }
@@ -207,21 +280,74 @@ std::string giftQuestion(int number, const std::string& text, const std::vector<
     return out;
 }
 
-// What the Aiken reader would not read back as this question's text or answer.
+// What the Aiken reader would not read back as this question's text: a line
+// that starts like an answer ("S.N.C.F." is "S."), the key's line, or one
+// character, which Moodle skips.
 bool aikenAmbiguous(const std::string& utf8) {
-    if (utf8.empty() || trimmed(utf8) != utf8 || startsWith(utf8, "ANSWER")) {
+    if (utf8.size() < 2 || trimmed(utf8) != utf8 || startsWith(utf8, "ANSWER")) {
         return true;
     }
-    return utf8.size() >= 3 && utf8[0] >= 'A' && utf8[0] <= 'Z' &&
-           (utf8[1] == '.' || utf8[1] == ')') && (utf8[2] == ' ' || utf8[2] == '\t');
+    return utf8[0] >= 'A' && utf8[0] <= 'Z' && (utf8[1] == '.' || utf8[1] == ')');
 }
 
 QString qs(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-std::string fractionText(std::size_t correct) {
-    return std::string(shareOf(correct));
+// Why Moodle could not grade the question as the questionnaire does.
+std::string unexportable(const std::vector<Filled>& filled) {
+    if (filled.size() < 2) {
+        return "moins de deux propositions : Moodle en demande au moins deux";
+    }
+    if (correctCount(filled) == 0) {
+        return "aucune proposition correcte : Moodle n'aurait pas de bonne réponse à noter";
+    }
+    return {};
+}
+
+std::string aikenQuestion(const std::string& text, const std::vector<Filled>& filled) {
+    std::string out = text + "\n";
+    char letter = 'A';
+    char key = 'A';
+    for (const auto& f : filled) {
+        out += std::string(1, letter) + ". " + f.text + "\n";
+        if (f.correct) {
+            key = letter;
+        }
+        ++letter;
+    }
+    return out + std::string("ANSWER: ") + key + "\n\n";
+}
+
+void xmlQuestion(QXmlStreamWriter& xml, int number, const std::string& text,
+                 const std::vector<Filled>& filled) {
+    const std::size_t correct = correctCount(filled);
+    const std::size_t wrong = filled.size() - correct;
+    xml.writeComment(QStringLiteral(" question: %1 ").arg(number));
+    xml.writeStartElement(QStringLiteral("question"));
+    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("multichoice"));
+    xml.writeStartElement(QStringLiteral("name"));
+    xml.writeTextElement(QStringLiteral("text"), qs(defaultQuestionName(text)));
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("questiontext"));
+    xml.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
+    xml.writeTextElement(QStringLiteral("text"), qs(text));
+    xml.writeEndElement();
+    xml.writeTextElement(QStringLiteral("defaultgrade"), QStringLiteral("1"));
+    xml.writeTextElement(QStringLiteral("single"),
+                         correct == 1 ? QStringLiteral("true") : QStringLiteral("false"));
+    xml.writeTextElement(QStringLiteral("shuffleanswers"), QStringLiteral("false"));
+    xml.writeTextElement(QStringLiteral("answernumbering"), QStringLiteral("abc"));
+    for (const auto& f : filled) {
+        xml.writeStartElement(QStringLiteral("answer"));
+        const std::string fraction = correct == 1 ? (f.correct ? "100" : "0")
+                                                  : weightOfProposal(f, correct, wrong);
+        xml.writeAttribute(QStringLiteral("fraction"), qs(fraction));
+        xml.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
+        xml.writeTextElement(QStringLiteral("text"), qs(f.text));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
 }
 
 } // namespace
@@ -242,28 +368,28 @@ BankExport exportQuestionBank(const EditedQuestionnaire& questionnaire, BankForm
     for (const auto& q : questionnaire.questions) {
         ++number;
         std::vector<Filled> filled;
-        if (std::string why = filledProposals(q, filled); !why.empty()) {
+        std::string why = filledProposals(q, filled);
+        if (why.empty()) {
+            why = unexportable(filled);
+        }
+        if (!why.empty()) {
             result.leftOut.push_back({number, std::move(why)});
             continue;
         }
         const std::string text = ansiToUtf8(q.text);
-        const std::size_t correct = static_cast<std::size_t>(
-            std::count_if(filled.begin(), filled.end(), [](const Filled& f) { return f.correct; }));
+        const std::size_t correct = correctCount(filled);
         if (format == BankFormat::Aiken) {
             if (correct != 1) {
                 result.leftOut.push_back(
-                    {number, correct == 0
-                                 ? "aucune proposition correcte : Aiken en veut une"
-                                 : std::to_string(correct) +
-                                       " propositions correctes : Aiken n'en tient qu'une"});
+                    {number, std::to_string(correct) +
+                                 " propositions correctes : Aiken n'en tient qu'une"});
                 continue;
             }
-            if (aikenAmbiguous(text) ||
-                std::any_of(filled.begin(), filled.end(),
-                            [](const Filled& f) { return trimmed(f.text) != f.text; })) {
+            if (aikenAmbiguous(text)) {
                 result.leftOut.push_back(
-                    {number, "un texte se relirait autrement en Aiken (vide, blancs aux bouts, "
-                             "ou commençant comme une réponse ou par ANSWER)"});
+                    {number, "Moodle lirait le texte de la question en Aiken comme une réponse "
+                             "ou la clé (il commence par une lettre suivie de « . » ou « ) », "
+                             "ou par ANSWER) : exportez-la en GIFT ou en Moodle XML"});
                 continue;
             }
         }
@@ -273,49 +399,14 @@ BankExport exportQuestionBank(const EditedQuestionnaire& questionnaire, BankForm
         }
         switch (format) {
         case BankFormat::Gift:
-            result.bytes += giftQuestion(number, text, filled);
+            result.bytes += giftQuestion(text, filled);
             break;
-        case BankFormat::Aiken: {
-            result.bytes += text + "\n";
-            char letter = 'A';
-            char key = 'A';
-            for (const auto& f : filled) {
-                result.bytes += std::string(1, letter) + ". " + f.text + "\n";
-                if (f.correct) {
-                    key = letter;
-                }
-                ++letter;
-            }
-            result.bytes += std::string("ANSWER: ") + key + "\n\n";
+        case BankFormat::Aiken:
+            result.bytes += aikenQuestion(text, filled);
             break;
-        }
-        case BankFormat::MoodleXml: {
-            xml.writeComment(QStringLiteral(" question: %1 ").arg(number));
-            xml.writeStartElement(QStringLiteral("question"));
-            xml.writeAttribute(QStringLiteral("type"), QStringLiteral("multichoice"));
-            xml.writeStartElement(QStringLiteral("name"));
-            xml.writeTextElement(QStringLiteral("text"), QStringLiteral("Question %1").arg(number));
-            xml.writeEndElement();
-            xml.writeStartElement(QStringLiteral("questiontext"));
-            xml.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
-            xml.writeTextElement(QStringLiteral("text"), qs(text));
-            xml.writeEndElement();
-            xml.writeTextElement(QStringLiteral("defaultgrade"), QStringLiteral("1"));
-            xml.writeTextElement(QStringLiteral("single"),
-                                 correct == 1 ? QStringLiteral("true") : QStringLiteral("false"));
-            xml.writeTextElement(QStringLiteral("shuffleanswers"), QStringLiteral("false"));
-            xml.writeTextElement(QStringLiteral("answernumbering"), QStringLiteral("abc"));
-            for (const auto& f : filled) {
-                xml.writeStartElement(QStringLiteral("answer"));
-                xml.writeAttribute(QStringLiteral("fraction"),
-                                   f.correct ? qs(fractionText(correct)) : QStringLiteral("0"));
-                xml.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
-                xml.writeTextElement(QStringLiteral("text"), qs(f.text));
-                xml.writeEndElement();
-            }
-            xml.writeEndElement();
+        case BankFormat::MoodleXml:
+            xmlQuestion(xml, number, text, filled);
             break;
-        }
         }
     }
     if (format == BankFormat::MoodleXml) {

@@ -37,19 +37,32 @@ struct BankNote {
 
 struct BankImport {
     BankFormat format = BankFormat::Gift;
-    EditedQuestionnaire questionnaire;
+    EditedQuestionnaire questionnaire; // the first 20 questions taken
+    // With a split import, the questions taken in questionnaires of at most
+    // 20, in the bank's order (the first is `questionnaire`); otherwise
+    // `questionnaire` alone, and the questions past the 20th are left out.
+    std::vector<EditedQuestionnaire> parts;
     std::vector<LeftOutQuestion> leftOut;
     std::vector<BankNote> notes;
     bool readAsWindows1252 = false; // the file was not valid UTF-8
+    std::size_t pastTwenty = 0;     // questions left out only for being past the 20th
 };
 
 // The format of a file: given, else by its extension (.gift, .xml, .aiken),
 // else by its content (XML markup, an ANSWER: line, a brace).
 BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes);
 
-// Reads a question bank. The bytes are UTF-8 (a byte-order mark is skipped);
-// when they are not valid UTF-8 they are read as Windows-1252.
-BankImport importQuestionBank(std::string_view bytes, BankFormat format);
+// Reads a question bank, each question meaning what Moodle means by it: the
+// same keys, or the question is left out with the reason. The bytes are
+// UTF-8 (a byte-order mark is skipped); when they are not valid UTF-8 they
+// are read as Windows-1252. With `split`, every question taken is kept, in
+// questionnaires of at most 20.
+BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool split = false);
+
+// What an import says, one French line each (no capital, no caption), the
+// same for the command line and the window: the encoding, then the notes,
+// then the questions left out.
+std::vector<std::string> importReportLines(const BankImport& result);
 
 struct BankExport {
     std::string bytes;                    // UTF-8
@@ -57,10 +70,22 @@ struct BankExport {
     std::vector<BankNote> notes;
 };
 
-// Writes the questionnaire in the format. A question the format cannot hold
-// as it stands (Aiken: not exactly one correct proposal) is left out and
-// listed; no key is ever guessed.
+// Writes the questionnaire in the format, so that Moodle reads every
+// question with the same keys: one correct proposal is a single-answer
+// question; several are a several-answer one whose correct proposals share
+// 100 % and whose wrong ones share -100 %, so that ticking every box earns
+// nothing. A question the format cannot hold as it stands (fewer than two
+// proposals, no correct one; in Aiken, not exactly one correct proposal) is
+// left out and listed; no key is ever guessed. Each question is named after
+// the start of its text, as Moodle names a question that has no name.
 BankExport exportQuestionBank(const EditedQuestionnaire& questionnaire, BankFormat format);
+
+// What an export says, one French line each, as importReportLines.
+std::vector<std::string> exportReportLines(const BankExport& result);
+
+// Moodle's name for a question without one: the start of its plain text, at
+// most 80 characters, cut at a blank and ended with "..." when longer. UTF-8.
+std::string defaultQuestionName(std::string_view utf8Text);
 
 // The UTF-8 text of a whole file as an import reads it (byte-order mark
 // skipped, Windows-1252 when not valid UTF-8).

@@ -43,6 +43,19 @@ QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The lines the command line gives, each with its first letter in capital.
+QStringList reportLines(const std::vector<std::string>& lines) {
+    QStringList out;
+    for (const auto& line : lines) {
+        QString text = fromUtf8(line);
+        if (!text.isEmpty()) {
+            text[0] = text[0].toUpper();
+        }
+        out << text;
+    }
+    return out;
+}
+
 QLabel* plainLabel(QWidget* parent, const char* name, const QString& accessible) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -1025,18 +1038,7 @@ void TQ_FMAIN::importCommand() {
     }
     const BankFormat format = detectBankFormat(*chosen, bytes);
     const BankImport result = importQuestionBank(bytes, format);
-    QStringList report;
-    if (result.readAsWindows1252) {
-        report << QStringLiteral("Le fichier n'est pas en UTF-8 : il est lu en Windows-1252.");
-    }
-    for (const auto& l : result.leftOut) {
-        report << QStringLiteral("Ligne %1 : laissée de côté, %2.")
-                      .arg(l.line)
-                      .arg(fromUtf8(l.reason));
-    }
-    for (const auto& n : result.notes) {
-        report << QStringLiteral("Ligne %1 : %2 (remarque).").arg(n.line).arg(fromUtf8(n.text));
-    }
+    QStringList report = reportLines(importReportLines(result));
     const std::size_t taken = result.questionnaire.questions.size();
     if (taken == 0) {
         report.prepend(QStringLiteral("Aucune question importable (format %1).")
@@ -1091,14 +1093,7 @@ void TQ_FMAIN::exportCommand(BankFormat format) {
     report << QStringLiteral("%1 question(s) exportée(s) dans %2.")
                   .arg(questionnaire_.questions.size() - result.leftOut.size())
                   .arg(QString::fromStdString(*chosen));
-    for (const auto& l : result.leftOut) {
-        report << QStringLiteral("Question %1 laissée de côté : %2.")
-                      .arg(l.line)
-                      .arg(fromUtf8(l.reason));
-    }
-    for (const auto& n : result.notes) {
-        report << QStringLiteral("Question %1 : %2 (remarque).").arg(n.line).arg(fromUtf8(n.text));
-    }
+    report << reportLines(exportReportLines(result));
     prompts_.inform(this, QStringLiteral("Exportation"), report.join(QLatin1Char('\n')));
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <sstream>
 #include <sys/wait.h>
@@ -143,6 +144,59 @@ TEST(CommandLine, BadArgumentsAreRefused) {
                             "--scale", "2,0,-1,0"});
     EXPECT_EQ(imp.mode, Mode::Import);
     EXPECT_EQ(imp.scale, "2,0,-1,0");
+    EXPECT_FALSE(imp.split);
+    EXPECT_TRUE(parse({"--import", "a.gift", "--output", "B.QCM", "--split"}).split);
+    EXPECT_EQ(parse({"--export", "A.QCM", "--format", "gift", "--split"}).mode, Mode::Error);
+    EXPECT_EQ(parse({"A.QCM", "--split"}).mode, Mode::Error);
+}
+
+TEST(ImportCommand, SplitWritesEveryQuestionInQuestionnairesOfTwenty) {
+    TempFolder folder;
+    std::string text;
+    for (int i = 1; i <= 45; ++i) {
+        text += "Q" + std::to_string(i) + " ? {=oui ~non}\n\n";
+    }
+    const std::string bank = folder.write("grande.gift", text);
+    const std::string qcm = folder.prefix() + "SVT.QCM";
+    // Without --split: the first 20, the rest listed, and how to keep them.
+    const CommandRun first = import({bank, qcm, "", "", false});
+    EXPECT_EQ(first.status, exitcode::Failed);
+    EXPECT_NE(first.err.find("ligne 41 : question laissée de côté, au-delà de la 20e question "
+                             "importable."),
+              std::string::npos);
+    EXPECT_NE(first.err.find("--split écrit les questions au-delà de la 20e"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "SVT-2.QCM"));
+    const CommandRun r = import({bank, qcm, "", "1,0,-1,0", true});
+    EXPECT_EQ(r.status, exitcode::Done) << r.err;
+    const std::pair<const char*, std::size_t> parts[] = {
+        {"SVT.QCM", 20}, {"SVT-2.QCM", 20}, {"SVT-3.QCM", 5}};
+    std::size_t next = 1;
+    for (const auto& [name, count] : parts) {
+        const auto opened = openQuestionnaire(folder.prefix() + name);
+        ASSERT_TRUE(opened.questionnaire) << name;
+        ASSERT_EQ(opened.questionnaire->questions.size(), count);
+        EXPECT_EQ(opened.questionnaire->questions.front().text, "Q" + std::to_string(next) + " ?");
+        next += count;
+        EXPECT_EQ(readText(folder.path() / (std::string(name, std::strlen(name) - 4) + ".BAR")),
+                  "1&0~-1#0\r\n");
+    }
+    EXPECT_NE(r.err.find("taloedit : 5 questions dans " + folder.prefix() + "SVT-3.QCM.\n"),
+              std::string::npos);
+    EXPECT_NE(r.err.find("45 questions importées en 3 questionnaires."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "SVT-4.QCM"));
+}
+
+TEST(ImportCommand, SplitPartNames) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/a/GEO.QCM", "/a/GEO-2.QCM"},
+        {"/a.b/GEO", "/a.b/GEO-2"},
+        {"geo.qcm", "geo-2.qcm"},
+        {"/x/ÉTÉ.QCM", "/x/ÉTÉ-2.QCM"}};
+    for (const auto& [name, second] : cases) {
+        EXPECT_EQ(splitPartName(name, 1), name);
+        EXPECT_EQ(splitPartName(name, 2), second);
+    }
+    EXPECT_EQ(splitPartName("/a/GEO.QCM", 12), "/a/GEO-12.QCM");
 }
 
 // A questionnaire made by TALOEDIT, answered on sheets, marked by TALOVUE.

@@ -264,7 +264,9 @@ private slots:
         QCOMPARE(w.questionnaire().questions.size(), std::size_t{1});
         QVERIFY(w.isModified());
         QVERIFY(w.path().empty());
-        QVERIFY2(prompts.said.back().contains(QStringLiteral("Ligne 3 : laissée de côté")),
+        QVERIFY2(prompts.said.back().contains(QStringLiteral(
+                     "Ligne 3 : question laissée de côté, question à réponse courte, pas à "
+                     "choix multiple.")),
                  qPrintable(prompts.said.back()));
         QCOMPARE(child<QLineEdit>(w, "E_Prop1")->text(), QStringLiteral("oui"));
     }
