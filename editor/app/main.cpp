@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     case TaloeditOptions::Mode::Import: {
         QCoreApplication app(argc, argv);
         return talora::editor::runImport(
-            {options.file, options.output, options.format, options.scale, options.split}, std::cout, std::cerr);
+            {options.file, options.output, options.format, options.scale, options.split}, std::cout,
+            std::cerr);
     }
     case TaloeditOptions::Mode::Export: {
         QCoreApplication app(argc, argv);

@@ -126,9 +126,9 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
         say(err, "--split écrit les questions au-delà de la 20e dans d'autres questionnaires.");
     }
     say(err, plural(taken, "question importée", "questions importées") +
-                 (result.parts.size() > 1 ? " en " + plural(result.parts.size(), "questionnaire",
-                                                            "questionnaires")
-                                          : " dans " + arguments.questionnaire) +
+                 (result.parts.size() > 1
+                      ? " en " + plural(result.parts.size(), "questionnaire", "questionnaires")
+                      : " dans " + arguments.questionnaire) +
                  (result.leftOut.empty()
                       ? std::string(".")
                       : ", " + plural(result.leftOut.size(), "laissée", "laissées") + " de côté."));

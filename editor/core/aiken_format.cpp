@@ -61,8 +61,10 @@ std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>&) 
         }
         if (const auto answer = answerLine(line)) {
             if (!open) {
-                out.push_back({l.number, {}, {}, "réponse « " + line.substr(0, 2) +
-                                                     " » sans question avant elle"});
+                out.push_back({l.number,
+                               {},
+                               {},
+                               "réponse « " + line.substr(0, 2) + " » sans question avant elle"});
                 continue;
             }
             open->letters.push_back(answer->first);
@@ -88,8 +90,8 @@ std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>&) 
             for (std::size_t k = 0; why.empty() && k < letters.size(); ++k) {
                 if (letters[k] != static_cast<char>('A' + k)) {
                     why = std::string("les réponses ne suivent pas l'ordre A, B, C… (") +
-                          letters[k] + " est la " + std::to_string(k + 1) +
-                          (k == 0 ? "re" : "e") + ") : Moodle prendrait la clé par sa place";
+                          letters[k] + " est la " + std::to_string(k + 1) + (k == 0 ? "re" : "e") +
+                          ") : Moodle prendrait la clé par sa place";
                 }
             }
             if (why.empty() && c.answers.size() >= 2) {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -501,10 +501,11 @@ bool linksToMedia(const std::string& tag) {
     }
     const std::string target = tag.substr(href, end - href);
     static constexpr std::string_view extensions[] = {
-        ".mp3", ".wav", ".ogg", ".oga", ".m4a", ".aac", ".flac", ".mid", ".midi", ".wma",
-        ".mp4", ".m4v", ".webm", ".ogv", ".avi", ".mov", ".mpg", ".mpeg", ".wmv", ".flv", ".swf"};
+        ".mp3", ".wav",  ".ogg", ".oga", ".m4a", ".aac", ".flac", ".mid", ".midi", ".wma", ".mp4",
+        ".m4v", ".webm", ".ogv", ".avi", ".mov", ".mpg", ".mpeg", ".wmv", ".flv",  ".swf"};
     return std::any_of(std::begin(extensions), std::end(extensions), [&](std::string_view e) {
-        return target.size() > e.size() && target.compare(target.size() - e.size(), e.size(), e) == 0;
+        return target.size() > e.size() &&
+               target.compare(target.size() - e.size(), e.size(), e) == 0;
     });
 }
 

@@ -131,8 +131,8 @@ std::size_t weightEnd(const Cells& cells, std::size_t at, std::size_t to) {
 }
 
 std::size_t skipBlanks(const Cells& cells, std::size_t i, std::size_t to) {
-    while (i < to && (cells[i].c == ' ' || cells[i].c == '\t' || cells[i].c == '\n' ||
-                      cells[i].c == '\r')) {
+    while (i < to &&
+           (cells[i].c == ' ' || cells[i].c == '\t' || cells[i].c == '\n' || cells[i].c == '\r')) {
         ++i;
     }
     return i;
@@ -266,7 +266,8 @@ Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>
             }
             fraction = *weight / 100;
             at = end + 1;
-        } else if (isMark(cells, at, '%') && findMark(cells, '%', at + 1, to) != std::string::npos) {
+        } else if (isMark(cells, at, '%') &&
+                   findMark(cells, '%', at + 1, to) != std::string::npos) {
             notes.push_back({line, "la réponse " + std::to_string(number) +
                                        " commence par un poids que Moodle ne lit pas : il reste "
                                        "dans son texte, et la réponse est fausse"});
@@ -276,10 +277,9 @@ Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>
             notes.push_back(
                 {line, "rétroaction de la réponse " + std::to_string(number) + " abandonnée"});
         }
-        c.answers.push_back(
-            {answerText(textOf(cells, at, hash == std::string::npos ? to : hash), format, line,
-                        number, notes),
-             fraction, number});
+        c.answers.push_back({answerText(textOf(cells, at, hash == std::string::npos ? to : hash),
+                                        format, line, number, notes),
+                             fraction, number});
     }
     return c;
 }

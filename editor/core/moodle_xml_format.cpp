@@ -72,14 +72,14 @@ public:
                     // "true" and "false" name the answers; other texts are
                     // taken in the order true, false, as Moodle does.
                     const QString t = text.trimmed();
-                    const bool isTrue = t == QLatin1String("true") ||
-                                        (t != QLatin1String("false") && answers == 1);
+                    const bool isTrue =
+                        t == QLatin1String("true") || (t != QLatin1String("false") && answers == 1);
                     const bool full = weight && std::abs(*weight - 100) < 0.0000001;
                     truth = isTrue ? full : !full;
                     continue;
                 }
-                c.answers.push_back({reduced(text, format, whose), weight ? *weight / 100 : 0,
-                                     answers});
+                c.answers.push_back(
+                    {reduced(text, format, whose), weight ? *weight / 100 : 0, answers});
             } else if (name == QLatin1String("image") || name == QLatin1String("image_base64")) {
                 if (!xml_.readElementText(QXmlStreamReader::IncludeChildElements)
                          .trimmed()

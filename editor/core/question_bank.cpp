@@ -127,8 +127,8 @@ std::vector<std::string> exportReportLines(const BankExport& result) {
                         " (remarque).");
     }
     for (const auto& left : result.leftOut) {
-        lines.push_back("question " + std::to_string(left.line) + " laissée de côté : " +
-                        left.reason + ".");
+        lines.push_back("question " + std::to_string(left.line) +
+                        " laissée de côté : " + left.reason + ".");
     }
     return lines;
 }
@@ -340,8 +340,8 @@ void xmlQuestion(QXmlStreamWriter& xml, int number, const std::string& text,
     xml.writeTextElement(QStringLiteral("answernumbering"), QStringLiteral("abc"));
     for (const auto& f : filled) {
         xml.writeStartElement(QStringLiteral("answer"));
-        const std::string fraction = correct == 1 ? (f.correct ? "100" : "0")
-                                                  : weightOfProposal(f, correct, wrong);
+        const std::string fraction =
+            correct == 1 ? (f.correct ? "100" : "0") : weightOfProposal(f, correct, wrong);
         xml.writeAttribute(QStringLiteral("fraction"), qs(fraction));
         xml.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
         xml.writeTextElement(QStringLiteral("text"), qs(f.text));

@@ -297,7 +297,8 @@ TEST(AikenImport, Cases) {
           "clé par sa place",
           "23: la lettre b de ANSWER: est en minuscule : Moodle ne la rapporte à aucune réponse",
           "28: une seule réponse : Moodle en demande au moins deux",
-          "32: la ligne « ANSWER : B » n'est pas lue comme la clé : Moodle veut « ANSWER: » collé"}},
+          "32: la ligne « ANSWER : B » n'est pas lue comme la clé : Moodle veut « ANSWER: » "
+          "collé"}},
         {"an answer before any question; a one-character line is skipped",
          Aiken,
          "A. perdue\n\nQ ?\n?\nA. a\nB. b\nANSWER: A\n",
@@ -542,7 +543,8 @@ struct MoodleQuestion {
 };
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+    for (std::size_t at = s.find(from); at != std::string::npos;
+         at = s.find(from, at + to.size())) {
         s.replace(at, from.size(), to);
     }
     return s;
@@ -713,7 +715,8 @@ TEST(BankExport, MoodleReadsTheSameKeys) {
                     EXPECT_EQ(theirs.answers[k++].text, ansiToUtf8(p.text));
                 }
             }
-            const auto correct = static_cast<std::size_t>(std::count(keys.begin(), keys.end(), true));
+            const auto correct =
+                static_cast<std::size_t>(std::count(keys.begin(), keys.end(), true));
             EXPECT_EQ(theirs.single, correct == 1);
             if (theirs.single) {
                 for (std::size_t a = 0; a < keys.size(); ++a) {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -187,11 +187,10 @@ TEST(ImportCommand, SplitWritesEveryQuestionInQuestionnairesOfTwenty) {
 }
 
 TEST(ImportCommand, SplitPartNames) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"/a/GEO.QCM", "/a/GEO-2.QCM"},
-        {"/a.b/GEO", "/a.b/GEO-2"},
-        {"geo.qcm", "geo-2.qcm"},
-        {"/x/ÉTÉ.QCM", "/x/ÉTÉ-2.QCM"}};
+    const std::pair<std::string, std::string> cases[] = {{"/a/GEO.QCM", "/a/GEO-2.QCM"},
+                                                         {"/a.b/GEO", "/a.b/GEO-2"},
+                                                         {"geo.qcm", "geo-2.qcm"},
+                                                         {"/x/ÉTÉ.QCM", "/x/ÉTÉ-2.QCM"}};
     for (const auto& [name, second] : cases) {
         EXPECT_EQ(splitPartName(name, 1), name);
         EXPECT_EQ(splitPartName(name, 2), second);
