@@ -223,5 +223,22 @@ int main(int argc, char** argv) {
                            "Turin</text></answer></question>\n<question "
                            "type=\"truefalse\"></question></quiz>\n"));
     bank.add(prefixed({0}, "Caf\xE9 ? {=cr\xE8me ~th\x80}\n"));
+
+    // The timed import: the same seeds, and the shapes that once took
+    // quadratic time or a deep recursion, each 100 KB or more.
+    Corpus speed{top / "question_bank_speed"};
+    const auto repeated = [](std::string_view piece, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i) {
+            out += piece;
+        }
+        return out;
+    };
+    speed.add(prefixed({0}, "[html]" + repeated("<script>", 15000) + " ? {=a ~b}\n"));
+    speed.add(prefixed({0}, "[html]" + repeated("&", 120000) + "; ? {=a ~b}\n"));
+    speed.add(prefixed({2}, "<quiz><question type=\"multichoice\"><questiontext><text>" +
+                                repeated("<b>", 30000) + "x</text></questiontext></question>"));
+    speed.add(prefixed({1}, repeated("\n", 200000)));
+    speed.add(prefixed({0}, repeated("Q ? {~a ~=b ~%50%c}\n\n", 6000)));
     return 0;
 }

@@ -11,9 +11,10 @@
 //   a reason;
 // - export then import gives the same questionnaire: every question a writer
 //   does not leave out comes back with the same texts and keys, in order,
-//   with nothing left out and no note; only Aiken may leave a question out,
+//   with nothing left out and no note; Aiken may leave a question out,
 //   and only one whose correct proposals are not exactly one or whose texts
-//   the format cannot say.
+//   the format cannot say, or one without a correct proposal, which Moodle
+//   could not grade; every question taken has at least two proposals.
 #include "fuzz_support.h"
 #include "question_bank.h"
 #include "questionnaire_records.h"

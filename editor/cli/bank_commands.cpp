@@ -20,25 +20,6 @@ void say(std::ostream& err, const std::string& text) {
     err << Prefix << terminalText(text) << '\n';
 }
 
-std::optional<std::string> readWhole(const std::string& path) {
-    const int fd = hostio::openRegularForReading(path);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    std::uint8_t chunk[65536];
-    ssize_t n = 0;
-    while ((n = hostio::readSome(fd, chunk, sizeof chunk)) > 0) {
-        bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(n));
-    }
-    int closing = fd;
-    hostio::closeOnce(closing);
-    if (n < 0) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 // The two names lead to the same existing file.
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code error;
@@ -80,11 +61,12 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
         say(err, "--output nomme le fichier importé lui-même : rien n'est écrit.");
         return exitcode::BadArguments;
     }
-    const auto bytes = readWhole(arguments.bank);
-    if (!bytes) {
-        say(err, "impossible de lire le fichier " + arguments.bank + ".");
+    const BankFile file = readBankFile(arguments.bank);
+    if (!file.bytes) {
+        say(err, file.error);
         return exitcode::Failed;
     }
+    const auto& bytes = file.bytes;
     const BankFormat format = arguments.format.empty() ? detectBankFormat(arguments.bank, *bytes)
                                                        : *bankFormatNamed(arguments.format);
     const BankImport result = importQuestionBank(*bytes, format, arguments.split);

@@ -43,7 +43,8 @@ struct Open {
 
 } // namespace
 
-std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>&) {
+std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>&,
+                                 ImportProgress* progress) {
     std::vector<Candidate> out;
     std::optional<Open> open;
     const auto drop = [&](std::string reason) {
@@ -54,7 +55,11 @@ std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>&) 
             open.reset();
         }
     };
-    for (const auto& l : splitLines(utf8)) {
+    LineCursor lines(utf8);
+    for (Line l; lines.next(l);) {
+        if (!goOn(progress, lines.offset(), utf8.size())) {
+            return out;
+        }
         const std::string line = trimmed(l.text);
         if (line.size() < 2) {
             continue;

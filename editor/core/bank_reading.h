@@ -31,9 +31,24 @@ struct Candidate {
     bool single = true;
 };
 
-std::vector<Candidate> readGift(std::string_view utf8, std::vector<BankNote>& notes);
-std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>& notes);
-std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote>& notes);
+// Each reader gives its progress (when asked) and stops early when the
+// import is cancelled.
+std::vector<Candidate> readGift(std::string_view utf8, std::vector<BankNote>& notes,
+                                ImportProgress* progress = nullptr);
+std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>& notes,
+                                 ImportProgress* progress = nullptr);
+std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote>& notes,
+                                     ImportProgress* progress = nullptr);
+
+// Says how far the reader is; false when the import is cancelled.
+inline bool goOn(ImportProgress* progress, std::size_t done, std::size_t total) {
+    if (progress == nullptr) {
+        return true;
+    }
+    progress->total.store(total == 0 ? 1 : total, std::memory_order_relaxed);
+    progress->done.store(done, std::memory_order_relaxed);
+    return !progress->cancelled.load(std::memory_order_relaxed);
+}
 
 // The checks every format shares (answers, keys, lengths, characters, the 20
 // questions), then the questions of the questionnaire.
@@ -85,8 +100,22 @@ bool startsWith(std::string_view text, std::string_view prefix);
 // One line of a text, numbered from 1; line ends CR LF, CR or LF.
 struct Line {
     int number = 0;
-    std::string text;
+    std::string_view text;
 };
-std::vector<Line> splitLines(std::string_view text);
+// The lines of a text one at a time, so that a text of many lines takes no
+// memory of its own.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : text_(text) {}
+    bool next(Line& line);
+    // Where the next line starts in the text.
+    [[nodiscard]] std::size_t offset() const { return start_; }
+
+private:
+    std::string_view text_;
+    std::size_t start_ = 0;
+    int number_ = 1;
+    bool done_ = false;
+};
 
 } // namespace talora::editor::bank

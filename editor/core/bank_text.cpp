@@ -2,6 +2,9 @@
 // checks that make a question fit a record.
 #include "ansi.h"
 #include "bank_reading.h"
+#include "whole_file.h"
+
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -86,23 +89,26 @@ std::string normalizeSpaces(std::string_view text, bool collapseAll) {
     return trimmed(out);
 }
 
-std::vector<Line> splitLines(std::string_view text) {
-    std::vector<Line> lines;
-    int number = 1;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
-            if (i == text.size() && start == i && !lines.empty()) {
-                break;
-            }
-            lines.push_back({number++, std::string(text.substr(start, i - start))});
-            if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            start = i + 1;
-        }
+bool LineCursor::next(Line& line) {
+    if (done_) {
+        return false;
     }
-    return lines;
+    std::size_t i = start_;
+    while (i < text_.size() && text_[i] != '\n' && text_[i] != '\r') {
+        ++i;
+    }
+    if (i == text_.size() && start_ == i && number_ > 1) {
+        done_ = true; // the text ends with a line end: no empty line after it
+        return false;
+    }
+    line = {number_++, text_.substr(start_, i - start_)};
+    if (i == text_.size()) {
+        done_ = true;
+    } else if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') {
+        ++i;
+    }
+    start_ = i + 1;
+    return true;
 }
 
 namespace {
@@ -329,7 +335,53 @@ std::optional<std::string> unfitCharacter(std::string_view utf8) {
     return std::nullopt;
 }
 
+namespace {
+
+// UTF-16 text, little-endian or big-endian: by its byte-order mark (taken
+// off), or by an XML declaration's "<?" in UTF-16.
+std::optional<QStringConverter::Encoding> utf16Of(std::string_view& bytes) {
+    if (bank::startsWith(bytes, "\xFF\xFE")) {
+        bytes.remove_prefix(2);
+        return QStringConverter::Utf16LE;
+    }
+    if (bank::startsWith(bytes, "\xFE\xFF")) {
+        bytes.remove_prefix(2);
+        return QStringConverter::Utf16BE;
+    }
+    if (bank::startsWith(bytes, std::string_view("<\0?\0", 4))) {
+        return QStringConverter::Utf16LE;
+    }
+    if (bank::startsWith(bytes, std::string_view("\0<\0?", 4))) {
+        return QStringConverter::Utf16BE;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+BankFile readBankFile(const std::string& path) {
+    WholeFile file = readWholeFile(path, MaxBankBytes);
+    switch (file.status) {
+    case WholeFile::Status::Read:
+        return {std::move(file.bytes), {}};
+    case WholeFile::Status::TooLarge:
+        return {std::nullopt, "le fichier " + path +
+                                  " fait plus de 64 Mo : c'est trop pour une "
+                                  "banque de questions, il n'est pas lu."};
+    case WholeFile::Status::CannotRead:
+        break;
+    }
+    return {std::nullopt, "impossible de lire le fichier " + path + "."};
+}
+
 DecodedText decodeBankBytes(std::string_view bytes) {
+    if (const auto utf16 = utf16Of(bytes)) {
+        QStringDecoder decoder(*utf16);
+        const QString text =
+            decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        const QByteArray utf8 = text.toUtf8();
+        return {std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())), false};
+    }
     if (bank::startsWith(bytes, "\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
     }
@@ -420,7 +472,9 @@ std::optional<char32_t> namedEntity(std::string_view name) {
 
 // The entity at text[i] ("&...;"): its character and its length.
 std::optional<std::pair<char32_t, std::size_t>> entityAt(std::string_view text, std::size_t i) {
-    const auto semi = text.find(';', i);
+    // The longest entity has 10 characters between "&" and ";": looking no
+    // further keeps a text of many "&" linear.
+    const auto semi = text.substr(0, std::min(text.size(), i + 14)).find(';', i);
     if (semi == std::string_view::npos || semi - i > 12 || semi == i + 1) {
         return std::nullopt;
     }
@@ -527,8 +581,39 @@ std::string mediaLoss(const std::string& name, const std::string& tag) {
 
 } // namespace
 
+namespace {
+
+// Where the end tag of a script or a style is, searched in the lower-case
+// text; the last answer is kept, so that many opening tags with no end take
+// one search in all instead of one each.
+class EndTagFinder {
+public:
+    explicit EndTagFinder(std::string_view html) : lower_(lowerAscii(html)) {}
+
+    std::size_t find(const std::string& name, std::size_t from) {
+        Search& last = searches_[name == "script" ? 0 : 1];
+        if (!(last.done && from >= last.from &&
+              (last.at == std::string::npos || last.at >= from))) {
+            last = {true, from, lower_.find("</" + name, from)};
+        }
+        return last.at;
+    }
+
+private:
+    struct Search {
+        bool done = false;
+        std::size_t from = 0;
+        std::size_t at = std::string::npos;
+    };
+    std::string lower_;
+    Search searches_[2];
+};
+
+} // namespace
+
 std::string plainTextOfMarkup(std::string_view html, std::vector<std::string>* losses) {
     std::string out;
+    std::optional<EndTagFinder> endTags;
     std::size_t i = 0;
     while (i < html.size()) {
         const char c = html[i];
@@ -551,9 +636,12 @@ std::string plainTextOfMarkup(std::string_view html, std::vector<std::string>* l
             }
             name = name.substr(0, name.find_first_of(" \t\r\n/"));
             if (!closing && (name == "script" || name == "style")) {
-                const auto close = lowerAscii(html.substr(end)).find("</" + name);
+                if (!endTags) {
+                    endTags.emplace(html);
+                }
+                const auto close = endTags->find(name, end);
                 if (close != std::string::npos) {
-                    const auto after = html.find('>', end + close);
+                    const auto after = html.find('>', close);
                     i = after == std::string_view::npos ? html.size() : after + 1;
                     continue;
                 }

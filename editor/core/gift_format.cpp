@@ -286,35 +286,42 @@ Candidate readQuestion(const std::string& block, int line, std::vector<BankNote>
 
 } // namespace
 
-std::vector<Candidate> readGift(std::string_view utf8, std::vector<BankNote>& notes) {
-    const auto lines = splitLines(utf8);
+std::vector<Candidate> readGift(std::string_view utf8, std::vector<BankNote>& notes,
+                                ImportProgress* progress) {
     std::vector<Candidate> out;
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        if (trimmed(lines[i].text).empty()) {
-            ++i;
-            continue;
-        }
-        std::string block;
-        int first = 0;
-        for (; i < lines.size() && !trimmed(lines[i].text).empty(); ++i) {
-            const std::string t = trimmed(lines[i].text);
-            if (startsWith(t, "//")) {
-                continue;
-            }
-            if (first == 0 && startsWith(t, "$CATEGORY:")) {
-                continue; // a category: the question bank's folders
-            }
-            if (first == 0) {
-                first = lines[i].number;
-            }
-            block += lines[i].text;
-            block += '\n';
-        }
+    LineCursor lines(utf8);
+    Line line;
+    std::string block;
+    int first = 0; // the line of the block's question, 0 before it
+    const auto endBlock = [&] {
         if (first != 0) {
             out.push_back(readQuestion(block, first, notes));
         }
+        block.clear();
+        first = 0;
+    };
+    while (lines.next(line)) {
+        if (!goOn(progress, lines.offset(), utf8.size())) {
+            return out;
+        }
+        const std::string t = trimmed(line.text);
+        if (t.empty()) {
+            endBlock();
+            continue;
+        }
+        if (startsWith(t, "//")) {
+            continue;
+        }
+        if (first == 0 && startsWith(t, "$CATEGORY:")) {
+            continue; // a category: the question bank's folders
+        }
+        if (first == 0) {
+            first = line.number;
+        }
+        block += line.text;
+        block += '\n';
     }
+    endBlock();
     return out;
 }
 

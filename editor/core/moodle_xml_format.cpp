@@ -81,9 +81,7 @@ public:
                 c.answers.push_back(
                     {reduced(text, format, whose), weight ? *weight / 100 : 0, answers});
             } else if (name == QLatin1String("image") || name == QLatin1String("image_base64")) {
-                if (!xml_.readElementText(QXmlStreamReader::IncludeChildElements)
-                         .trimmed()
-                         .isEmpty()) {
+                if (!elementText().trimmed().isEmpty()) {
                     notes_.push_back({line_, "image de la question abandonnée"});
                 }
             } else if (name == QLatin1String("generalfeedback") ||
@@ -128,6 +126,31 @@ private:
         return format.isEmpty() ? fallback : format.toString();
     }
 
+    // The text of the current element and of the elements inside it, read
+    // one token at a time (never recursively, whatever the depth).
+    QString elementText() {
+        QString text;
+        int depth = 0;
+        while (!xml_.atEnd()) {
+            switch (xml_.readNext()) {
+            case QXmlStreamReader::StartElement:
+                ++depth;
+                break;
+            case QXmlStreamReader::EndElement:
+                if (depth-- == 0) {
+                    return text;
+                }
+                break;
+            case QXmlStreamReader::Characters:
+                text += xml_.text();
+                break;
+            default:
+                break;
+            }
+        }
+        return text;
+    }
+
     // The <text> of the current element; a <feedback> inside is a note, and
     // so is a <file>.
     QString textChild(const std::string& whose, const std::string& feedbackNote = {}) {
@@ -135,7 +158,7 @@ private:
         while (xml_.readNextStartElement()) {
             const auto name = xml_.name();
             if (name == QLatin1String("text")) {
-                text = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+                text = elementText();
             } else if (name == QLatin1String("feedback") && !feedbackNote.empty()) {
                 if (!plainTextOfMarkup(textChild("").toStdString()).empty()) {
                     notes_.push_back({line_, feedbackNote});
@@ -159,13 +182,84 @@ private:
 
 } // namespace
 
-std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote>& notes) {
+namespace {
+
+// Deeper than any question bank: a file nested further is refused before it
+// is read.
+constexpr int MaxDepth = 256;
+
+struct Prescan {
+    int tooDeepAt = 0; // the line where the file nests deeper than MaxDepth
+    // Entities the file declares outside itself, which are never read: each
+    // name with the line of its first use.
+    std::vector<std::pair<std::string, int>> externalEntities;
+};
+
+Prescan prescan(const QString& text) {
+    Prescan found;
+    QXmlStreamReader xml(text);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > MaxDepth) {
+            found.tooDeepAt = static_cast<int>(xml.lineNumber());
+            return found;
+        }
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+        if (token != QXmlStreamReader::DTD) {
+            continue;
+        }
+        for (const auto& entity : xml.entityDeclarations()) {
+            if (entity.systemId().isEmpty() && entity.publicId().isEmpty()) {
+                continue;
+            }
+            const QString use = QLatin1Char('&') + entity.name().toString() + QLatin1Char(';');
+            if (const auto at = text.indexOf(use); at >= 0) {
+                const int line = static_cast<int>(QStringView(text).left(at).count(u'\n')) + 1;
+                found.externalEntities.emplace_back(entity.name().toString().toStdString(), line);
+            }
+        }
+    }
+    return found;
+}
+
+// Qt's reader stops a file whose entities expand beyond its limit with an
+// error of its own: said as what it is, not as a badly formed file.
+bool entitiesTooLarge(const QXmlStreamReader& xml) {
+    return xml.errorString().contains(QLatin1String("expansion limit"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote>& notes,
+                                     ImportProgress* progress) {
     std::vector<Candidate> out;
     // From text already decoded: an encoding the declaration names is not applied again.
-    QXmlStreamReader xml(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const Prescan found = prescan(text);
+    for (const auto& [name, line] : found.externalEntities) {
+        notes.push_back({line, "entité « " + name +
+                                   " » définie hors du fichier : jamais lue, "
+                                   "son texte manque"});
+    }
+    if (const int line = found.tooDeepAt; line != 0) {
+        out.push_back({line,
+                       {},
+                       {},
+                       "le fichier XML imbrique plus de " + std::to_string(MaxDepth) +
+                           " éléments les uns dans les autres : il n'est pas lu"});
+        return out;
+    }
+    QXmlStreamReader xml(text);
     int questionLine = 0; // of the question being read, 0 between questions
     while (!xml.atEnd()) {
         xml.readNext();
+        if (!goOn(progress, static_cast<std::size_t>(xml.characterOffset()),
+                  static_cast<std::size_t>(text.size()))) {
+            return out;
+        }
         if (xml.isStartElement() && xml.name() == QLatin1String("question")) {
             questionLine = static_cast<int>(xml.lineNumber());
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
@@ -182,17 +276,18 @@ std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote
     }
     if (xml.hasError()) {
         const int at = static_cast<int>(xml.lineNumber());
+        const std::string fault =
+            entitiesTooLarge(xml)
+                ? "le fichier XML développe ses entités au-delà de la limite permise"
+                : "le fichier XML est mal formé";
         if (questionLine != 0) {
             out.push_back({questionLine,
                            {},
                            {},
-                           "le fichier XML est mal formé à la ligne " + std::to_string(at) +
+                           fault + " à la ligne " + std::to_string(at) +
                                " : cette question et la suite ne sont pas lues"});
         } else {
-            out.push_back({at,
-                           {},
-                           {},
-                           "le fichier XML est mal formé à cette ligne : la suite n'est pas lue"});
+            out.push_back({at, {}, {}, fault + " à cette ligne : la suite n'est pas lue"});
         }
     }
     return out;

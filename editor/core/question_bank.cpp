@@ -68,7 +68,8 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
         return BankFormat::MoodleXml;
     }
     bool braces = false;
-    for (const auto& line : bank::splitLines(text)) {
+    bank::LineCursor lines(text);
+    for (bank::Line line; lines.next(line);) {
         const std::string t = trimmed(line.text);
         if (startsWith(t, "//")) {
             continue;
@@ -81,7 +82,8 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
     return braces ? BankFormat::Gift : BankFormat::Aiken;
 }
 
-BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool split) {
+BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool split,
+                              ImportProgress* progress) {
     BankImport result;
     result.format = format;
     const DecodedText decoded = decodeBankBytes(bytes);
@@ -89,14 +91,20 @@ BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool sp
     std::vector<bank::Candidate> candidates;
     switch (format) {
     case BankFormat::Gift:
-        candidates = bank::readGift(decoded.utf8, result.notes);
+        candidates = bank::readGift(decoded.utf8, result.notes, progress);
         break;
     case BankFormat::Aiken:
-        candidates = bank::readAiken(decoded.utf8, result.notes);
+        candidates = bank::readAiken(decoded.utf8, result.notes, progress);
         break;
     case BankFormat::MoodleXml:
-        candidates = bank::readMoodleXml(decoded.utf8, result.notes);
+        candidates = bank::readMoodleXml(decoded.utf8, result.notes, progress);
         break;
+    }
+    if (progress != nullptr && progress->cancelled.load()) {
+        BankImport stopped;
+        stopped.format = format;
+        stopped.cancelled = true;
+        return stopped;
     }
     bank::takeCandidates(std::move(candidates), result, split);
     // The readers' notes and the checks' notes, in the file's order.

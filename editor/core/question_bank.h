@@ -6,6 +6,7 @@
 
 #include "edited_questionnaire.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,15 @@ struct BankImport {
     std::vector<BankNote> notes;
     bool readAsWindows1252 = false; // the file was not valid UTF-8
     std::size_t pastTwenty = 0;     // questions left out only for being past the 20th
+    bool cancelled = false;         // stopped at the user's request: nothing is taken
+};
+
+// How far a long import has gone, shared with the thread that shows it, and
+// whether it should stop.
+struct ImportProgress {
+    std::atomic<std::size_t> done{0}; // of the text's length in `total`
+    std::atomic<std::size_t> total{1};
+    std::atomic<bool> cancelled{false};
 };
 
 // The format of a file: given, else by its extension (.gift, .xml, .aiken),
@@ -57,7 +67,8 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes);
 // UTF-8 (a byte-order mark is skipped); when they are not valid UTF-8 they
 // are read as Windows-1252. With `split`, every question taken is kept, in
 // questionnaires of at most 20.
-BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool split = false);
+BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool split = false,
+                              ImportProgress* progress = nullptr);
 
 // What an import says, one French line each (no capital, no caption), the
 // same for the command line and the window: the encoding, then the notes,
@@ -87,8 +98,20 @@ std::vector<std::string> exportReportLines(const BankExport& result);
 // most 80 characters, cut at a blank and ended with "..." when longer. UTF-8.
 std::string defaultQuestionName(std::string_view utf8Text);
 
-// The UTF-8 text of a whole file as an import reads it (byte-order mark
-// skipped, Windows-1252 when not valid UTF-8).
+// The largest bank an import reads (64 MB): far more than any bank of
+// questions, and a bound on the memory an import takes.
+inline constexpr std::size_t MaxBankBytes = std::size_t{64} << 20;
+
+// A bank file read whole, or why not, in French.
+struct BankFile {
+    std::optional<std::string> bytes;
+    std::string error; // when there are no bytes
+};
+BankFile readBankFile(const std::string& path);
+
+// The UTF-8 text of a whole file as an import reads it: UTF-16 when it
+// starts with its byte-order mark or, for XML, with "<?" in UTF-16; else
+// UTF-8 (a byte-order mark skipped), else Windows-1252.
 struct DecodedText {
     std::string utf8;
     bool windows1252 = false;

@@ -3,12 +3,17 @@
 #include "ansi.h"
 #include "drive_map.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 
 namespace talora::editor {
+
+QtEditorPrompts::QtEditorPrompts() = default;
+QtEditorPrompts::~QtEditorPrompts() = default;
 
 void QtEditorPrompts::inform(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
@@ -50,6 +55,25 @@ std::optional<std::string> QtEditorPrompts::saveFile(QWidget* parent, const QStr
         return std::nullopt;
     }
     return chosen.toStdString();
+}
+
+bool QtEditorPrompts::progress(QWidget* parent, const QString& title, int permille) {
+    if (!progress_) {
+        progress_ =
+            std::make_unique<QProgressDialog>(title, QStringLiteral("&Annuler"), 0, 1000, parent);
+        progress_->setWindowTitle(title);
+        progress_->setWindowModality(Qt::WindowModal);
+        progress_->setMinimumDuration(400);
+        progress_->setAutoClose(false);
+        progress_->setAutoReset(false);
+    }
+    progress_->setValue(permille);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return progress_->wasCanceled();
+}
+
+void QtEditorPrompts::progressDone() {
+    progress_.reset();
 }
 
 QString taloraFolder() {

@@ -7,10 +7,12 @@
 #include <QStringList>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QProgressDialog;
 class QWidget;
 
 namespace talora::editor {
@@ -27,10 +29,17 @@ public:
                                                 const QString& folder, const QString& filter) = 0;
     virtual std::optional<std::string> saveFile(QWidget* parent, const QString& title,
                                                 const QString& proposed, const QString& filter) = 0;
+    // A long task's progress bar with its "Annuler" button, called now and
+    // then while the task runs on another thread (permille from 0 to 1000);
+    // true when the user cancelled. progressDone() closes it.
+    virtual bool progress(QWidget* parent, const QString& title, int permille) = 0;
+    virtual void progressDone() = 0;
 };
 
 class QtEditorPrompts final : public EditorPrompts {
 public:
+    QtEditorPrompts();
+    ~QtEditorPrompts() override;
     void inform(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     bool confirm(QWidget* parent, const QString& title, const QString& text) override;
@@ -38,6 +47,11 @@ public:
                                         const QString& folder, const QString& filter) override;
     std::optional<std::string> saveFile(QWidget* parent, const QString& title,
                                         const QString& proposed, const QString& filter) override;
+    bool progress(QWidget* parent, const QString& title, int permille) override;
+    void progressDone() override;
+
+private:
+    std::unique_ptr<QProgressDialog> progress_;
 };
 
 // Test seam: answers from queues (a question with no answer left is "Non", a
@@ -69,10 +83,18 @@ public:
         folders.push_back(proposed);
         return next();
     }
+    bool progress(QWidget*, const QString&, int permille) override {
+        progressShown.push_back(permille);
+        return cancelProgress;
+    }
+    void progressDone() override { ++progressClosed; }
 
     std::deque<bool> answers;
     std::deque<std::optional<std::string>> files;
     std::vector<QString> said, asked, folders;
+    std::vector<int> progressShown;
+    int progressClosed = 0;
+    bool cancelProgress = false; // the progress bar's "Annuler" is pressed
 
 private:
     std::optional<std::string> next() {

@@ -32,6 +32,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+
 namespace talora::editor {
 namespace {
 
@@ -1008,6 +1012,27 @@ bool TQ_FMAIN::saveAsCommand() {
     return saveTo(withExtension(*chosen, "QCM"));
 }
 
+BankImport TQ_FMAIN::importAway(const std::string& bytes, BankFormat format) {
+    // Off the window's thread, so that the window keeps drawing and its
+    // progress bar can stop a long import.
+    const QString title = QStringLiteral("Importation de la banque de questions");
+    ImportProgress progress;
+    progress.cancelled = prompts_.progress(this, title, 0);
+    auto running = std::async(std::launch::async, [&bytes, format, &progress] {
+        return importQuestionBank(bytes, format, false, &progress);
+    });
+    while (running.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready) {
+        const auto total = std::max<std::size_t>(progress.total.load(), 1);
+        const auto permille =
+            static_cast<int>(std::min<std::size_t>(1000, progress.done.load() * 1000 / total));
+        if (prompts_.progress(this, title, permille)) {
+            progress.cancelled = true;
+        }
+    }
+    prompts_.progressDone();
+    return running.get();
+}
+
 void TQ_FMAIN::importCommand() {
     if (!confirmDiscard()) {
         return;
@@ -1018,26 +1043,18 @@ void TQ_FMAIN::importCommand() {
     if (!chosen) {
         return;
     }
-    std::string bytes;
-    const int fd = hostio::openRegularForReading(*chosen);
-    bool read = fd >= 0;
-    if (read) {
-        std::uint8_t chunk[65536];
-        ssize_t n = 0;
-        while ((n = hostio::readSome(fd, chunk, sizeof chunk)) > 0) {
-            bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(n));
-        }
-        read = n == 0;
-        int closing = fd;
-        hostio::closeOnce(closing);
-    }
-    if (!read) {
-        prompts_.error(this, QStringLiteral("Impossible de lire le fichier ") +
-                                 QString::fromStdString(*chosen) + QStringLiteral("."));
+    const BankFile file = readBankFile(*chosen);
+    if (!file.bytes) {
+        prompts_.error(this, reportLines({file.error}).front());
         return;
     }
-    const BankFormat format = detectBankFormat(*chosen, bytes);
-    const BankImport result = importQuestionBank(bytes, format);
+    const BankFormat format = detectBankFormat(*chosen, *file.bytes);
+    const BankImport result = importAway(*file.bytes, format);
+    if (result.cancelled) {
+        prompts_.inform(this, QStringLiteral("Importation"),
+                        QStringLiteral("Importation annulée : le questionnaire n'a pas changé."));
+        return;
+    }
     QStringList report = reportLines(importReportLines(result));
     const std::size_t taken = result.questionnaire.questions.size();
     if (taken == 0) {

@@ -54,6 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The import of a bank, on another thread, with its progress bar.
+    BankImport importAway(const std::string& bytes, BankFormat format);
     void buildMenus();
     QWidget* buildQuestionList();
     QWidget* buildQuestionEditor();

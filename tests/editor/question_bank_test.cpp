@@ -3,19 +3,33 @@
 #include "ansi.h"
 #include "question_bank.h"
 #include "sample_class.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
 using namespace talora;
 using namespace talora::editor;
+using talora::testing::TempFolder;
 
 namespace {
+
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
 
 // A question as "text|answer|*correct answer|...", UTF-8.
 std::string shown(const EditedQuestion& q) {
@@ -802,4 +816,133 @@ TEST(BankImport, SplitKeepsEveryQuestionInParts) {
     EXPECT_EQ(split.parts[2].questions.size(), 5u);
     EXPECT_EQ(split.parts[2].questions.back().text, "Q45");
     EXPECT_TRUE(split.questionnaire.sameContent(split.parts[0]));
+}
+
+// Hostile or unlucky banks: each refused with its reason, or read, in time
+// and memory in proportion to the file.
+TEST(BankImport, DeepNestingIsRefusedNotACrash) {
+    const std::string deep = "<?xml version=\"1.0\"?>\n<quiz><question type=\"multichoice\">"
+                             "<questiontext><text>" +
+                             repeated("<b>", 60000) + "x" + repeated("</b>", 60000) +
+                             "</text></questiontext></question></quiz>\n";
+    const auto r = importQuestionBank(deep, Xml);
+    EXPECT_TRUE(r.questionnaire.questions.empty());
+    EXPECT_EQ(leftOut(r.leftOut),
+              (std::vector<std::string>{"2: le fichier XML imbrique plus de 256 éléments les uns "
+                                        "dans les autres : il n'est pas lu"}));
+    // A bank's usual depth is read.
+    const std::string shallow = "<quiz><question type=\"multichoice\"><questiontext><text>" +
+                                repeated("<b>", 200) + "Q ?" + repeated("</b>", 200) +
+                                "</text></questiontext><answer fraction=\"100\"><text>a</text>"
+                                "</answer><answer fraction=\"0\"><text>b</text></answer>"
+                                "</question></quiz>";
+    EXPECT_EQ(shown(importQuestionBank(shallow, Xml).questionnaire),
+              (std::vector<std::string>{"Q ?|*a|b"}));
+}
+
+TEST(BankImport, MarkupThatUsedToTakeQuadraticTimeIsLinear) {
+    // 100 000 unclosed scripts took half a minute, a text of "&" with a ";"
+    // at its very end one search to the end for each "&".
+    const std::pair<const char*, std::string> inputs[] = {
+        {"scripts", "[html]" + repeated("<script>", 100000) + " ? {=a ~b}"},
+        {"styles", "[html]" + repeated("<STYLE x>", 100000) + " ? {=a ~b}"},
+        {"ampersands", "[html]" + repeated("&", 1000000) + "; ? {=a ~b}"}};
+    for (const auto& [name, bank] : inputs) {
+        SCOPED_TRACE(name);
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = importQuestionBank(bank, Gift);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_EQ(r.leftOut.size() + r.questionnaire.questions.size(), 1u);
+    }
+}
+
+TEST(BankImport, Utf16BanksAreDecoded) {
+    const auto utf16 = [](const std::u16string& text, bool bigEndian, bool mark) {
+        std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (const char16_t c : text) {
+            const char hi = static_cast<char>(c >> 8);
+            const char lo = static_cast<char>(c & 0xFF);
+            out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    const std::u16string gift = u"Été ? {=chaud ~froid}";
+    const std::u16string xml =
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><quiz><question type=\"multichoice\">"
+        u"<questiontext><text>Été ?</text></questiontext><answer fraction=\"100\"><text>chaud"
+        u"</text></answer><answer fraction=\"0\"><text>froid</text></answer></question></quiz>";
+    const std::vector<std::string> expected{"Été ?|*chaud|froid"};
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const auto fromGift = importQuestionBank(utf16(gift, bigEndian, true), Gift);
+        EXPECT_FALSE(fromGift.readAsWindows1252);
+        EXPECT_EQ(shown(fromGift.questionnaire), expected);
+        EXPECT_EQ(shown(importQuestionBank(utf16(xml, bigEndian, true), Xml).questionnaire),
+                  expected);
+        // An XML declaration in UTF-16 without a byte-order mark.
+        const std::string bare = utf16(xml, bigEndian, false);
+        EXPECT_EQ(detectBankFormat("banque.txt", bare), Xml);
+        EXPECT_EQ(shown(importQuestionBank(bare, Xml).questionnaire), expected);
+    }
+}
+
+TEST(BankImport, EntitiesAreSaidAsWhatTheyAre) {
+    std::string bomb =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [\n<!ENTITY a \"" + std::string(80, 'a') + "\">\n";
+    std::string previous = "a";
+    for (const char* name : {"b", "c", "d", "e"}) {
+        bomb +=
+            "<!ENTITY " + std::string(name) + " \"" + repeated("&" + previous + ";", 20) + "\">\n";
+        previous = name;
+    }
+    bomb += "<!ENTITY ext SYSTEM \"file:///etc/passwd\">\n]>\n<quiz>\n"
+            "<question type=\"multichoice\"><questiontext><text>Externe &ext; ?</text>"
+            "</questiontext><answer fraction=\"100\"><text>a</text></answer>"
+            "<answer fraction=\"0\"><text>b</text></answer></question>\n"
+            "<question type=\"multichoice\"><questiontext><text>Bombe &e; ?</text>"
+            "</questiontext></question>\n</quiz>\n";
+    const auto r = importQuestionBank(bomb, Xml);
+    EXPECT_EQ(shown(r.questionnaire), (std::vector<std::string>{"Externe ?|*a|b"}));
+    EXPECT_EQ(notesOf(r), (std::vector<std::string>{"11: entité « ext » définie hors du fichier : "
+                                                    "jamais lue, son texte manque"}));
+    EXPECT_EQ(leftOut(r.leftOut),
+              (std::vector<std::string>{"12: le fichier XML développe ses entités au-delà de la "
+                                        "limite permise à la ligne 12 : cette question et la "
+                                        "suite ne sont pas lues"}));
+}
+
+TEST(BankImport, ACancelledImportTakesNothing) {
+    std::string bank;
+    for (int i = 0; i < 100; ++i) {
+        bank += "Q ? {=a ~b}\n\n";
+    }
+    ImportProgress progress;
+    const auto whole = importQuestionBank(bank, Gift, false, &progress);
+    EXPECT_FALSE(whole.cancelled);
+    EXPECT_EQ(progress.done.load(), bank.size());
+    EXPECT_EQ(progress.total.load(), bank.size());
+    for (const auto format : {Gift, Aiken, Xml}) {
+        progress.cancelled = true;
+        const auto r = importQuestionBank(bank, format, false, &progress);
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_TRUE(r.questionnaire.questions.empty());
+        EXPECT_TRUE(r.leftOut.empty());
+    }
+}
+
+TEST(BankFile, TooLargeIsRefusedBeforeItIsRead) {
+    TempFolder folder;
+    const auto path = folder.path() / "immense.gift";
+    { std::ofstream file(path); }
+    std::filesystem::resize_file(path, MaxBankBytes + 1); // sparse: nothing written
+    const auto large = readBankFile(path.string());
+    EXPECT_FALSE(large.bytes);
+    EXPECT_EQ(large.error, "le fichier " + path.string() +
+                               " fait plus de 64 Mo : c'est trop pour une banque de questions, il "
+                               "n'est pas lu.");
+    std::filesystem::resize_file(path, 5);
+    EXPECT_EQ(readBankFile(path.string()).bytes, std::string(5, '\0'));
+    EXPECT_EQ(readBankFile((folder.path() / "absent.gift").string()).error,
+              "impossible de lire le fichier " + (folder.path() / "absent.gift").string() + ".");
 }

@@ -271,6 +271,41 @@ private slots:
         QCOMPARE(child<QLineEdit>(w, "E_Prop1")->text(), QStringLiteral("oui"));
     }
 
+    void importRunsWithAProgressBarThatCancels() {
+        TempFolder folder;
+        const std::string bank =
+            folder.write("banque.gift", std::string("Q ? {=oui ~non}\n\nR ? {~a =b}\n"));
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        const auto before = w.questionnaire().questions.size();
+        prompts.files.push_back(bank);
+        prompts.cancelProgress = true;
+        w.importCommand();
+        QCOMPARE(w.questionnaire().questions.size(), before);
+        QVERIFY(!w.isModified());
+        QCOMPARE(prompts.said.back(), QStringLiteral("Importation: Importation annulée : le "
+                                                     "questionnaire n'a pas changé."));
+        QCOMPARE(prompts.progressClosed, 1);
+        // Not cancelled: the import is taken, and the bar closed.
+        prompts.cancelProgress = false;
+        prompts.files.push_back(bank);
+        w.importCommand();
+        QCOMPARE(w.questionnaire().questions.size(), std::size_t{2});
+        QCOMPARE(prompts.progressShown.front(), 0);
+        QCOMPARE(prompts.progressClosed, 2);
+        // A file too large for a bank is refused as the command line refuses it.
+        const std::string large = folder.write("immense.gift", std::string());
+        std::filesystem::resize_file(large, MaxBankBytes + 1);
+        prompts.answers.push_back(true); // the unsaved import may go
+        prompts.files.push_back(large);
+        w.importCommand();
+        QCOMPARE(prompts.said.back(),
+                 QStringLiteral("Erreur: Le fichier ") + QString::fromStdString(large) +
+                     QStringLiteral(" fait plus de 64 Mo : c'est trop pour une banque de "
+                                    "questions, il n'est pas lu."));
+        QCOMPARE(w.questionnaire().questions.size(), std::size_t{2});
+    }
+
     void newQuestionnaireSavedAsGetsItsNameAndScale() {
         TempFolder folder;
         PresetEditorPrompts prompts;
