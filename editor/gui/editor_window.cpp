@@ -2,7 +2,6 @@
 
 #include "ansi.h"
 #include "atomic_save.h"
-#include "class_results.h"
 #include "host_io.h"
 #include "marks.h"
 #include "paths.h"

@@ -209,23 +209,4 @@ ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults
     return analysis;
 }
 
-namespace {
-std::string withoutPadding(std::string text) {
-    text.erase(0, text.find_first_not_of(' '));
-    return text;
-}
-} // namespace
-
-std::string markCell(Real48 mark) {
-    return withoutPadding(markText(mark));
-}
-
-std::string figureCell(long double value) {
-    return withoutPadding(fixedTwoDecimals(value, 0));
-}
-
-std::string percentCell(double share) {
-    return integerText(std::lround(share * 100)) + " %";
-}
-
 } // namespace talora

@@ -5,6 +5,7 @@
 // question.
 
 #include "grading_scale.h"
+#include "marks.h"
 #include "real48.h"
 #include "review_state.h"
 
@@ -98,10 +99,5 @@ struct ItemAnalysis {
 };
 
 ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults& results);
-
-// The texts of the class figures, the same in every front end.
-std::string markCell(Real48 mark);         // "12.50", "7.50" (no padding)
-std::string figureCell(long double value); // a mean or median, two decimals
-std::string percentCell(double share);     // "63 %"
 
 } // namespace talora

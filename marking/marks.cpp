@@ -1,5 +1,9 @@
 #include "marks.h"
 
+#include "numbers.h"
+
+#include <cmath>
+
 namespace talora {
 namespace {
 Real48 r48(long double value) {
@@ -37,6 +41,25 @@ Real48 ComputeReportMark(int questionCount, const Tally& tally) {
 
 std::string markText(Real48 mark) {
     return fixedTwoDecimals(mark, 5);
+}
+
+namespace {
+std::string withoutPadding(std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+} // namespace
+
+std::string markCell(Real48 mark) {
+    return withoutPadding(markText(mark));
+}
+
+std::string figureCell(long double value) {
+    return withoutPadding(fixedTwoDecimals(value, 0));
+}
+
+std::string percentCell(double share) {
+    return integerText(std::lround(share * 100)) + " %";
 }
 
 } // namespace talora

@@ -23,4 +23,10 @@ Real48 ComputeReportMark(int questionCount, const Tally& tally);
 // The mark as shown and printed: two decimals, at least five characters.
 std::string markText(Real48 mark);
 
+// The texts of the class figures, the same in every front end and in the
+// editor's previews.
+std::string markCell(Real48 mark);         // "12.50", "7.50" (no padding)
+std::string figureCell(long double value); // a mean or median, two decimals
+std::string percentCell(double share);     // "63 %"
+
 } // namespace talora
