@@ -10,6 +10,21 @@ ShortString gradingScaleFileOf(std::string_view questionnairePath) {
     return ShortString(existingSpelling(gradingScalePath(questionnairePath).view()));
 }
 
+ScaleLineReading readScaleLine(std::string_view line) {
+    ScaleLineReading reading;
+    const auto fields = scaleFields(line);
+    Real48* targets[4] = {&reading.scale.coefGood, &reading.scale.coefForgotten,
+                          &reading.scale.coefBad, &reading.scale.coefHelp};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (const auto value = parseCoefficient(fields[i])) {
+            *targets[i] = *value;
+        } else {
+            reading.bad[i] = true;
+        }
+    }
+    return reading;
+}
+
 GradingScale ReadGradingScale(const ShortString& path, const ReviewContext& context) {
     GradingScale scale;
     auto file = context.files.openForReading(path.str());
@@ -21,15 +36,13 @@ GradingScale ReadGradingScale(const ShortString& path, const ReviewContext& cont
     const ShortString line = reader.readLine().text; // a failed read keeps what was read
     file->close();
 
-    const auto fields = scaleFields(line.view());
-    Real48* targets[4] = {&scale.coefGood, &scale.coefForgotten, &scale.coefBad, &scale.coefHelp};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (const auto value = parseCoefficient(fields[i])) {
-            *targets[i] = *value;
-        } else {
+    const ScaleLineReading reading = readScaleLine(line.view());
+    for (const bool bad : reading.bad) {
+        if (bad) {
             ShowNoticeBox(context, text::ScaleFieldBad);
         }
     }
+    scale = reading.scale;
     return scale;
 }
 

@@ -94,19 +94,14 @@ ScaleOnDisk readScaleBeside(const std::string& questionnairePath) {
     DosTextReader reader(*file);
     const LineResult line = reader.readLine();
     file->close();
-    if (!line.ok) {
-        return disk;
-    }
+    // A line that cannot be read whole is taken as far as it was read, as
+    // TALOVUE takes it.
     disk.line = line.text.str();
-    const auto fields = scaleFields(line.text.view());
-    std::optional<Real48> values[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-        values[i] = parseCoefficient(fields[i]);
-        if (!values[i]) {
-            return disk;
-        }
+    const ScaleLineReading reading = readScaleLine(line.text.view());
+    disk.taken = reading.scale;
+    if (line.ok && reading.allGood()) {
+        disk.scale = reading.scale;
     }
-    disk.scale = GradingScale{*values[0], *values[1], *values[2], *values[3]};
     return disk;
 }
 

@@ -33,10 +33,11 @@ SaveOutcome saveQuestionnaire(const std::string& path, const EditedQuestionnaire
 
 // The grading scale file beside the questionnaire: nullopt when there is
 // none, or when its first line is not four good coefficients (the editor then
-// offers the default scale and says so).
+// offers what TALOVUE takes of it and says so).
 struct ScaleOnDisk {
     bool exists = false;
     std::optional<GradingScale> scale; // every field good
+    GradingScale taken;                // what TALOVUE marks with: a bad field's default
     std::string line;                  // the first line as it stands, Windows-1252
 };
 ScaleOnDisk readScaleBeside(const std::string& questionnairePath);

@@ -118,17 +118,6 @@ std::optional<Real48> coefficientOf(const QString& typed) {
 
 // The scale the reviewer reads from a first line: each bad field takes its
 // default.
-GradingScale reviewerScale(const std::string& line) {
-    const GradingScale defaults;
-    const auto fields = scaleFields(line);
-    const auto pick = [&](std::size_t i, Real48 fallback) {
-        const auto v = parseCoefficient(fields[i]);
-        return v ? *v : fallback;
-    };
-    return {pick(0, defaults.coefGood), pick(1, defaults.coefForgotten), pick(2, defaults.coefBad),
-            pick(3, defaults.coefHelp)};
-}
-
 bool sameKeys(const EditedQuestionnaire& a, const EditedQuestionnaire& b) {
     if (a.questions.size() != b.questions.size()) {
         return false;
@@ -866,7 +855,7 @@ void TQ_FMAIN::loadScaleBeside() {
                                              "défaut. Il sera écrit à l'enregistrement.")
                                   .arg(name));
         } else if (!disk.scale) {
-            scale_ = reviewerScale(disk.line);
+            scale_ = disk.taken;
             scaleOnDisk_.reset();
             scaleChanged_ = true;
             lBareme_->setText(QStringLiteral("%1 a une première ligne incorrecte (« %2 ») : "

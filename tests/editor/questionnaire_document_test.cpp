@@ -1,6 +1,7 @@
 // Opening and saving through the editor, and the marks it previews with the
 // reviewer's own core.
 #include "class_results.h"
+#include "grading_scale_file.h"
 #include "questionnaire_document.h"
 #include "recording_boxes.h"
 #include "sample_class.h"
@@ -122,5 +123,41 @@ TEST(ScaleList, FourCoefficientsInFileOrder) {
     EXPECT_EQ(gradingScaleLine(*scale), "1&-0.5~-1#-0.5");
     for (const char* bad : {"1,-0.5,-1", "1,-0.5,-1,-0.5,2", "1,-0.5;-1,0", "1,x,-1,0", ""}) {
         EXPECT_FALSE(scaleFromList(bad)) << bad;
+    }
+}
+
+// The editor shows and previews with the scale TALOVUE marks with: a bad
+// field is its default coefficient, in the editor as in the reviewer.
+TEST(QuestionnaireDocument, ScaleBesideIsTakenAsTheReviewerTakesIt) {
+    const GradingScale defaults;
+    const auto r48 = [](long double v) { return Real48::nearest(v); };
+    struct Case {
+        const char* line;
+        bool allGood;
+        GradingScale taken;
+    };
+    const Case cases[] = {
+        {"2&-0.5~-1#-0.25\r\n", true, {r48(2), r48(-0.5L), r48(-1), r48(-0.25L)}},
+        {"2&x~-1#-0.25\r\n", false, {r48(2), defaults.coefForgotten, r48(-1), r48(-0.25L)}},
+        {"2&-0.5~-1#moins\r\n", false, {r48(2), r48(-0.5L), r48(-1), defaults.coefHelp}},
+        {"2&-0.5~-1\r\n", false, {r48(2), r48(-0.5L), r48(-1), defaults.coefHelp}},
+        {"trois\r\n", false, defaults},
+        {"", false, defaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempFolder folder;
+        samples::writeSampleClass(folder.path());
+        const std::string qcm = folder.prefix() + "GEO.QCM";
+        folder.write("GEO.BAR", std::string(c.line));
+        const ScaleOnDisk disk = readScaleBeside(qcm);
+        EXPECT_TRUE(disk.exists);
+        EXPECT_EQ(disk.scale.has_value(), c.allGood);
+        EXPECT_EQ(disk.taken, c.taken);
+        RecordingBoxes boxes;
+        HostFileSystem files;
+        const ReviewContext context{boxes, files};
+        EXPECT_EQ(ReadGradingScale(gradingScaleFileOf(qcm), context), disk.taken);
+        EXPECT_EQ(boxes.boxes.empty(), c.allGood);
     }
 }
