@@ -1,6 +1,7 @@
 // TALOEDIT: the window by default, the import and export of Moodle's question
 // banks with an option.
 #include "bank_commands.h"
+#include "byte_arguments.h"
 #include "command_line.h"
 #include "editor_window.h"
 #include "french_qt.h"
@@ -19,10 +20,7 @@
 int main(int argc, char** argv) {
     // A file-size limit makes a write fail like a full disk, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
+    const QStringList arguments = talora::argumentsFromBytes(argc, argv);
     using talora::editor::TaloeditOptions;
     namespace exitcode = talora::editor::exitcode;
     const TaloeditOptions options = talora::editor::parseTaloeditOptions(arguments);

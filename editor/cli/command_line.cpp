@@ -2,6 +2,7 @@
 
 #include "question_bank.h"
 
+#include "byte_arguments.h"
 #include "french_parser.h"
 
 #include <QCommandLineParser>
@@ -74,7 +75,7 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
         return options;
     }
     const QStringList positional = parser.positionalArguments();
-    options.output = parser.value(output).toStdString();
+    options.output = argumentBytes(parser.value(output));
     options.format = parser.value(format).toStdString();
     options.scale = parser.value(scale).toStdString();
     options.split = parser.isSet(split);
@@ -84,14 +85,14 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
         return error("--import et --export ne vont pas ensemble.");
     }
     if (!positional.isEmpty() && (importing || exporting || positional.size() > 1)) {
-        return error("argument inattendu : " + positional.last().toStdString());
+        return error("argument inattendu : " + argumentBytes(positional.last()));
     }
     if (parser.isSet(format) && !bankFormatNamed(options.format)) {
         return error("format inconnu : " + options.format + " (gift, aiken ou moodle-xml).");
     }
     if (importing) {
         options.mode = TaloeditOptions::Mode::Import;
-        options.file = parser.value(import).toStdString();
+        options.file = argumentBytes(parser.value(import));
         if (options.output.empty()) {
             return error("--import demande --output NOM.QCM.");
         }
@@ -99,7 +100,7 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
     }
     if (exporting) {
         options.mode = TaloeditOptions::Mode::Export;
-        options.file = parser.value(exportOption).toStdString();
+        options.file = argumentBytes(parser.value(exportOption));
         if (options.format.empty()) {
             return error("--export demande --format gift, aiken ou moodle-xml.");
         }
@@ -114,7 +115,7 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
         return error("--output, --format, --scale et --split vont avec --import ou --export.");
     }
     if (!positional.isEmpty()) {
-        options.file = positional.front().toStdString();
+        options.file = argumentBytes(positional.front());
     }
     return options;
 }

@@ -1,6 +1,7 @@
 // TALOSET: the installer. With the headless options it runs the start button
 // without a window; otherwise it shows its window.
 
+#include "byte_arguments.h"
 #include "taloset_command.h"
 
 #ifdef TALOSET_HAVE_WINDOW
@@ -23,11 +24,7 @@
 namespace {
 
 QStringList argumentsOf(int argc, char** argv) {
-    QStringList list;
-    for (int i = 0; i < argc; ++i) {
-        list << QString::fromLocal8Bit(argv[i]);
-    }
-    return list;
+    return talora::argumentsFromBytes(argc, argv);
 }
 
 bool displayAvailable() {

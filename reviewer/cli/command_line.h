@@ -1,6 +1,8 @@
 #pragma once
 // The reviewer's command line.
 
+#include "byte_arguments.h"
+
 #include <QStringList>
 
 #include <string>
@@ -34,12 +36,5 @@ struct TalovueOptions {
 };
 
 TalovueOptions parseTalovueOptions(const QStringList& arguments);
-
-// Command-line arguments are bytes, and a file name need not be UTF-8: it is
-// opened as given. A byte that is not part of a UTF-8 sequence travels in the
-// QString as the lone surrogate U+DC80 + (byte - 0x80), which no valid UTF-8
-// text yields, and comes back as that byte.
-QString argumentFromBytes(std::string_view bytes);
-std::string argumentBytes(const QString& argument);
 
 } // namespace talora

@@ -1,5 +1,6 @@
 // TALOXE: the pupils' test-taking program.
 #include "ansi.h"
+#include "byte_arguments.h"
 #include "drive_map.h"
 #include "french_qt.h"
 #include "journal.h"
@@ -63,10 +64,7 @@ std::optional<std::string> chooseQuestionnaire(QWidget* parent) {
 int main(int argc, char** argv) {
     // A file-size limit is then an ordinary write failure, reported as such.
     std::signal(SIGXFSZ, SIG_IGN);
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
+    const QStringList arguments = talora::argumentsFromBytes(argc, argv);
     const TakerOptions options = parseTakerOptions(arguments);
     switch (options.mode) {
     case TakerOptions::Mode::Help:

@@ -1,5 +1,6 @@
 #include "taker_command_line.h"
 
+#include "byte_arguments.h"
 #include "french_parser.h"
 
 #include <QCommandLineParser>
@@ -49,12 +50,12 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
     const QStringList files = parser.positionalArguments();
     if (parser.isSet(recover)) {
         options.mode = TakerOptions::Mode::Recover;
-        options.journal = parser.value(recover).toStdString();
+        options.journal = argumentBytes(parser.value(recover));
         if (files.size() > 1) {
             options.mode = TakerOptions::Mode::Error;
             options.message = "--recover prend un journal et au plus un dossier.";
         } else if (!files.isEmpty()) {
-            options.folder = files.front().toStdString();
+            options.folder = argumentBytes(files.front());
         }
         return options;
     }
@@ -64,7 +65,7 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
         return options;
     }
     if (!files.isEmpty()) {
-        options.questionnaire = files.front().toStdString();
+        options.questionnaire = argumentBytes(files.front());
     }
     return options;
 }

@@ -221,6 +221,13 @@ TEST(TaloeditBinary, QuestionnaireMadeHereIsMarkedByTalovue) {
     EXPECT_EQ(shell(cd + talovue + " --results GEO.QCM ANA.REP"),
               "B\t2\nM\t1\nO\t1\nA\t1\nL_Note\t 1.50\nstatus 0\n");
     EXPECT_EQ(shell(taloedit + " --version"), "TALOEDIT 1.4\nstatus 0\n");
+    // A file name with a Latin-1 byte, which is not UTF-8: opened as its
+    // bytes, as talovue opens it (it used to be refused).
+    std::filesystem::copy_file(folder.path() / "GEO.QCM", folder.path() / "G\xC9O.QCM");
+    EXPECT_EQ(shell(cd + taloedit + " --export $(printf 'G\\311O.QCM') --format aiken " +
+                    "--output geo.txt >/dev/null 2>&1; echo $?"),
+              "1\nstatus 0\n"); // 1: the several-answer questions are left out of Aiken
+    EXPECT_NE(readText(folder.path() / "geo.txt").find("ANSWER: "), std::string::npos);
     EXPECT_EQ(shell(taloedit + " --export nulle-part.QCM --format gift").substr(0, 11),
               "taloedit : ");
     EXPECT_EQ(shell(taloedit + " --bogus >/dev/null 2>&1; echo $?"), "2\nstatus 0\n");
