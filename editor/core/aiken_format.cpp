@@ -126,4 +126,28 @@ std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>&,
     return out;
 }
 
+// What the Aiken reader would not read back as this question's text: a line
+// that starts like an answer ("S.N.C.F." is "S."), the key's line, or one
+// character, which Moodle skips.
+bool aikenCanSay(const std::string& utf8) {
+    if (utf8.size() < 2 || trimmed(utf8) != utf8 || startsWith(utf8, "ANSWER")) {
+        return false;
+    }
+    return !(utf8[0] >= 'A' && utf8[0] <= 'Z' && (utf8[1] == '.' || utf8[1] == ')'));
+}
+
+std::string writeAikenQuestion(const std::string& text, const std::vector<Filled>& filled) {
+    std::string out = text + "\n";
+    char letter = 'A';
+    char key = 'A';
+    for (const auto& f : filled) {
+        out += std::string(1, letter) + ". " + f.text + "\n";
+        if (f.correct) {
+            key = letter;
+        }
+        ++letter;
+    }
+    return out + std::string("ANSWER: ") + key + "\n\n";
+}
+
 } // namespace talora::editor::bank

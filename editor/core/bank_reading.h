@@ -4,6 +4,8 @@
 
 #include "question_bank.h"
 
+#include <QXmlStreamWriter>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,6 +98,25 @@ std::string trimmed(std::string_view text);
 // read the same under any locale; nullopt for anything else.
 std::optional<double> weightOf(const std::string& text);
 bool startsWith(std::string_view text, std::string_view prefix);
+
+// The writers: one question at a time, its filled proposals in order.
+struct Filled {
+    std::string text; // UTF-8
+    bool correct = false;
+};
+std::size_t correctCount(const std::vector<Filled>& filled);
+// A proposal's weight in a several-answer question: the right ones share
+// 100 %, the wrong ones -100 %, so that ticking every box earns nothing.
+// Moodle's own weights, from its list of grades ("33.33333", "-50").
+std::string weightOfProposal(const Filled& f, std::size_t correct, std::size_t wrong);
+std::string writeGiftQuestion(const std::string& text, const std::vector<Filled>& filled);
+// Aiken holds a question with exactly one correct proposal whose text Moodle
+// reads back as the question.
+bool aikenCanSay(const std::string& text);
+std::string writeAikenQuestion(const std::string& text, const std::vector<Filled>& filled);
+// Appends the question to the document that `xml` writes.
+void writeXmlQuestion(QXmlStreamWriter& xml, int number, const std::string& text,
+                      const std::vector<Filled>& filled);
 
 // One line of a text, numbered from 1; line ends CR LF, CR or LF.
 struct Line {

@@ -140,6 +140,26 @@ std::optional<std::string> ansiOf(const std::string& utf8, std::string& why,
 
 } // namespace
 
+namespace {
+
+// Moodle's weights, from its own list of grades: 100 % shared by n answers.
+std::string_view shareOf(std::size_t n) {
+    static constexpr std::string_view shares[] = {"100", "100",      "50",       "33.33333", "25",
+                                                  "20",  "16.66667", "14.28571", "12.5"};
+    return shares[std::min<std::size_t>(n, 8)];
+}
+
+} // namespace
+
+std::size_t correctCount(const std::vector<Filled>& filled) {
+    return static_cast<std::size_t>(
+        std::count_if(filled.begin(), filled.end(), [](const Filled& f) { return f.correct; }));
+}
+
+std::string weightOfProposal(const Filled& f, std::size_t correct, std::size_t wrong) {
+    return f.correct ? std::string(shareOf(correct)) : "-" + std::string(shareOf(wrong));
+}
+
 std::optional<TextFormat> takeFormatMarker(std::string& text) {
     static constexpr std::pair<std::string_view, TextFormat> markers[] = {
         {"[moodle]", TextFormat::Moodle},

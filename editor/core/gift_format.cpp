@@ -325,4 +325,66 @@ std::vector<Candidate> readGift(std::string_view utf8, std::vector<BankNote>& no
     return out;
 }
 
+namespace {
+
+// Markup our reader would reduce: such a text is written as plain text.
+bool needsPlain(const std::string& utf8) {
+    return utf8.find_first_of("<&\t") != std::string::npos ||
+           utf8.find("  ") != std::string::npos || startsWith(utf8, "[") || trimmed(utf8) != utf8;
+}
+
+// A text that starts like a format marker, which Moodle would take off.
+bool startsWithMarker(const std::string& utf8) {
+    for (std::string_view marker : {"[moodle]", "[html]", "[plain]", "[markdown]"}) {
+        if (startsWith(utf8, marker)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string giftEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::string_view("~=#{}:\\").find(c) != std::string_view::npos) {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string writeGiftQuestion(const std::string& text, const std::vector<Filled>& filled) {
+    const std::size_t correct = correctCount(filled);
+    const std::size_t wrong = filled.size() - correct;
+    bool plain = needsPlain(text);
+    for (const auto& f : filled) {
+        plain = plain || needsPlain(f.text);
+    }
+    std::string out = "::" + giftEscaped(defaultQuestionName(text)) + "::";
+    out += plain ? "[plain]" : "";
+    out += giftEscaped(text) + " {\n";
+    const bool single = correct == 1;
+    for (const auto& f : filled) {
+        std::string mark;
+        if (!single) {
+            mark = "~%" + weightOfProposal(f, correct, wrong) + "%";
+        } else if (f.correct) {
+            mark = "=";
+        } else {
+            mark = f.text[0] == '%' ? "~%0%" : "~";
+        }
+        // Moodle takes a marker off the start of an answer; a key's "%" is
+        // kept by a marker of its own.
+        if (startsWithMarker(f.text) || (single && f.correct && f.text[0] == '%')) {
+            mark += "[plain]";
+        }
+        out += "\t" + mark + giftEscaped(f.text) + "\n";
+    }
+    out += "}\n\n";
+    return out;
+}
+
 } // namespace talora::editor::bank

@@ -293,4 +293,43 @@ std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote
     return out;
 }
 
+namespace {
+
+QString qs(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+} // namespace
+
+void writeXmlQuestion(QXmlStreamWriter& xml, int number, const std::string& text,
+                      const std::vector<Filled>& filled) {
+    const std::size_t correct = correctCount(filled);
+    const std::size_t wrong = filled.size() - correct;
+    xml.writeComment(QStringLiteral(" question: %1 ").arg(number));
+    xml.writeStartElement(QStringLiteral("question"));
+    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("multichoice"));
+    xml.writeStartElement(QStringLiteral("name"));
+    xml.writeTextElement(QStringLiteral("text"), qs(defaultQuestionName(text)));
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("questiontext"));
+    xml.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
+    xml.writeTextElement(QStringLiteral("text"), qs(text));
+    xml.writeEndElement();
+    xml.writeTextElement(QStringLiteral("defaultgrade"), QStringLiteral("1"));
+    xml.writeTextElement(QStringLiteral("single"),
+                         correct == 1 ? QStringLiteral("true") : QStringLiteral("false"));
+    xml.writeTextElement(QStringLiteral("shuffleanswers"), QStringLiteral("false"));
+    xml.writeTextElement(QStringLiteral("answernumbering"), QStringLiteral("abc"));
+    for (const auto& f : filled) {
+        xml.writeStartElement(QStringLiteral("answer"));
+        const std::string fraction =
+            correct == 1 ? (f.correct ? "100" : "0") : weightOfProposal(f, correct, wrong);
+        xml.writeAttribute(QStringLiteral("fraction"), qs(fraction));
+        xml.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
+        xml.writeTextElement(QStringLiteral("text"), qs(f.text));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
 } // namespace talora::editor::bank

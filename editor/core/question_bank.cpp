@@ -9,6 +9,7 @@
 
 namespace talora::editor {
 
+using bank::Filled;
 using bank::startsWith;
 using bank::trimmed;
 
@@ -162,11 +163,6 @@ std::string defaultQuestionName(std::string_view utf8Text) {
 
 namespace {
 
-struct Filled {
-    std::string text; // UTF-8
-    bool correct = false;
-};
-
 // The question's filled proposals in order, or why no format can hold it as
 // it stands.
 std::string filledProposals(const EditedQuestion& q, std::vector<Filled>& filled) {
@@ -212,150 +208,15 @@ bool holesBetween(const EditedQuestion& q) {
     return false;
 }
 
-// Markup our reader would reduce: such a text is written as plain text.
-bool needsPlain(const std::string& utf8) {
-    return utf8.find_first_of("<&\t") != std::string::npos ||
-           utf8.find("  ") != std::string::npos || startsWith(utf8, "[") || trimmed(utf8) != utf8;
-}
-
-// A text that starts like a format marker, which Moodle would take off.
-bool startsWithMarker(const std::string& utf8) {
-    for (std::string_view marker : {"[moodle]", "[html]", "[plain]", "[markdown]"}) {
-        if (startsWith(utf8, marker)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string giftEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (std::string_view("~=#{}:\\").find(c) != std::string_view::npos) {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out;
-}
-
-// Moodle's weights, from its own list of grades: 100 % shared by n answers.
-std::string_view shareOf(std::size_t n) {
-    static constexpr std::string_view shares[] = {"100", "100",      "50",       "33.33333", "25",
-                                                  "20",  "16.66667", "14.28571", "12.5"};
-    return shares[std::min<std::size_t>(n, 8)];
-}
-
-std::size_t correctCount(const std::vector<Filled>& filled) {
-    return static_cast<std::size_t>(
-        std::count_if(filled.begin(), filled.end(), [](const Filled& f) { return f.correct; }));
-}
-
-// A proposal's weight in a several-answer question: the right ones share
-// 100 %, the wrong ones -100 %, so that ticking every box earns nothing.
-std::string weightOfProposal(const Filled& f, std::size_t correct, std::size_t wrong) {
-    return f.correct ? std::string(shareOf(correct)) : "-" + std::string(shareOf(wrong));
-}
-
-std::string giftQuestion(const std::string& text, const std::vector<Filled>& filled) {
-    const std::size_t correct = correctCount(filled);
-    const std::size_t wrong = filled.size() - correct;
-    bool plain = needsPlain(text);
-    for (const auto& f : filled) {
-        plain = plain || needsPlain(f.text);
-    }
-    std::string out = "::" + giftEscaped(defaultQuestionName(text)) + "::";
-    out += plain ? "[plain]" : "";
-    out += giftEscaped(text) + " {\n";
-    const bool single = correct == 1;
-    for (const auto& f : filled) {
-        std::string mark;
-        if (!single) {
-            mark = "~%" + weightOfProposal(f, correct, wrong) + "%";
-        } else if (f.correct) {
-            mark = "=";
-        } else {
-            mark = f.text[0] == '%' ? "~%0%" : "~";
-        }
-        // Moodle takes a marker off the start of an answer; a key's "%" is
-        // kept by a marker of its own.
-        if (startsWithMarker(f.text) || (single && f.correct && f.text[0] == '%')) {
-            mark += "[plain]";
-        }
-        out += "\t" + mark + giftEscaped(f.text) + "\n";
-    }
-    out += "}\n\n";
-    return out;
-}
-
-// What the Aiken reader would not read back as this question's text: a line
-// that starts like an answer ("S.N.C.F." is "S."), the key's line, or one
-// character, which Moodle skips.
-bool aikenAmbiguous(const std::string& utf8) {
-    if (utf8.size() < 2 || trimmed(utf8) != utf8 || startsWith(utf8, "ANSWER")) {
-        return true;
-    }
-    return utf8[0] >= 'A' && utf8[0] <= 'Z' && (utf8[1] == '.' || utf8[1] == ')');
-}
-
-QString qs(const std::string& utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 // Why Moodle could not grade the question as the questionnaire does.
 std::string unexportable(const std::vector<Filled>& filled) {
     if (filled.size() < 2) {
         return "moins de deux propositions : Moodle en demande au moins deux";
     }
-    if (correctCount(filled) == 0) {
+    if (bank::correctCount(filled) == 0) {
         return "aucune proposition correcte : Moodle n'aurait pas de bonne réponse à noter";
     }
     return {};
-}
-
-std::string aikenQuestion(const std::string& text, const std::vector<Filled>& filled) {
-    std::string out = text + "\n";
-    char letter = 'A';
-    char key = 'A';
-    for (const auto& f : filled) {
-        out += std::string(1, letter) + ". " + f.text + "\n";
-        if (f.correct) {
-            key = letter;
-        }
-        ++letter;
-    }
-    return out + std::string("ANSWER: ") + key + "\n\n";
-}
-
-void xmlQuestion(QXmlStreamWriter& xml, int number, const std::string& text,
-                 const std::vector<Filled>& filled) {
-    const std::size_t correct = correctCount(filled);
-    const std::size_t wrong = filled.size() - correct;
-    xml.writeComment(QStringLiteral(" question: %1 ").arg(number));
-    xml.writeStartElement(QStringLiteral("question"));
-    xml.writeAttribute(QStringLiteral("type"), QStringLiteral("multichoice"));
-    xml.writeStartElement(QStringLiteral("name"));
-    xml.writeTextElement(QStringLiteral("text"), qs(defaultQuestionName(text)));
-    xml.writeEndElement();
-    xml.writeStartElement(QStringLiteral("questiontext"));
-    xml.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
-    xml.writeTextElement(QStringLiteral("text"), qs(text));
-    xml.writeEndElement();
-    xml.writeTextElement(QStringLiteral("defaultgrade"), QStringLiteral("1"));
-    xml.writeTextElement(QStringLiteral("single"),
-                         correct == 1 ? QStringLiteral("true") : QStringLiteral("false"));
-    xml.writeTextElement(QStringLiteral("shuffleanswers"), QStringLiteral("false"));
-    xml.writeTextElement(QStringLiteral("answernumbering"), QStringLiteral("abc"));
-    for (const auto& f : filled) {
-        xml.writeStartElement(QStringLiteral("answer"));
-        const std::string fraction =
-            correct == 1 ? (f.correct ? "100" : "0") : weightOfProposal(f, correct, wrong);
-        xml.writeAttribute(QStringLiteral("fraction"), qs(fraction));
-        xml.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
-        xml.writeTextElement(QStringLiteral("text"), qs(f.text));
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
 }
 
 } // namespace
@@ -385,7 +246,7 @@ BankExport exportQuestionBank(const EditedQuestionnaire& questionnaire, BankForm
             continue;
         }
         const std::string text = ansiToUtf8(q.text);
-        const std::size_t correct = correctCount(filled);
+        const std::size_t correct = bank::correctCount(filled);
         if (format == BankFormat::Aiken) {
             if (correct != 1) {
                 result.leftOut.push_back(
@@ -393,7 +254,7 @@ BankExport exportQuestionBank(const EditedQuestionnaire& questionnaire, BankForm
                                  " propositions correctes : Aiken n'en tient qu'une"});
                 continue;
             }
-            if (aikenAmbiguous(text)) {
+            if (!bank::aikenCanSay(text)) {
                 result.leftOut.push_back(
                     {number, "Moodle lirait le texte de la question en Aiken comme une réponse "
                              "ou la clé (il commence par une lettre suivie de « . » ou « ) », "
@@ -407,13 +268,13 @@ BankExport exportQuestionBank(const EditedQuestionnaire& questionnaire, BankForm
         }
         switch (format) {
         case BankFormat::Gift:
-            result.bytes += giftQuestion(text, filled);
+            result.bytes += bank::writeGiftQuestion(text, filled);
             break;
         case BankFormat::Aiken:
-            result.bytes += aikenQuestion(text, filled);
+            result.bytes += bank::writeAikenQuestion(text, filled);
             break;
         case BankFormat::MoodleXml:
-            xmlQuestion(xml, number, text, filled);
+            bank::writeXmlQuestion(xml, number, text, filled);
             break;
         }
     }
