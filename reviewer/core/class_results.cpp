@@ -58,9 +58,13 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
         return std::nullopt;
     }
     const Questionnaire& q = state.questionnaire;
-    const GradingScale scale = ReadGradingScale(gradingScaleFileOf(q.path.view()), context);
+    const ScaleReading reading = ReadGradingScaleFile(gradingScaleFileOf(q.path.view()), context);
+    const GradingScale& scale = reading.scale;
     const std::string folder(folderPart(q.path.view()));
     ClassResults results;
+    if (reading.opened) {
+        results.scale = scale;
+    }
     const auto names = sortedAnswerFiles(folder, ClassListName, results.classListName);
     results.pupils.reserve(names.size());
     // Each file is read into the one full sheet; the table keeps only the
@@ -203,10 +207,60 @@ ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults
             lower += right[ranked[static_cast<std::size_t>(i)]];
             upper += right[ranked[static_cast<std::size_t>(n - 1 - i)]];
         }
-        figures.discrimination = share(upper, group) - share(lower, group);
+        figures.upperLowerGap = share(upper, group) - share(lower, group);
         analysis.questions.push_back(figures);
     }
+
+    const QuestionMarks marks = questionMarks(questionnaire, results);
+    ItemStatistics statistics = computeItemStatistics(marks);
+    for (std::size_t j = 0; j < analysis.questions.size(); ++j) {
+        analysis.questions[j].item = statistics.questions[j];
+    }
+    analysis.test = statistics.test;
+    analysis.byScale = results.scale.has_value();
+    for (const double m : marks.maxima) {
+        analysis.maximum += m;
+    }
     return analysis;
+}
+
+QuestionMarks questionMarks(const Questionnaire& questionnaire, const ClassResults& results) {
+    const int count = questionnaire.count;
+    QuestionMarks marks;
+    marks.sheets = static_cast<int>(results.pupils.size());
+    std::vector<std::uint8_t> correct;
+    for (int q = 0; q < count; ++q) {
+        correct.push_back(questionnaire.records[static_cast<std::size_t>(q)].correctTicks());
+    }
+    // mark(good, forgotten, bad) of one question, and its maximum.
+    double coefGood = 0, coefForgotten = 0, coefBad = 0, w = 0;
+    if (results.scale) {
+        coefGood = static_cast<double>(results.scale->coefGood.toExtended());
+        coefForgotten = static_cast<double>(results.scale->coefForgotten.toExtended());
+        coefBad = static_cast<double>(results.scale->coefBad.toExtended());
+    } else if (count > 0) {
+        w = static_cast<double>(Real48::nearest(20.0L / count).toExtended());
+    }
+    const auto mark = [&](int good, int forgotten, int bad) {
+        if (results.scale) {
+            return good * coefGood + forgotten * coefForgotten + bad * coefBad;
+        }
+        return (w - w * bad) - 0.5 * w * forgotten;
+    };
+    for (const std::uint8_t mask : correct) {
+        marks.maxima.push_back(results.scale ? std::popcount(mask) * coefGood : w);
+    }
+    marks.marks.reserve(results.pupils.size() * correct.size());
+    for (const auto& pupil : results.pupils) {
+        for (int q = 1; q <= count; ++q) {
+            const unsigned ticks = answerByte(pupil.sheet.answers, q);
+            const unsigned mask = correct[static_cast<std::size_t>(q - 1)];
+            marks.marks.push_back(mark(std::popcount(ticks & mask),
+                                       std::popcount(~ticks & mask & 0xFFu),
+                                       std::popcount(ticks & ~mask & 0xFFu)));
+        }
+    }
+    return marks;
 }
 
 namespace {
@@ -226,6 +280,178 @@ std::string figureCell(long double value) {
 
 std::string percentCell(double share) {
     return integerText(std::lround(share * 100)) + " %";
+}
+
+namespace {
+
+constexpr FigureText QuestionTexts[QuestionFigureCount] = {
+    {"facilite", "Facilité",
+     "Note moyenne de la question, en % de son maximum : basse, la question a été difficile "
+     "pour la classe."},
+    {"ecart_type", "Écart type",
+     "Dispersion des notes de la question, en % de son maximum : près de 0, presque tous les "
+     "élèves ont eu la même note et la question ne les départage pas."},
+    {"poids_voulu", "Poids voulu",
+     "Part du maximum de la question dans le total maximal : le poids que le barème lui donne."},
+    {"poids_effectif", "Poids effectif",
+     "Part de la question dans la dispersion des totaux : bien au-dessous du poids voulu, elle "
+     "compte peu dans le classement ; aucun quand elle varie à l'inverse du total (covariance "
+     "négative)."},
+    {"indice_discrimination", "Indice de discrimination",
+     "Corrélation, en %, entre la note de la question et celle du reste du questionnaire : "
+     "négative, les élèves qui réussissent le reste y échouent : vérifier la clé de la question."},
+    {"efficacite_discriminante", "Efficacité discriminante",
+     "Indice de discrimination rapporté au plus haut que ces notes permettent : sous 15 %, la "
+     "question départage mal les élèves."},
+};
+
+constexpr FigureText TestTexts[TestFigureCount] = {
+    {"moyenne", "Moyenne",
+     "Moyenne des totaux des feuilles (somme des notes des questions, sans les appels à "
+     "l'aide)."},
+    {"mediane", "Médiane",
+     "Total du milieu : la moitié des feuilles a au moins ce total, l'autre moitié au plus."},
+    {"ecart_type", "Écart type", "Dispersion des totaux autour de leur moyenne."},
+    {"asymetrie", "Asymétrie",
+     "Négative : les totaux s'étirent vers le bas (la plupart des élèves ont bien réussi) ; "
+     "positive : vers le haut (le test a été difficile)."},
+    {"aplatissement", "Aplatissement",
+     "Positif : des totaux serrés au milieu avec quelques extrêmes ; négatif : des totaux "
+     "répartis à plat."},
+    {"coherence_interne", "Cohérence interne",
+     "Dans quelle mesure les questions mesurent la même chose, en % : au-dessus de 75 % "
+     "environ, le test est cohérent ; bas, des questions mesurent autre chose ou ont une "
+     "mauvaise clé."},
+    {"rapport_erreur", "Rapport d'erreur",
+     "Part de la dispersion des totaux due au hasard, en % : sous 50 % environ, le classement "
+     "des élèves est fiable."},
+    {"erreur_type", "Erreur type",
+     "Incertitude sur le total d'un élève, en points : deux totaux plus proches que cela ne se "
+     "distinguent pas vraiment."},
+};
+
+constexpr FigureText GapText = {
+    "écart haut-bas (27 %)", "Écart haut-bas (27 %)",
+    "Part entièrement juste des 27 % d'élèves les mieux notés (note proposée) moins celle des "
+    "27 % les moins bien notés, de -1 à +1 : négatif, vérifier la clé de la question."};
+
+// A value that rounds to 0 is shown 0.00, never -0.00.
+std::string twoDecimals(double value) {
+    std::string text = fixedText(value, 2);
+    if (text == "-0.00") {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
+} // namespace
+
+const FigureText& figureText(QuestionFigure figure) {
+    return QuestionTexts[static_cast<int>(figure)];
+}
+
+const FigureText& figureText(TestFigure figure) {
+    return TestTexts[static_cast<int>(figure)];
+}
+
+const FigureText& upperLowerGapText() {
+    return GapText;
+}
+
+std::optional<double> figureValue(const ItemFigures& f, QuestionFigure figure) {
+    switch (figure) {
+    case QuestionFigure::Facility:
+        return f.facility;
+    case QuestionFigure::StandardDeviation:
+        return f.standardDeviation;
+    case QuestionFigure::IntendedWeight:
+        return f.intendedWeight;
+    case QuestionFigure::EffectiveWeight:
+        return f.effectiveWeight;
+    case QuestionFigure::DiscriminationIndex:
+        return f.discriminationIndex;
+    case QuestionFigure::DiscriminativeEfficiency:
+        return f.discriminativeEfficiency;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> figureValue(const TestFigures& f, TestFigure figure) {
+    switch (figure) {
+    case TestFigure::Mean:
+        return f.mean;
+    case TestFigure::Median:
+        return f.median;
+    case TestFigure::StandardDeviation:
+        return f.standardDeviation;
+    case TestFigure::Skewness:
+        return f.skewness;
+    case TestFigure::Kurtosis:
+        return f.kurtosis;
+    case TestFigure::InternalConsistency:
+        return f.internalConsistency;
+    case TestFigure::ErrorRatio:
+        return f.errorRatio;
+    case TestFigure::StandardError:
+        return f.standardError;
+    }
+    return std::nullopt;
+}
+
+bool isPercentage(TestFigure figure) {
+    return figure == TestFigure::InternalConsistency || figure == TestFigure::ErrorRatio;
+}
+
+std::string figureCsvCell(std::optional<double> value) {
+    return value ? twoDecimals(*value) : std::string();
+}
+
+std::string figureShownCell(const ItemFigures& figures, QuestionFigure figure) {
+    if (figure == QuestionFigure::EffectiveWeight && figures.negativeCovariance) {
+        return "covariance négative";
+    }
+    const auto value = figureValue(figures, figure);
+    return value ? twoDecimals(*value) + " %" : "—";
+}
+
+std::string figureShownCell(const TestFigures& figures, TestFigure figure) {
+    const auto value = figureValue(figures, figure);
+    if (!value) {
+        return "—";
+    }
+    return twoDecimals(*value) + (isPercentage(figure) ? " %" : "");
+}
+
+std::string gapCell(double gap) {
+    return (gap >= 0 ? "+" : "") + twoDecimals(gap);
+}
+
+std::string itemMarksBasisText(const ItemAnalysis& analysis) {
+    return std::string(analysis.byScale
+                           ? "notes des questions selon le barème du questionnaire"
+                           : "sans barème, notes des questions selon la règle du rapport imprimé") +
+           ", total sur " + twoDecimals(analysis.maximum) + ", sans les appels à l'aide";
+}
+
+std::vector<std::string> itemWarnings(const ItemFigures& figures) {
+    std::vector<std::string> warnings;
+    if (figures.negativeDiscrimination()) {
+        warnings.emplace_back("indice de discrimination négatif : vérifier la clé de la question");
+    }
+    // A negative index says it all: the efficiency is then negative too, and
+    // so may be the covariance with the total.
+    if (figures.negativeDiscrimination()) {
+        return warnings;
+    }
+    if (figures.lowEfficiency()) {
+        warnings.emplace_back("efficacité discriminante sous 15 % : la question départage mal "
+                              "les élèves");
+    }
+    if (figures.negativeCovariance) {
+        warnings.emplace_back(
+            "covariance négative avec le total : la question n'a pas de poids effectif");
+    }
+    return warnings;
 }
 
 } // namespace talora

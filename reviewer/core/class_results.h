@@ -5,6 +5,7 @@
 // question.
 
 #include "grading_scale.h"
+#include "item_statistics.h"
 #include "real48.h"
 #include "review_state.h"
 
@@ -53,6 +54,8 @@ struct ClassResults {
     // The spelling of CLASSE.TXT in the folder, from the same reading of it
     // as the answer files; empty when the folder holds none.
     std::string classListName;
+    // The questionnaire's grading scale, when its file could be opened.
+    std::optional<GradingScale> scale;
 };
 
 // Loads the questionnaire (its messages as the loader shows them) and reads
@@ -85,23 +88,92 @@ struct QuestionFigures {
     double fullyRightShare = 0; // every correct proposal ticked, no wrong one
     std::array<ProposalFigures, ProposalCount> proposals{};
     // Share fully right in the upper 27 % of the class by proposed mark less
-    // the share in the lower 27 %.
-    double discrimination = 0;
+    // the share in the lower 27 % ("écart haut-bas (27 %)").
+    double upperLowerGap = 0;
     // A wrong proposal was ticked by more pupils than any correct one.
     bool misleading = false;
+    // From the question's marks (see questionMarks).
+    ItemFigures item;
 };
 
 struct ItemAnalysis {
     int sheets = 0;
     bool indicative = false; // fewer than 10 sheets
     std::vector<QuestionFigures> questions;
+    // The marks of the questions came from the grading scale (else from the
+    // printed report's rule); the most a sheet's total can be.
+    bool byScale = false;
+    double maximum = 0;
+    TestFigures test; // of the sheets' totals of the question marks
 };
 
 ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults& results);
+
+// Every sheet's mark of every question, help calls left out. With a grading
+// scale: good x coefGood + forgotten x coefForgotten + bad x coefBad (in that
+// order, in double), out of (correct proposals) x coefGood. Without: the
+// printed report's rule, question by question, w = 20 / count as the report
+// rounds it: (w - w x bad) - 0.5 x w x forgotten, out of w.
+QuestionMarks questionMarks(const Questionnaire& questionnaire, const ClassResults& results);
 
 // The texts of the class figures, the same in every front end.
 std::string markCell(Real48 mark);         // "12.50", "7.50" (no padding)
 std::string figureCell(long double value); // a mean or median, two decimals
 std::string percentCell(double share);     // "63 %"
+
+// The item figures' texts. Each figure has its name in the CSV, its name on
+// screen and on paper, and a line that tells a teacher what to look at.
+struct FigureText {
+    const char* csvName;
+    const char* name;
+    const char* explanation;
+};
+enum class QuestionFigure {
+    Facility,
+    StandardDeviation,
+    IntendedWeight,
+    EffectiveWeight,
+    DiscriminationIndex,
+    DiscriminativeEfficiency,
+};
+inline constexpr int QuestionFigureCount = 6;
+enum class TestFigure {
+    Mean,
+    Median,
+    StandardDeviation,
+    Skewness,
+    Kurtosis,
+    InternalConsistency,
+    ErrorRatio,
+    StandardError,
+};
+inline constexpr int TestFigureCount = 8;
+const FigureText& figureText(QuestionFigure figure);
+const FigureText& figureText(TestFigure figure);
+// The older share of the upper group less that of the lower one.
+const FigureText& upperLowerGapText();
+
+std::optional<double> figureValue(const ItemFigures& figures, QuestionFigure figure);
+std::optional<double> figureValue(const TestFigures& figures, TestFigure figure);
+// A percentage (every question figure, the consistency and the error ratio)
+// or a number of points (the other test figures, two decimals too); the
+// skewness and kurtosis are plain numbers.
+bool isPercentage(TestFigure figure);
+
+// "63.33" (CSV), empty when the figure is none.
+std::string figureCsvCell(std::optional<double> value);
+// "63.33 %" or "6.50"; "—" when none, "covariance négative" for the
+// effective weight of a question whose covariance with the total is.
+std::string figureShownCell(const ItemFigures& figures, QuestionFigure figure);
+std::string figureShownCell(const TestFigures& figures, TestFigure figure);
+// "+0.50": the upper-lower gap, signed.
+std::string gapCell(double gap);
+// What the item figures are computed from: "notes des questions selon le
+// barème du questionnaire, sur 12.00" or the report's rule.
+std::string itemMarksBasisText(const ItemAnalysis& analysis);
+// The warnings of a question, one line each: a negative discrimination index
+// (alone: it explains the others), else a low discriminative efficiency, a
+// negative covariance with the total.
+std::vector<std::string> itemWarnings(const ItemFigures& figures);
 
 } // namespace talora

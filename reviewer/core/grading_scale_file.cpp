@@ -11,12 +11,18 @@ ShortString gradingScaleFileOf(std::string_view questionnairePath) {
 }
 
 GradingScale ReadGradingScale(const ShortString& path, const ReviewContext& context) {
-    GradingScale scale;
+    return ReadGradingScaleFile(path, context).scale;
+}
+
+ScaleReading ReadGradingScaleFile(const ShortString& path, const ReviewContext& context) {
+    ScaleReading reading;
+    GradingScale& scale = reading.scale;
     auto file = context.files.openForReading(path.str());
     if (!file) {
         ShowApplicationError(context, text::ScaleUnreadable);
-        return scale;
+        return reading;
     }
+    reading.opened = true;
     DosTextReader reader(*file);
     const ShortString line = reader.readLine().text; // a failed read keeps what was read
     file->close();
@@ -30,7 +36,7 @@ GradingScale ReadGradingScale(const ShortString& path, const ReviewContext& cont
             ShowNoticeBox(context, text::ScaleFieldBad);
         }
     }
-    return scale;
+    return reading;
 }
 
 } // namespace talora
