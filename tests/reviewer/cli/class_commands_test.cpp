@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 using namespace talora;
@@ -416,4 +417,29 @@ TEST(Stats, TextNamesEveryFigureAndWarnsOnAWrongKey) {
                                "imprimé, total sur 20.00"),
               std::string::npos);
     EXPECT_NE(plain.str().find("poids effectif : —"), std::string::npos);
+}
+
+// The French man page explains every figure in the words of the dialog's
+// tool tips: the text of the page, its roff minus signs read as such.
+TEST(Stats, TheManPageExplainsEveryFigureAsTheDialogDoes) {
+    std::ifstream page(TALOVUE_MAN_FR);
+    ASSERT_TRUE(page) << TALOVUE_MAN_FR;
+    std::string text;
+    for (std::string line; std::getline(page, line);) {
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) {
+            line.replace(at, 2, "-");
+        }
+        text += line + "\n";
+    }
+    std::vector<FigureText> figures{upperLowerGapText()};
+    for (int i = 0; i < QuestionFigureCount; ++i) {
+        figures.push_back(figureText(static_cast<QuestionFigure>(i)));
+    }
+    for (int i = 0; i < TestFigureCount; ++i) {
+        figures.push_back(figureText(static_cast<TestFigure>(i)));
+    }
+    for (const FigureText& f : figures) {
+        const std::string item = ".B " + std::string(f.name) + "\n" + f.explanation + "\n";
+        EXPECT_NE(text.find(item), std::string::npos) << item;
+    }
 }
