@@ -837,7 +837,10 @@ void TE_Classe::fillIndices() {
     Indices->setSortingEnabled(false);
     Indices->clearContents();
     Indices->setRowCount(static_cast<int>(analysis_.questions.size()));
-    const QColor warned = ProposalBars::TrapColour.lighter(170);
+    // A key to check in red, a question that sets the pupils apart poorly in
+    // orange.
+    const QColor wrongKey = ProposalBars::TrapColour.lighter(170);
+    const QColor weak(0xff, 0xe0, 0xb0);
     int row = 0;
     for (const QuestionFigures& q : analysis_.questions) {
         Indices->setItem(row, 0, new NumberItem(QString::number(q.question), q.question));
@@ -848,16 +851,14 @@ void TE_Classe::fillIndices() {
             const auto figure = static_cast<QuestionFigure>(i);
             auto* item =
                 figureItem(fromUtf8(figureShownCell(q.item, figure)), figureValue(q.item, figure));
-            QString tip = fromUtf8(figureText(figure).explanation);
-            const bool flagged =
-                (figure == QuestionFigure::DiscriminationIndex &&
-                 q.item.negativeDiscrimination()) ||
-                (figure == QuestionFigure::DiscriminativeEfficiency && q.item.lowEfficiency()) ||
-                (figure == QuestionFigure::EffectiveWeight && q.item.negativeCovariance);
-            if (flagged) {
-                item->setBackground(warned);
+            if (figure == QuestionFigure::DiscriminationIndex && q.item.negativeDiscrimination()) {
+                item->setBackground(wrongKey);
+            } else if ((figure == QuestionFigure::DiscriminativeEfficiency &&
+                        q.item.lowEfficiency()) ||
+                       (figure == QuestionFigure::EffectiveWeight && q.item.negativeCovariance)) {
+                item->setBackground(weak);
             }
-            item->setToolTip(plainToolTip(tip));
+            item->setToolTip(plainToolTip(fromUtf8(figureText(figure).explanation)));
             Indices->setItem(row, 3 + i, item);
         }
         const auto warnings = itemWarnings(q.item);
@@ -866,7 +867,7 @@ void TE_Classe::fillIndices() {
             for (const auto& w : warnings) {
                 lines << QStringLiteral("Attention : ") + fromUtf8(w);
             }
-            Indices->item(row, 0)->setBackground(warned);
+            Indices->item(row, 0)->setBackground(q.item.negativeDiscrimination() ? wrongKey : weak);
             Indices->item(row, 0)->setToolTip(plainToolTip(lines.join(QLatin1Char('\n'))));
         }
         ++row;
@@ -874,6 +875,15 @@ void TE_Classe::fillIndices() {
     Indices->resizeColumnsToContents();
     Indices->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Indices->setSortingEnabled(true);
+    // Up to ten questions in view before the table scrolls.
+    const int rows = std::clamp(row, 1, 10);
+    const int height = Indices->horizontalHeader()->sizeHint().height() + rows * 20 + 8;
+    if (auto* split = qobject_cast<QSplitter*>(Indices->parentWidget())) {
+        // Before the dialog is first shown the splitter has no height yet:
+        // the sizes are then weights over the room it will get.
+        const int whole = std::max(split->height(), 480);
+        split->setSizes({height, std::max(whole - height, 150)});
+    }
 }
 
 void TE_Classe::fillTest() {
