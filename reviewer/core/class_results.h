@@ -5,6 +5,7 @@
 // question.
 
 #include "grading_scale.h"
+#include "item_figure_texts.h"
 #include "item_statistics.h"
 #include "real48.h"
 #include "review_state.h"
@@ -121,59 +122,9 @@ std::string markCell(Real48 mark);         // "12.50", "7.50" (no padding)
 std::string figureCell(long double value); // a mean or median, two decimals
 std::string percentCell(double share);     // "63 %"
 
-// The item figures' texts. Each figure has its name in the CSV, its name on
-// screen and on paper, and a line that tells a teacher what to look at.
-struct FigureText {
-    const char* csvName;
-    const char* name;
-    const char* explanation;
-};
-enum class QuestionFigure {
-    Facility,
-    StandardDeviation,
-    IntendedWeight,
-    EffectiveWeight,
-    DiscriminationIndex,
-    DiscriminativeEfficiency,
-};
-inline constexpr int QuestionFigureCount = 6;
-enum class TestFigure {
-    Mean,
-    Median,
-    StandardDeviation,
-    Skewness,
-    Kurtosis,
-    InternalConsistency,
-    ErrorRatio,
-    StandardError,
-};
-inline constexpr int TestFigureCount = 8;
-const FigureText& figureText(QuestionFigure figure);
-const FigureText& figureText(TestFigure figure);
-// The older share of the upper group less that of the lower one.
-const FigureText& upperLowerGapText();
-
-std::optional<double> figureValue(const ItemFigures& figures, QuestionFigure figure);
-std::optional<double> figureValue(const TestFigures& figures, TestFigure figure);
-// A percentage (every question figure, the consistency and the error ratio)
-// or a number of points (the other test figures, two decimals too); the
-// skewness and kurtosis are plain numbers.
-bool isPercentage(TestFigure figure);
-
-// "63.33" (CSV), empty when the figure is none.
-std::string figureCsvCell(std::optional<double> value);
-// "63.33 %" or "6.50"; "—" when none, "covariance négative" for the
-// effective weight of a question whose covariance with the total is.
-std::string figureShownCell(const ItemFigures& figures, QuestionFigure figure);
-std::string figureShownCell(const TestFigures& figures, TestFigure figure);
-// "+0.50": the upper-lower gap, signed.
-std::string gapCell(double gap);
 // What the item figures are computed from: "notes des questions selon le
-// barème du questionnaire, sur 12.00" or the report's rule.
+// barème du questionnaire, total sur 12.00, sans les appels à l'aide", or the
+// printed report's rule.
 std::string itemMarksBasisText(const ItemAnalysis& analysis);
-// The warnings of a question, one line each: a negative discrimination index
-// (alone: it explains the others), else a low discriminative efficiency, a
-// negative covariance with the total.
-std::vector<std::string> itemWarnings(const ItemFigures& figures);
 
 } // namespace talora
