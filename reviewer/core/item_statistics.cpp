@@ -39,6 +39,12 @@ double productSum(const Column& a, const Column& b) {
     return (s * sumAB - sumA * sumB) / s;
 }
 
+// sum((v - mean)^2), never below 0 (the difference of two sums of marks that
+// are not binary fractions may round a hair under it).
+double squareSum(const Column& values) {
+    return std::max(0.0, productSum(values, values));
+}
+
 // The sum of (v - mean)^power, each power by repeated products.
 double powerSum(const Column& values, double mean, int power) {
     double sum = 0;
@@ -78,10 +84,10 @@ struct Spread {
 Spread spreadOf(const Column& x, const Column& rest, const Column& total) {
     const auto s = static_cast<double>(x.size());
     Spread spread;
-    spread.variance = productSum(x, x) / (s - 1);
+    spread.variance = squareSum(x) / (s - 1);
     spread.withTotal = productSum(x, total) / (s - 1);
     spread.withRest = productSum(x, rest) / (s - 1);
-    spread.restVariance = productSum(rest, rest) / (s - 1);
+    spread.restVariance = squareSum(rest) / (s - 1);
     Column sortedX = x;
     Column sortedRest = rest;
     std::sort(sortedX.begin(), sortedX.end());
@@ -118,7 +124,7 @@ TestFigures testFiguresOf(const Column& total, double sumOfVariances, std::size_
     if (total.size() < 2) {
         return test;
     }
-    const double m2 = productSum(total, total) / s;
+    const double m2 = squareSum(total) / s;
     const double k2 = s * m2 / (s - 1);
     test.standardDeviation = std::sqrt(k2);
     if (total.size() < 3 || k2 == 0) {
