@@ -1,6 +1,7 @@
 // The item figures against values worked out by hand on classes of a few
 // sheets (the cases with no figure among them), and against a plain reading
-// of the formulas on generated classes.
+// of the formulas on generated classes; then the cells that show them.
+#include "item_figure_texts.h"
 #include "item_statistics.h"
 
 #include <gtest/gtest.h>
@@ -371,4 +372,52 @@ TEST(ItemStatistics, GeneratedClassesAgreeWithThePlainFormulas) {
             break;
         }
     }
+}
+
+// The cells every front end shows: two decimals with a point whatever the
+// locale, a dash or an empty CSV cell for no figure, the negative covariance
+// said, and a value that rounds to 0 from below never shown "-0.00".
+TEST(ItemFigureTexts, CellsOfFiguresAndOfNone) {
+    ItemFigures item;
+    item.facility = 63.333333;
+    item.discriminationIndex = -1e-17;
+    item.negativeCovariance = true;
+    TestFigures test;
+    test.mean = 6.5;
+    test.internalConsistency = 74.305;
+    test.skewness = -0.004;
+    struct Case {
+        std::string got, want;
+    } cases[] = {
+        {figureCsvCell(item.facility), "63.33"},
+        {figureCsvCell(item.discriminationIndex), "0.00"},
+        {figureCsvCell(item.standardDeviation), ""},
+        {figureShownCell(item, QuestionFigure::Facility), "63.33 %"},
+        {figureShownCell(item, QuestionFigure::StandardDeviation), "—"},
+        {figureShownCell(item, QuestionFigure::EffectiveWeight), "covariance négative"},
+        {figureShownCell(item, QuestionFigure::DiscriminationIndex), "0.00 %"},
+        {figureShownCell(test, TestFigure::Mean), "6.50"},
+        {figureShownCell(test, TestFigure::InternalConsistency), "74.31 %"},
+        {figureShownCell(test, TestFigure::Skewness), "0.00"},
+        {figureShownCell(test, TestFigure::Kurtosis), "—"},
+        {gapCell(0.5), "+0.50"},
+        {gapCell(-0.25), "-0.25"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got, c.want);
+    }
+    // A negative index is the one warning, whatever else goes with it.
+    ItemFigures wrongKey;
+    wrongKey.discriminationIndex = -20;
+    wrongKey.discriminativeEfficiency = -30;
+    wrongKey.negativeCovariance = true;
+    EXPECT_EQ(itemWarnings(wrongKey),
+              (std::vector<std::string>{
+                  "indice de discrimination négatif : vérifier la clé de la question"}));
+    ItemFigures weak;
+    weak.discriminationIndex = 10;
+    weak.discriminativeEfficiency = 14.99;
+    EXPECT_EQ(itemWarnings(weak).size(), 1u);
+    weak.discriminativeEfficiency = 15;
+    EXPECT_TRUE(itemWarnings(weak).empty());
 }
