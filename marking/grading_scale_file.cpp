@@ -26,24 +26,29 @@ ScaleLineReading readScaleLine(std::string_view line) {
 }
 
 GradingScale ReadGradingScale(const ShortString& path, const ReviewContext& context) {
-    GradingScale scale;
+    return ReadGradingScaleFile(path, context).scale;
+}
+
+ScaleReading ReadGradingScaleFile(const ShortString& path, const ReviewContext& context) {
+    ScaleReading reading;
     auto file = context.files.openForReading(path.str());
     if (!file) {
         ShowApplicationError(context, text::ScaleUnreadable);
-        return scale;
+        return reading;
     }
+    reading.opened = true;
     DosTextReader reader(*file);
     const ShortString line = reader.readLine().text; // a failed read keeps what was read
     file->close();
 
-    const ScaleLineReading reading = readScaleLine(line.view());
-    for (const bool bad : reading.bad) {
+    const ScaleLineReading fields = readScaleLine(line.view());
+    for (const bool bad : fields.bad) {
         if (bad) {
             ShowNoticeBox(context, text::ScaleFieldBad);
         }
     }
-    scale = reading.scale;
-    return scale;
+    reading.scale = fields.scale;
+    return reading;
 }
 
 } // namespace talora

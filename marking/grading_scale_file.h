@@ -27,4 +27,12 @@ ScaleLineReading readScaleLine(std::string_view line);
 // Reads the scale; every problem is shown to the user and the default taken.
 GradingScale ReadGradingScale(const ShortString& path, const ReviewContext& context);
 
+// The same, and whether the file could be opened: false when the scale is
+// the default one for want of a file.
+struct ScaleReading {
+    GradingScale scale;
+    bool opened = false;
+};
+ScaleReading ReadGradingScaleFile(const ShortString& path, const ReviewContext& context);
+
 } // namespace talora

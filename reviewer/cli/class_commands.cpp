@@ -143,6 +143,16 @@ void write(std::ostream& out, TableFormat format, const Row& header, const std::
     }
 }
 
+// "Écart type" within a line: "écart type".
+std::string lowerInitial(std::string name) {
+    if (name.compare(0, 2, "\xC3\x89") == 0) { // É
+        name[1] = '\xA9';                      // é
+    } else if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') {
+        name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    }
+    return name;
+}
+
 void separate(std::ostream& out, TableFormat format) {
     out << (format == TableFormat::Csv ? "\r\n" : "\n");
 }
@@ -380,22 +390,36 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
         }
     }
     if (csv) {
-        Row header{"question", "entièrement juste", "discrimination", "piège"};
+        Row header{"question", "entièrement juste", upperLowerGapText().csvName, "piège"};
         for (int k = 1; k <= ProposalCount; ++k) {
             header.push_back("proposition " + integerText(k) + " correcte");
             header.push_back("proposition " + integerText(k) + " cochée");
         }
+        for (int i = 0; i < QuestionFigureCount; ++i) {
+            header.push_back(figureText(static_cast<QuestionFigure>(i)).csvName);
+        }
         std::vector<Row> rows;
         for (const auto& q : analysis.questions) {
-            Row row{integerText(q.question), decimal(q.fullyRightShare), decimal(q.discrimination),
+            Row row{integerText(q.question), decimal(q.fullyRightShare), decimal(q.upperLowerGap),
                     q.misleading ? "oui" : "non"};
             for (const auto& p : q.proposals) {
                 row.push_back(p.correct ? "oui" : "non");
                 row.push_back(decimal(p.tickedShare));
             }
+            for (int i = 0; i < QuestionFigureCount; ++i) {
+                row.push_back(figureCsvCell(figureValue(q.item, static_cast<QuestionFigure>(i))));
+            }
             rows.push_back(row);
         }
         writeCsv(out, header, rows, {});
+        separate(out, format);
+        std::vector<Row> test;
+        for (int i = 0; i < TestFigureCount; ++i) {
+            const auto figure = static_cast<TestFigure>(i);
+            test.push_back(
+                {figureText(figure).csvName, figureCsvCell(figureValue(analysis.test, figure))});
+        }
+        writeCsv(out, {"mesure", "valeur"}, test, {true});
         if (!incomplete.empty()) {
             separate(out, format);
             writeCsv(out, {"fichier", "remarque"}, incomplete, {true, true});
@@ -406,17 +430,29 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
     if (analysis.indicative) {
         out << "Moins de 10 feuilles : ces chiffres sont seulement indicatifs.\n";
     }
+    out << "Indices des questions et du test : " << itemMarksBasisText(analysis) << ".\n";
     for (const auto& sheet : incomplete) {
         out << "À vérifier à la main : " << terminalText(sheet[0]) << " : " << sheet[1] << '\n';
     }
+    const auto named = [&](QuestionFigure figure, const ItemFigures& item) {
+        return lowerInitial(figureText(figure).name) + " : " + figureShownCell(item, figure);
+    };
     for (const auto& q : analysis.questions) {
         const auto& record = state->questionnaire.records[static_cast<std::size_t>(q.question - 1)];
         out << '\n'
             << "Question " << integerText(q.question) << " : "
             << terminalText(ansiToUtf8(record.questionText().view())) << '\n'
-            << "  entièrement juste : " << percentCell(q.fullyRightShare)
-            << "   discrimination : " << (q.discrimination >= 0 ? "+" : "")
-            << decimal(q.discrimination, 2) << '\n';
+            << "  entièrement juste : " << percentCell(q.fullyRightShare) << "   "
+            << lowerInitial(upperLowerGapText().name) << " : " << gapCell(q.upperLowerGap) << '\n'
+            << "  " << named(QuestionFigure::Facility, q.item) << "   "
+            << named(QuestionFigure::StandardDeviation, q.item) << "   "
+            << named(QuestionFigure::IntendedWeight, q.item) << "   "
+            << named(QuestionFigure::EffectiveWeight, q.item) << '\n'
+            << "  " << named(QuestionFigure::DiscriminationIndex, q.item) << "   "
+            << named(QuestionFigure::DiscriminativeEfficiency, q.item) << '\n';
+        for (const auto& warning : itemWarnings(q.item)) {
+            out << "  attention : " << warning << '\n';
+        }
         if (q.misleading) {
             out << "  attention : une proposition fausse a été cochée plus souvent que toute "
                    "proposition juste\n";
@@ -434,6 +470,13 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
         writeTable(out, {"  N°", "Solution", "Cochée", "Proposition"}, rows,
                    {true, true, false, true});
     }
+    out << "\nTest\n";
+    std::vector<Row> test;
+    for (int i = 0; i < TestFigureCount; ++i) {
+        const auto figure = static_cast<TestFigure>(i);
+        test.push_back({figureText(figure).name, figureShownCell(analysis.test, figure)});
+    }
+    writeTable(out, {"Mesure", "Valeur"}, test, {true, false});
     return exitcode::Done;
 }
 

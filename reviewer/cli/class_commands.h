@@ -19,7 +19,9 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
 int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
                std::ostream& out, std::ostream& err);
 // --stats: per question, the share fully right, each proposal's tick share,
-// the discrimination index and a flag on misleading proposals.
+// the upper-lower gap, a flag on misleading proposals and the item figures
+// (facility, spread, weights, discrimination index and efficiency, with
+// their warnings); then the test's figures of the sheets' totals.
 int runStats(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
              std::ostream& out, std::ostream& err);
 

@@ -58,9 +58,13 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
         return std::nullopt;
     }
     const Questionnaire& q = state.questionnaire;
-    const GradingScale scale = ReadGradingScale(gradingScaleFileOf(q.path.view()), context);
+    const ScaleReading reading = ReadGradingScaleFile(gradingScaleFileOf(q.path.view()), context);
+    const GradingScale& scale = reading.scale;
     const std::string folder(folderPart(q.path.view()));
     ClassResults results;
+    if (reading.opened) {
+        results.scale = scale;
+    }
     const auto names = sortedAnswerFiles(folder, ClassListName, results.classListName);
     results.pupils.reserve(names.size());
     // Each file is read into the one full sheet; the table keeps only the
@@ -203,10 +207,67 @@ ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults
             lower += right[ranked[static_cast<std::size_t>(i)]];
             upper += right[ranked[static_cast<std::size_t>(n - 1 - i)]];
         }
-        figures.discrimination = share(upper, group) - share(lower, group);
+        figures.upperLowerGap = share(upper, group) - share(lower, group);
         analysis.questions.push_back(figures);
     }
+
+    const QuestionMarks marks = questionMarks(questionnaire, results);
+    ItemStatistics statistics = computeItemStatistics(marks);
+    for (std::size_t j = 0; j < analysis.questions.size(); ++j) {
+        analysis.questions[j].item = statistics.questions[j];
+    }
+    analysis.test = statistics.test;
+    analysis.byScale = results.scale.has_value();
+    for (const double m : marks.maxima) {
+        analysis.maximum += m;
+    }
     return analysis;
+}
+
+QuestionMarks questionMarks(const Questionnaire& questionnaire, const ClassResults& results) {
+    const int count = questionnaire.count;
+    QuestionMarks marks;
+    marks.sheets = static_cast<int>(results.pupils.size());
+    std::vector<std::uint8_t> correct;
+    for (int q = 0; q < count; ++q) {
+        correct.push_back(questionnaire.records[static_cast<std::size_t>(q)].correctTicks());
+    }
+    // mark(good, forgotten, bad) of one question, and its maximum.
+    double coefGood = 0, coefForgotten = 0, coefBad = 0, w = 0;
+    if (results.scale) {
+        coefGood = static_cast<double>(results.scale->coefGood.toExtended());
+        coefForgotten = static_cast<double>(results.scale->coefForgotten.toExtended());
+        coefBad = static_cast<double>(results.scale->coefBad.toExtended());
+    } else if (count > 0) {
+        w = static_cast<double>(Real48::nearest(20.0L / count).toExtended());
+    }
+    const auto mark = [&](int good, int forgotten, int bad) {
+        if (results.scale) {
+            return good * coefGood + forgotten * coefForgotten + bad * coefBad;
+        }
+        return (w - w * bad) - 0.5 * w * forgotten;
+    };
+    for (const std::uint8_t mask : correct) {
+        marks.maxima.push_back(results.scale ? std::popcount(mask) * coefGood : w);
+    }
+    marks.marks.reserve(results.pupils.size() * correct.size());
+    for (const auto& pupil : results.pupils) {
+        for (int q = 1; q <= count; ++q) {
+            const unsigned ticks = answerByte(pupil.sheet.answers, q);
+            const unsigned mask = correct[static_cast<std::size_t>(q - 1)];
+            marks.marks.push_back(mark(std::popcount(ticks & mask),
+                                       std::popcount(~ticks & mask & 0xFFu),
+                                       std::popcount(ticks & ~mask & 0xFFu)));
+        }
+    }
+    return marks;
+}
+
+std::string itemMarksBasisText(const ItemAnalysis& analysis) {
+    return std::string(analysis.byScale
+                           ? "notes des questions selon le barème du questionnaire"
+                           : "sans barème, notes des questions selon la règle du rapport imprimé") +
+           ", total sur " + figureNumberText(analysis.maximum) + ", sans les appels à l'aide";
 }
 
 } // namespace talora

@@ -6,6 +6,8 @@
 
 #include "grading_scale.h"
 #include "marks.h"
+#include "item_figure_texts.h"
+#include "item_statistics.h"
 #include "real48.h"
 #include "review_state.h"
 
@@ -54,6 +56,8 @@ struct ClassResults {
     // The spelling of CLASSE.TXT in the folder, from the same reading of it
     // as the answer files; empty when the folder holds none.
     std::string classListName;
+    // The questionnaire's grading scale, when its file could be opened.
+    std::optional<GradingScale> scale;
 };
 
 // Loads the questionnaire (its messages as the loader shows them) and reads
@@ -86,18 +90,37 @@ struct QuestionFigures {
     double fullyRightShare = 0; // every correct proposal ticked, no wrong one
     std::array<ProposalFigures, ProposalCount> proposals{};
     // Share fully right in the upper 27 % of the class by proposed mark less
-    // the share in the lower 27 %.
-    double discrimination = 0;
+    // the share in the lower 27 % ("écart haut-bas (27 %)").
+    double upperLowerGap = 0;
     // A wrong proposal was ticked by more pupils than any correct one.
     bool misleading = false;
+    // From the question's marks (see questionMarks).
+    ItemFigures item;
 };
 
 struct ItemAnalysis {
     int sheets = 0;
     bool indicative = false; // fewer than 10 sheets
     std::vector<QuestionFigures> questions;
+    // The marks of the questions came from the grading scale (else from the
+    // printed report's rule); the most a sheet's total can be.
+    bool byScale = false;
+    double maximum = 0;
+    TestFigures test; // of the sheets' totals of the question marks
 };
 
 ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults& results);
+
+// Every sheet's mark of every question, help calls left out. With a grading
+// scale: good x coefGood + forgotten x coefForgotten + bad x coefBad (in that
+// order, in double), out of (correct proposals) x coefGood. Without: the
+// printed report's rule, question by question, w = 20 / count as the report
+// rounds it: (w - w x bad) - 0.5 x w x forgotten, out of w.
+QuestionMarks questionMarks(const Questionnaire& questionnaire, const ClassResults& results);
+
+// What the item figures are computed from: "notes des questions selon le
+// barème du questionnaire, total sur 12.00, sans les appels à l'aide", or the
+// printed report's rule.
+std::string itemMarksBasisText(const ItemAnalysis& analysis);
 
 } // namespace talora

@@ -138,6 +138,8 @@ public:
         xlsx->format_set_num_format(decimals_, "0.00");
         percent_ = xlsx->workbook_add_format(wb_);
         xlsx->format_set_num_format(percent_, "0%");
+        percentDecimals_ = xlsx->workbook_add_format(wb_);
+        xlsx->format_set_num_format(percentDecimals_, "0.00%");
         bold_ = xlsx->workbook_add_format(wb_);
         xlsx->format_set_bold(bold_);
         boldPercent_ = xlsx->workbook_add_format(wb_);
@@ -217,6 +219,7 @@ public:
     lxw_format* whole_;
     lxw_format* decimals_;
     lxw_format* percent_;
+    lxw_format* percentDecimals_;
     lxw_format* bold_;
     lxw_format* boldPercent_;
     lxw_format* title_;
@@ -327,22 +330,46 @@ void writeAnswers(Writer& w, const ClassWorkbook& content) {
            w.legends_[static_cast<std::size_t>(AnswerVerdict::NothingTicked)]);
 }
 
+// An item figure as the other front ends show it, to the hundredth: a
+// percentage as a share ("0.00%"), the others as they are. Blank when none.
+void figure(Writer& w, lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, std::optional<double> value,
+            bool percentage) {
+    if (!value) {
+        w.blank(ws, row, col, nullptr);
+        return;
+    }
+    const double shown = shownNumber(figureCsvCell(value));
+    if (percentage) {
+        w.number(ws, row, col, shown / 100, w.percentDecimals_);
+    } else {
+        w.number(ws, row, col, shown, w.decimals_);
+    }
+}
+
 void writeQuestions(Writer& w, const ClassWorkbook& content) {
     lxw_worksheet* ws = w.sheet("Questions");
     if (ws == nullptr) {
         return;
     }
+    constexpr lxw_col_t FirstFigure = 5 + 2 * ProposalCount;
+    constexpr lxw_col_t Warnings = FirstFigure + QuestionFigureCount;
     w.width(ws, 0, 0, 10);
     w.width(ws, 1, 1, 40);
     w.width(ws, 2, 4, 16);
-    w.width(ws, 5, 5 + 2 * ProposalCount - 1, 14);
+    w.width(ws, 5, FirstFigure - 1, 14);
+    w.width(ws, FirstFigure, Warnings - 1, 16);
+    w.width(ws, Warnings, Warnings, 60);
     xlsx->worksheet_freeze_panes(ws, 1, 2);
-    std::vector<std::string> titles{"Question", "Texte", "Entièrement juste", "Discrimination",
-                                    "Piège"};
+    std::vector<std::string> titles{"Question", "Texte", "Entièrement juste",
+                                    upperLowerGapText().name, "Piège"};
     for (int k = 1; k <= ProposalCount; ++k) {
         titles.push_back("Proposition " + integerText(k) + " correcte");
         titles.push_back("Proposition " + integerText(k) + " cochée");
     }
+    for (int i = 0; i < QuestionFigureCount; ++i) {
+        titles.push_back(figureText(static_cast<QuestionFigure>(i)).name);
+    }
+    titles.push_back("Attention");
     w.titles(ws, 0, titles);
     lxw_row_t row = 1;
     for (const auto& figures : content.analysis.questions) {
@@ -351,20 +378,48 @@ void writeQuestions(Writer& w, const ClassWorkbook& content) {
         w.number(ws, row, 0, figures.question, w.whole_);
         w.text(ws, row, 1, utf8(record.questionText().view()));
         w.number(ws, row, 2, figures.fullyRightShare, w.percent_);
-        w.number(ws, row, 3, figures.discrimination, w.decimals_);
+        w.number(ws, row, 3, figures.upperLowerGap, w.decimals_);
         w.text(ws, row, 4, figures.misleading ? "oui" : "non");
         lxw_col_t col = 5;
         for (const auto& p : figures.proposals) {
             w.text(ws, row, col++, p.correct ? "oui" : "non");
             w.number(ws, row, col++, p.tickedShare, w.percent_);
         }
+        for (int i = 0; i < QuestionFigureCount; ++i) {
+            const auto which = static_cast<QuestionFigure>(i);
+            if (which == QuestionFigure::EffectiveWeight && figures.item.negativeCovariance) {
+                w.text(ws, row, col++, figureShownCell(figures.item, which));
+                continue;
+            }
+            figure(w, ws, row, col++, figureValue(figures.item, which), true);
+        }
+        std::string warnings;
+        for (const auto& warning : itemWarnings(figures.item)) {
+            warnings += (warnings.empty() ? "" : " ; ") + warning;
+        }
+        if (!warnings.empty()) {
+            w.text(ws, row, col, warnings);
+        }
         ++row;
     }
+    ++row;
+    w.text(ws, row++, 0, "Indices : " + itemMarksBasisText(content.analysis) + ".");
     if (content.analysis.indicative) {
-        ++row;
         w.text(ws, row, 0, "Moins de 10 feuilles : ces chiffres sont seulement indicatifs.",
                w.bold_);
     }
+}
+
+// The test's figures of the sheets' totals.
+lxw_row_t writeTest(Writer& w, lxw_worksheet* ws, lxw_row_t row, const ClassWorkbook& content) {
+    w.titles(ws, row++, {"Test", "Valeur"});
+    for (int i = 0; i < TestFigureCount; ++i) {
+        const auto which = static_cast<TestFigure>(i);
+        w.text(ws, row, 0, figureText(which).name);
+        figure(w, ws, row++, 1, figureValue(content.analysis.test, which), isPercentage(which));
+    }
+    w.text(ws, row++, 0, "Totaux : " + itemMarksBasisText(content.analysis) + ".");
+    return row;
 }
 
 void writeClass(Writer& w, const ClassWorkbook& content) {
@@ -393,6 +448,8 @@ void writeClass(Writer& w, const ClassWorkbook& content) {
         w.number(ws, row, 1, shownNumber(figureCell(values.first)), w.decimals_);
         w.number(ws, row++, 2, shownNumber(figureCell(values.second)), w.decimals_);
     }
+    ++row;
+    row = writeTest(w, ws, row, content);
     ++row;
     w.titles(ws, row++, {"Fichier écarté", "Raison"});
     for (const auto& l : content.results.leftOut) {

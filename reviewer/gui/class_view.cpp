@@ -19,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,8 +40,8 @@ QString figureQText(long double value) {
 QString percentText(double share) {
     return QString::fromStdString(percentCell(share));
 }
-QString signedDecimal(double value) {
-    return QString::fromStdString((value >= 0 ? "+" : "") + fixedText(value, 2));
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
 }
 QString fromAnsi(std::string_view bytes) {
     return QString::fromStdString(ansiToUtf8(bytes));
@@ -447,11 +448,76 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     pupilsLayout->addLayout(right, 2);
     Onglets->addTab(pupils, QStringLiteral("Élèves"));
 
-    Questions = new QScrollArea(Onglets);
+    auto* questions = new QWidget(Onglets);
+    auto* questionsLayout = new QVBoxLayout(questions);
+    L_Indices = label(questions, "L_Indices");
+    L_Indices->setWordWrap(true);
+    questionsLayout->addWidget(L_Indices);
+    auto* split = new QSplitter(Qt::Vertical, questions);
+    split->setObjectName(QStringLiteral("Partage_Questions"));
+    split->setChildrenCollapsible(false);
+    QStringList indexTitles{QStringLiteral("Question"), QStringLiteral("Entièrement juste"),
+                            fromUtf8(upperLowerGapText().name)};
+    for (int i = 0; i < QuestionFigureCount; ++i) {
+        indexTitles << fromUtf8(figureText(static_cast<QuestionFigure>(i)).name);
+    }
+    Indices = table(split, "Indices", indexTitles);
+    Indices->setAccessibleName(QStringLiteral("Indices des questions"));
+    Indices->horizontalHeaderItem(1)->setToolTip(plainToolTip(QStringLiteral(
+        "Part des élèves qui ont coché toutes les propositions justes et aucune fausse.")));
+    Indices->horizontalHeaderItem(2)->setToolTip(
+        plainToolTip(fromUtf8(upperLowerGapText().explanation)));
+    for (int i = 0; i < QuestionFigureCount; ++i) {
+        Indices->horizontalHeaderItem(3 + i)->setToolTip(
+            plainToolTip(fromUtf8(figureText(static_cast<QuestionFigure>(i)).explanation)));
+    }
+    split->addWidget(Indices);
+    Questions = new QScrollArea(split);
     Questions->setObjectName(QStringLiteral("Questions"));
     Questions->setWidgetResizable(true);
     Questions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Onglets->addTab(Questions, QStringLiteral("Questions"));
+    split->addWidget(Questions);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
+    split->handle(1)->setAccessibleName(
+        QStringLiteral("Partage entre les indices et les propositions"));
+    questionsLayout->addWidget(split, 1);
+    Onglets->addTab(questions, QStringLiteral("Questions"));
+
+    auto* test = new QWidget(Onglets);
+    auto* testLayout = new QVBoxLayout(test);
+    L_Test = label(test, "L_Test");
+    L_Test->setWordWrap(true);
+    testLayout->addWidget(L_Test);
+    Test = table(test, "Test", {QStringLiteral("Valeur")});
+    Test->setAccessibleName(QStringLiteral("Indices du test"));
+    Test->setRowCount(TestFigureCount);
+    for (int i = 0; i < TestFigureCount; ++i) {
+        const FigureText& text = figureText(static_cast<TestFigure>(i));
+        auto* name = new QTableWidgetItem(fromUtf8(text.name));
+        name->setToolTip(plainToolTip(fromUtf8(text.explanation)));
+        Test->setVerticalHeaderItem(i, name);
+    }
+    Test->verticalHeader()->show();
+    Test->verticalHeader()->setFont(bold());
+    Test->setSelectionMode(QAbstractItemView::NoSelection);
+    Test->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Test->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Test->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Test->setFixedHeight(Test->horizontalHeader()->sizeHint().height() + TestFigureCount * 20 + 4);
+    Test->setMaximumWidth(460);
+    testLayout->addWidget(Test);
+    auto* explanations = label(test, "L_Test_Explications");
+    explanations->setWordWrap(true);
+    QStringList lines;
+    for (int i = 0; i < TestFigureCount; ++i) {
+        const FigureText& text = figureText(static_cast<TestFigure>(i));
+        lines << fromUtf8(text.name) + QStringLiteral(" : ") + fromUtf8(text.explanation);
+    }
+    explanations->setText(lines.join(QLatin1Char('\n')));
+    testLayout->addWidget(explanations);
+    testLayout->addStretch(1);
+    Onglets->addTab(test, QStringLiteral("Test"));
 
     auto* buttons = new QHBoxLayout;
     B_Exporter = new QPushButton(QStringLiteral("&Exporter…"), this);
@@ -519,6 +585,8 @@ bool TE_Classe::Collect(const std::string& questionnairePath) {
     fillPupils();
     fillFigures();
     fillQuestions();
+    fillIndices();
+    fillTest();
     fillRoll();
     return true;
 }
@@ -739,12 +807,13 @@ void TE_Classe::fillQuestions() {
                             figures.misleading && !p.correct && p.tickedShare > mostCorrect,
                             p.tickedShare, percentText(p.tickedShare)});
         }
-        auto* question = new ProposalBars(
-            QStringLiteral("Question %1 : ").arg(figures.question) +
-                fromAnsi(record.questionText().view()),
-            QStringLiteral("entièrement juste : ") + percentText(figures.fullyRightShare) +
-                QStringLiteral("    discrimination : ") + signedDecimal(figures.discrimination),
-            figures.misleading, std::move(bars), page);
+        auto* question = new ProposalBars(QStringLiteral("Question %1 : ").arg(figures.question) +
+                                              fromAnsi(record.questionText().view()),
+                                          QStringLiteral("entièrement juste : ") +
+                                              percentText(figures.fullyRightShare) +
+                                              QStringLiteral("    écart haut-bas (27 %) : ") +
+                                              fromUtf8(gapCell(figures.upperLowerGap)),
+                                          figures.misleading, std::move(bars), page);
         question->setObjectName(QStringLiteral("Question_%1").arg(figures.question));
         layout->addWidget(question);
         questionBars.push_back(question);
@@ -752,6 +821,81 @@ void TE_Classe::fillQuestions() {
     layout->addStretch(1);
     // The previous page goes with its widget.
     Questions->setWidget(page);
+}
+
+namespace {
+// A figure of the table: sorts by its value; a question without one sorts
+// first.
+QTableWidgetItem* figureItem(const QString& text, std::optional<double> value) {
+    return new NumberItem(text, value ? *value : -1e300);
+}
+} // namespace
+
+void TE_Classe::fillIndices() {
+    L_Indices->setText(QStringLiteral("Indices : ") + fromUtf8(itemMarksBasisText(analysis_)) +
+                       QStringLiteral(". Le titre d'une colonne dit ce qu'elle mesure."));
+    Indices->setSortingEnabled(false);
+    Indices->clearContents();
+    Indices->setRowCount(static_cast<int>(analysis_.questions.size()));
+    // A key to check in red, a question that sets the pupils apart poorly in
+    // orange.
+    const QColor wrongKey = ProposalBars::TrapColour.lighter(170);
+    const QColor weak(0xff, 0xe0, 0xb0);
+    int row = 0;
+    for (const QuestionFigures& q : analysis_.questions) {
+        Indices->setItem(row, 0, new NumberItem(QString::number(q.question), q.question));
+        Indices->setItem(row, 1, new NumberItem(percentText(q.fullyRightShare), q.fullyRightShare));
+        Indices->setItem(row, 2,
+                         new NumberItem(fromUtf8(gapCell(q.upperLowerGap)), q.upperLowerGap));
+        for (int i = 0; i < QuestionFigureCount; ++i) {
+            const auto figure = static_cast<QuestionFigure>(i);
+            auto* item =
+                figureItem(fromUtf8(figureShownCell(q.item, figure)), figureValue(q.item, figure));
+            if (figure == QuestionFigure::DiscriminationIndex && q.item.negativeDiscrimination()) {
+                item->setBackground(wrongKey);
+            } else if ((figure == QuestionFigure::DiscriminativeEfficiency &&
+                        q.item.lowEfficiency()) ||
+                       (figure == QuestionFigure::EffectiveWeight && q.item.negativeCovariance)) {
+                item->setBackground(weak);
+            }
+            item->setToolTip(plainToolTip(fromUtf8(figureText(figure).explanation)));
+            Indices->setItem(row, 3 + i, item);
+        }
+        const auto warnings = itemWarnings(q.item);
+        if (!warnings.empty()) {
+            QStringList lines;
+            for (const auto& w : warnings) {
+                lines << QStringLiteral("Attention : ") + fromUtf8(w);
+            }
+            Indices->item(row, 0)->setBackground(q.item.negativeDiscrimination() ? wrongKey : weak);
+            Indices->item(row, 0)->setToolTip(plainToolTip(lines.join(QLatin1Char('\n'))));
+        }
+        ++row;
+    }
+    Indices->resizeColumnsToContents();
+    Indices->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Indices->setSortingEnabled(true);
+    // Up to ten questions in view before the table scrolls.
+    const int rows = std::clamp(row, 1, 10);
+    const int height = Indices->horizontalHeader()->sizeHint().height() + rows * 20 + 8;
+    if (auto* split = qobject_cast<QSplitter*>(Indices->parentWidget())) {
+        // Before the dialog is first shown the splitter has no height yet:
+        // the sizes are then weights over the room it will get.
+        const int whole = std::max(split->height(), 480);
+        split->setSizes({height, std::max(whole - height, 150)});
+    }
+}
+
+void TE_Classe::fillTest() {
+    L_Test->setText(QStringLiteral("Totaux des feuilles : ") +
+                    fromUtf8(itemMarksBasisText(analysis_)) + QStringLiteral("."));
+    for (int i = 0; i < TestFigureCount; ++i) {
+        const auto figure = static_cast<TestFigure>(i);
+        auto* item = new QTableWidgetItem(fromUtf8(figureShownCell(analysis_.test, figure)));
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(plainToolTip(fromUtf8(figureText(figure).explanation)));
+        Test->setItem(i, 0, item);
+    }
 }
 
 } // namespace talora

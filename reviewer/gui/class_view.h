@@ -1,8 +1,9 @@
 #pragma once
 // The class dialog "E_Classe", reached from the view panel: every sheet of
 // the questionnaire on view with its counts and both marks, the files left
-// out and why, the class's figures, the distribution of the marks and, per
-// question, how often each proposal was ticked. The numbers are the core's,
+// out and why, the class's figures, the distribution of the marks, per
+// question its item figures and how often each proposal was ticked, and the
+// test's figures. The numbers are the core's,
 // as the headless summary and statistics print them. The dialog reads files
 // only and collects into a review state of its own: the sheet on view, its
 // tally and the questionnaire of the review stay as they were.
@@ -143,9 +144,15 @@ public:
     QTableWidget* Chiffres; // sheets, mean, median, lowest, highest of both marks
     MarkHistogram* Histo_Note;
     MarkHistogram* Histo_20;
-    // "Questions"
+    // "Questions": the figures of every question in one table, then each
+    // question's proposals as bars.
+    QLabel* L_Indices; // what the figures are computed from
+    QTableWidget* Indices;
     QScrollArea* Questions;
     std::vector<ProposalBars*> questionBars;
+    // "Test": the figures of the sheets' totals.
+    QLabel* L_Test;
+    QTableWidget* Test;
     QPushButton* BitBtn1;
     QPushButton* B_Exporter; // "Exporter…": the class's workbook (.xlsx)
 
@@ -163,6 +170,8 @@ private:
     void fillPupils();
     void fillFigures();
     void fillQuestions();
+    void fillIndices();
+    void fillTest();
     void fillRoll();
 
     const ReviewContext& context_;

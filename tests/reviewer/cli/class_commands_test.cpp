@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 using namespace talora;
@@ -179,7 +180,7 @@ TEST(Stats, SharesDiscriminationAndMisleadingProposals) {
     EXPECT_DOUBLE_EQ(q1.proposals[1].tickedShare, 0.6);
     EXPECT_TRUE(q1.misleading);
     // Groups of 3 (27 % of 10): the strong pupils are on top, all right there.
-    EXPECT_DOUBLE_EQ(q1.discrimination, 1.0);
+    EXPECT_DOUBLE_EQ(q1.upperLowerGap, 1.0);
     EXPECT_FALSE(a.questions[1].misleading);
 }
 
@@ -281,4 +282,164 @@ TEST(Summary, ASheetWithoutLineTwoIsLeftOutWithAReadableReason) {
             << out.out;
     }
     EXPECT_EQ(out.out.find("appartient à \n"), std::string::npos);
+}
+
+namespace {
+
+std::vector<std::string> fields(const std::string& row) {
+    std::vector<std::string> out;
+    std::string cell;
+    std::istringstream in(row);
+    while (std::getline(in, cell, ',')) {
+        out.push_back(cell);
+    }
+    if (!row.empty() && row.back() == ',') {
+        out.emplace_back();
+    }
+    return out;
+}
+
+// Three sheets on the two questions of ClassFixture: A ticks 1 / 1 3 (and
+// calls for help, which no question mark counts), B 2 / 1 2, C nothing (its
+// answers line stops after question 1).
+struct ItemClass : ClassFixture {
+    explicit ItemClass(const char* scale) {
+        if (scale == nullptr) {
+            std::filesystem::remove(folder.path() / "T.BAR");
+        } else {
+            put("T.BAR", std::string(scale) + "\r\n");
+        }
+        putSheet("A.REP", {.pupil = "Ana",
+                           .questionnaire = "T.QCM",
+                           .helpCalls = "3",
+                           .answers = {ticks({1}), ticks({1, 3})}});
+        putSheet(
+            "B.REP",
+            {.pupil = "Bob", .questionnaire = "T.QCM", .answers = {ticks({2}), ticks({1, 2})}});
+        putSheet("C.REP", {.pupil = "Cyd", .questionnaire = "T.QCM", .answers = {0}});
+    }
+};
+
+} // namespace
+
+// The question marks, by hand. Scale 2&-0.5~-1: A 2 and 0.5, B -1.5 and 4,
+// C -0.5 and -1, out of 2 and 4. Without a scale, the report's rule with
+// w = 10: A 10 and -5, B -5 and 10, C 5 and 0, out of 10 each: every total
+// is 5, so the test has no spread and the weights nothing to share.
+TEST(Stats, ItemFiguresFromTheQuestionMarksInCsv) {
+    struct Case {
+        const char* scale;
+        std::vector<double> marks, maxima;
+        std::vector<std::vector<std::string>> figures; // per question, from "facilite"
+        std::vector<std::string> test;                 // the "valeur" column
+    } cases[] = {
+        {"2&-0.5~-1#-0.5",
+         {2, 0.5, -1.5, 4, -0.5, -1},
+         {2, 4},
+         {{"0.00", "90.14", "33.33", "32.45", "-48.64", "-48.65"},
+          {"29.17", "64.15", "66.67", "67.55", "-48.64", "-48.65"}},
+         {"1.17", "2.50", "2.31", "-1.73", "", "-168.75", "163.94", "3.79"}},
+        {nullptr,
+         {10, -5, -5, 10, 5, 0},
+         {10, 10},
+         {{"33.33", "76.38", "50.00", "", "-100.00", "-107.69"},
+          {"16.67", "76.38", "50.00", "", "-100.00", "-107.69"}},
+         {"5.00", "5.00", "0.00", "", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale ? c.scale : "no scale");
+        ItemClass f(c.scale);
+        const auto results = CollectClassResults(*f.state, f.context, f.qcm());
+        ASSERT_TRUE(results);
+        EXPECT_EQ(results->scale.has_value(), c.scale != nullptr);
+        const QuestionMarks marks = questionMarks(f.state->questionnaire, *results);
+        EXPECT_EQ(marks.sheets, 3);
+        EXPECT_EQ(marks.marks, c.marks);
+        EXPECT_EQ(marks.maxima, c.maxima);
+
+        std::ostringstream out, err;
+        ASSERT_EQ(runStats(f.qcm(), TableFormat::Csv, f.context, out, err), 0);
+        const auto rows = lines(out.str());
+        ASSERT_GE(rows.size(), 14u) << out.str();
+        const auto header = fields(rows[0]);
+        const std::vector<std::string> names{"facilite",
+                                             "ecart_type",
+                                             "poids_voulu",
+                                             "poids_effectif",
+                                             "indice_discrimination",
+                                             "efficacite_discriminante"};
+        ASSERT_EQ(header.size(), 26u);
+        EXPECT_EQ(header[2], "écart haut-bas (27 %)");
+        EXPECT_EQ(std::vector<std::string>(header.begin() + 20, header.end()), names);
+        for (std::size_t q = 0; q < 2; ++q) {
+            const auto row = fields(rows[q + 1]);
+            ASSERT_EQ(row.size(), 26u) << rows[q + 1];
+            EXPECT_EQ(std::vector<std::string>(row.begin() + 20, row.end()), c.figures[q]);
+        }
+        EXPECT_EQ(rows[3], "");
+        EXPECT_EQ(rows[4], "mesure,valeur");
+        const char* measures[] = {"moyenne",        "mediane",       "ecart_type",
+                                  "asymetrie",      "aplatissement", "coherence_interne",
+                                  "rapport_erreur", "erreur_type"};
+        for (std::size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(rows[5 + i], std::string(measures[i]) + "," + c.test[i]);
+        }
+        // Then the sheet whose answers line stops early.
+        EXPECT_EQ(rows[13], "");
+        EXPECT_EQ(rows[14], "fichier,remarque");
+    }
+}
+
+TEST(Stats, TextNamesEveryFigureAndWarnsOnAWrongKey) {
+    ItemClass f("2&-0.5~-1#-0.5");
+    std::ostringstream out, err;
+    ASSERT_EQ(runStats(f.qcm(), TableFormat::Text, f.context, out, err), 0);
+    const std::string text = out.str();
+    for (const char* expected : {
+             "Indices des questions et du test : notes des questions selon le barème du "
+             "questionnaire, total sur 6.00, sans les appels à l'aide.\n",
+             "  facilité : 0.00 %   écart type : 90.14 %   poids voulu : 33.33 %   poids effectif "
+             ": 32.45 %\n"
+             "  indice de discrimination : -48.64 %   efficacité discriminante : -48.65 %\n"
+             "  attention : indice de discrimination négatif : vérifier la clé de la question\n",
+             "\nTest\nMesure                Valeur\nMoyenne                 1.17\n",
+             "Aplatissement              —\nCohérence interne  -168.75 %\n",
+         }) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n---\n" << text;
+    }
+    // The negative index is the one warning: the low efficiency follows from it.
+    EXPECT_EQ(text.find("efficacité discriminante sous"), std::string::npos);
+
+    ItemClass none(nullptr);
+    std::ostringstream plain;
+    ASSERT_EQ(runStats(none.qcm(), TableFormat::Text, none.context, plain, err), 0);
+    EXPECT_NE(plain.str().find("sans barème, notes des questions selon la règle du rapport "
+                               "imprimé, total sur 20.00"),
+              std::string::npos);
+    EXPECT_NE(plain.str().find("poids effectif : —"), std::string::npos);
+}
+
+// The French man page explains every figure in the words of the dialog's
+// tool tips: the text of the page, its roff minus signs read as such.
+TEST(Stats, TheManPageExplainsEveryFigureAsTheDialogDoes) {
+    std::ifstream page(TALOVUE_MAN_FR);
+    ASSERT_TRUE(page) << TALOVUE_MAN_FR;
+    std::string text;
+    for (std::string line; std::getline(page, line);) {
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) {
+            line.replace(at, 2, "-");
+        }
+        text += line + "\n";
+    }
+    std::vector<FigureText> figures{upperLowerGapText()};
+    for (int i = 0; i < QuestionFigureCount; ++i) {
+        figures.push_back(figureText(static_cast<QuestionFigure>(i)));
+    }
+    for (int i = 0; i < TestFigureCount; ++i) {
+        figures.push_back(figureText(static_cast<TestFigure>(i)));
+    }
+    for (const FigureText& f : figures) {
+        const std::string item = ".B " + std::string(f.name) + "\n" + f.explanation + "\n";
+        EXPECT_NE(text.find(item), std::string::npos) << item;
+    }
 }

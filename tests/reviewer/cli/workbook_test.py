@@ -143,8 +143,14 @@ class Workbook(unittest.TestCase):
         for q, share in enumerate(answers[-1][2:], start=2):
             self.assertAlmostEqual(shares[q], float(share), places=3)
 
-        stats = csv_blocks(run("--stats", self.qcm, "--format", "csv", locale=locale).stdout.decode())[0]
+        stats_blocks = csv_blocks(run("--stats", self.qcm, "--format", "csv", locale=locale).stdout.decode())
+        stats = stats_blocks[0]
         ws = wb["Questions"]
+        titles = [c.value for c in ws[1]]
+        self.assertEqual(titles[3], "Écart haut-bas (27 %)")
+        self.assertEqual(titles[21:], ["Facilité", "Écart type", "Poids voulu", "Poids effectif",
+                                       "Indice de discrimination", "Efficacité discriminante", "Attention"])
+        warned = 0
         for r, row in enumerate(stats[1:], start=2):
             v = [c.value for c in ws[r]]
             self.assertEqual(v[0], int(row[0]))
@@ -154,10 +160,41 @@ class Workbook(unittest.TestCase):
             for k in range(8):
                 self.assertEqual(v[5 + 2 * k], row[4 + 2 * k])
                 self.assertAlmostEqual(v[6 + 2 * k], float(row[5 + 2 * k]), places=3)
+            # The item figures, percentages to the hundredth as the CSV
+            # gives them; an effective weight left out for a negative
+            # covariance says so.
+            for i, shown in enumerate(row[20:26]):
+                cell = ws.cell(row=r, column=22 + i)
+                if shown == "":
+                    self.assertIn(cell.value, (None, "covariance négative") if i == 3 else (None,))
+                else:
+                    self.assertEqual(cell.number_format, "0.00%")
+                    self.assertAlmostEqual(cell.value * 100, float(shown), places=9)
+            if row[24].startswith("-"):
+                warned += 1
+                self.assertIn("vérifier la clé", v[27])
+        self.assertGreater(warned, 0)  # the sample class has a question to check
 
         ws = wb["Classe"]
         rows = [[c.value for c in r] for r in ws.iter_rows()]
-        figures = {r[0]: r[1:3] for r in rows if r and r[0]}
+        # The class's marks come first; the test's figures share some names.
+        figures = {}
+        for r in rows:
+            if r and r[0]:
+                figures.setdefault(r[0], r[1:3])
+        test = rows[[r[0] for r in rows].index("Test"):]
+        self.assertEqual(test[0][:2], ["Test", "Valeur"])
+        names = ["Moyenne", "Médiane", "Écart type", "Asymétrie", "Aplatissement",
+                 "Cohérence interne", "Rapport d'erreur", "Erreur type"]
+        self.assertEqual(stats_blocks[1][0], ["mesure", "valeur"])
+        for name, got, (_, want) in zip(names, test[1:9], stats_blocks[1][1:]):
+            self.assertEqual(got[0], name)
+            if want == "":
+                self.assertIsNone(got[1], name)
+            elif name in ("Cohérence interne", "Rapport d'erreur"):
+                self.assertAlmostEqual(got[1] * 100, float(want), places=9)
+            else:
+                self.assertAlmostEqual(got[1], float(want), places=9)
         for row in summary[2][1:]:
             label = row[0][0].upper() + row[0][1:]
             self.assertIn(label, figures)

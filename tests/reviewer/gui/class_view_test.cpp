@@ -6,6 +6,7 @@
 #include "class_commands.h"
 #include "class_view.h"
 #include "messages.h"
+#include "plain_text.h"
 #include "tally.h"
 
 #include <QHeaderView>
@@ -284,7 +285,7 @@ private slots:
         QCOMPARE(third.bars()[1].shareText, QStringLiteral("67 %"));
         QVERIFY(!third.bars()[1].correct && third.bars()[1].trap);
         QCOMPARE(third.figures(),
-                 QStringLiteral("entièrement juste : 33 %    discrimination : +1.00"));
+                 QStringLiteral("entièrement juste : 33 %    écart haut-bas (27 %) : +1.00"));
         QVERIFY(!d.questionBars[0]->misleading());
 
         // Every bar against talovue --stats.
@@ -300,6 +301,76 @@ private slots:
                 QCOMPARE(QString::number(bar.share, 'f', 3), csv[3 + 2 * k]);
             }
         }
+    }
+
+    // The figures of every question and of the test, against talovue --stats:
+    // a percentage shown with its sign, none as a dash. By hand (scale
+    // 1&0~-1): question 1 gives everyone 1, so no spread, no index, no
+    // efficiency; totals 2, 1 and 4.
+    void indicesShowTheStatistics() {
+        ClassWindows w;
+        w.view(w.qcm);
+        w.openClass();
+        const TE_Classe& d = w.classe();
+        QCOMPARE(d.Indices->rowCount(), 3);
+        QCOMPARE(row(*d.Indices, 0).mid(3),
+                 (QStringList{"100.00 %", "0.00 %", "25.00 %", "0.00 %", "—", "—"}));
+        QCOMPARE(d.Test->item(0, 0)->text(), QStringLiteral("2.33"));
+        QVERIFY(d.L_Indices->text().contains(QStringLiteral("barème du questionnaire")));
+
+        const auto tables = csvTables(headless(runStats, w.qcm));
+        const auto& rows = tables.at(0);
+        const auto& test = tables.at(1);
+        QCOMPARE(rows.size(), std::size_t(d.Indices->rowCount() + 1));
+        for (int r = 0; r < d.Indices->rowCount(); ++r) {
+            const QStringList& csv = rows[std::size_t(r + 1)];
+            QCOMPARE(d.Indices->item(r, 0)->text(), csv[0]);
+            QCOMPARE(d.Indices->item(r, 2)->text(),
+                     (csv[2].startsWith(QLatin1Char('-')) ? QString() : QStringLiteral("+")) +
+                         QString::number(csv[2].toDouble(), 'f', 2));
+            for (int i = 0; i < QuestionFigureCount; ++i) {
+                const QString cell = d.Indices->item(r, 3 + i)->text();
+                const QString value = csv[20 + i];
+                QCOMPARE(cell,
+                         value.isEmpty() ? QStringLiteral("—") : value + QStringLiteral(" %"));
+                QCOMPARE(d.Indices->item(r, 3 + i)->toolTip(),
+                         plainToolTip(QString::fromStdString(
+                             figureText(static_cast<QuestionFigure>(i)).explanation)));
+            }
+        }
+        QCOMPARE(test.at(0), (QStringList{"mesure", "valeur"}));
+        for (int i = 0; i < TestFigureCount; ++i) {
+            const auto figure = static_cast<TestFigure>(i);
+            const QString value = test.at(std::size_t(i + 1)).at(1);
+            QCOMPARE(d.Test->verticalHeaderItem(i)->text(),
+                     QString::fromStdString(figureText(figure).name));
+            QCOMPARE(d.Test->item(i, 0)->text(),
+                     value.isEmpty()
+                         ? QStringLiteral("—")
+                         : value + (isPercentage(figure) ? QStringLiteral(" %") : QString()));
+        }
+        // Each column says what it measures.
+        QCOMPARE(d.Indices->horizontalHeaderItem(7)->toolTip(),
+                 plainToolTip(QString::fromStdString(
+                     figureText(QuestionFigure::DiscriminationIndex).explanation)));
+    }
+
+    // A key that is wrong: question 1's marked answer is the one the pupils
+    // who do well elsewhere avoid. Its index is negative, and said so.
+    void aWrongKeyIsFlagged() {
+        ClassWindows w;
+        w.put("A.REP", samples::answerFile(sheet("Ana", {ticks({1}), ticks({1, 2}), ticks({1})})));
+        w.put("B.REP", samples::answerFile(sheet("Bob", {ticks({2}), ticks({1}), ticks({2})})));
+        w.put("E.REP", samples::answerFile(sheet("Ève", {ticks({1}), ticks({1, 2}), ticks({1})})));
+        w.view(w.qcm);
+        w.openClass();
+        const TE_Classe& d = w.classe();
+        const QTableWidgetItem* index = d.Indices->item(0, 7);
+        QVERIFY(index->text().startsWith(QLatin1Char('-')));
+        QVERIFY(index->background().style() != Qt::NoBrush);
+        QVERIFY(d.Indices->item(0, 0)->toolTip().contains(
+            QStringLiteral("vérifier la clé de la question")));
+        QCOMPARE(d.Indices->item(1, 0)->background().style(), Qt::NoBrush);
     }
 
     void barsSetTheCorrectProposalsApart() {

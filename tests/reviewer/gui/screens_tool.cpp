@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
         grab(output, QStringLiteral("9-class-pupils"), classe);
         classe.Onglets->setCurrentIndex(1);
         grab(output, QStringLiteral("10-class-questions"), classe);
+        classe.Onglets->setCurrentIndex(2);
+        grab(output, QStringLiteral("10-class-test"), classe);
         classe.Onglets->setCurrentIndex(0);
         classe.hide();
     }
