@@ -1,7 +1,7 @@
 #include "editor_prompts.h"
 
 #include "ansi.h"
-#include "drive_map.h"
+#include "talora_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,16 +77,7 @@ void QtEditorPrompts::progressDone() {
 }
 
 QString taloraFolder() {
-    const auto parsed = DriveMap::fromProcessEnvironment();
-    if (parsed.map) {
-        if (const auto host = parsed.map->hostPath(ansi("C:\\TALORA"))) {
-            const QString folder = QString::fromStdString(*host);
-            if (QDir(folder).exists()) {
-                return folder;
-            }
-        }
-    }
-    return QDir::homePath();
+    return QString::fromStdString(dialogStartFolder());
 }
 
 } // namespace talora::editor

@@ -2,6 +2,7 @@
 
 #include "ansi.h"
 #include "drive_map.h"
+#include "talora_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,12 +31,7 @@ QStringList sampleClassPlaces() {
 }
 
 QString taloraFolder() {
-    const auto parsed = DriveMap::fromProcessEnvironment();
-    char drive = 'C';
-    if (parsed.map) {
-        drive = parsed.map->driveHolding(QDir::currentPath().toStdString()).value_or('C');
-    }
-    return hostFolderOf(QString(QLatin1Char(drive)) + QStringLiteral(":\\TALORA"));
+    return QString::fromStdString(taloraFolderPath());
 }
 
 } // namespace talora

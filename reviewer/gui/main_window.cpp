@@ -16,6 +16,7 @@
 #include "results_dialog.h"
 #include "start_file.h"
 #include "tally.h"
+#include "talora_folder.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -128,7 +129,7 @@ TE_FMAIN::TE_FMAIN(ReviewState& state, const ReviewContext& context, QWidget* pa
     OD_->settings.filter = QStringLiteral("Questionnaire|*.QCM");
     OD_->settings.defaultExtension = QStringLiteral("QCM");
     OD_->settings.fileName = QStringLiteral("*.QCM");
-    OD_->settings.initialFolder = taloraFolder();
+    OD_->settings.initialFolder = QString::fromStdString(dialogStartFolder());
     OD_->settings.places = sampleClassPlaces();
 
     // The wheel component, loaded with its form; no handler of its own here.
@@ -399,7 +400,7 @@ void TE_FMAIN::setHourglass(bool on) {
 void TE_FMAIN::prepareOpenDialog() {
     OD_->settings.fileName = QStringLiteral("*.QCM");
     OD_->settings.filter = QStringLiteral("Questionnaire|*.QCM");
-    OD_->settings.initialFolder = taloraFolder();
+    OD_->settings.initialFolder = QString::fromStdString(dialogStartFolder());
     OD_->settings.places = sampleClassPlaces();
 }
 

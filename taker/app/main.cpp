@@ -1,12 +1,12 @@
 // TALOXE: the pupils' test-taking program.
 #include "ansi.h"
 #include "byte_arguments.h"
-#include "drive_map.h"
 #include "french_qt.h"
 #include "journal.h"
 #include "taker_boxes.h"
 #include "taker_command_line.h"
 #include "taker_window.h"
+#include "talora_folder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,18 +38,9 @@ QString picturePath() {
     return QFileInfo::exists(packaged) ? QDir::cleanPath(packaged) : QString();
 }
 
-// C:\TALORA through the drive map, as the installer and TALOVUE see it.
-QString taloraFolder() {
-    const auto parsed = DriveMap::fromProcessEnvironment();
-    if (!parsed.map) {
-        return {};
-    }
-    const auto host = parsed.map->hostPath(ansi("C:\\TALORA"));
-    return host ? QString::fromStdString(*host) : QString();
-}
-
 std::optional<std::string> chooseQuestionnaire(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Choisir un questionnaire"), taloraFolder(),
+    QFileDialog dialog(parent, QStringLiteral("Choisir un questionnaire"),
+                       QString::fromStdString(talora::dialogStartFolder()),
                        QStringLiteral("Questionnaire (*.QCM *.qcm *.Qcm)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,9 +1,11 @@
 #include "drive_map.h"
 #include "host_drives.h"
+#include "talora_folder.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -196,4 +198,63 @@ TEST(HostDrives, TypesExistenceAndFreeSpace) {
 }
 
 } // namespace
+} // namespace talora
+
+namespace talora {
+namespace {
+
+// Sets an environment variable for a scope, and puts it back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+// The one folder where all four programs' dialogs start.
+TEST(TaloraFolder, TheCurrentDrivesThenCsThenHome) {
+    const auto map = *DriveMap::parse("C=/srv/c;E=/media/e:removable").map;
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"/media/e/TALORA", "/media/e/TALORA"},
+        {"/media/e/autre/dossier", "/media/e/TALORA"},
+        {"/srv/c", "/srv/c/TALORA"},
+        {"/ailleurs", "/srv/c/TALORA"},
+        {"", "/srv/c/TALORA"}};
+    for (const auto& [current, expected] : cases) {
+        EXPECT_EQ(taloraFolderOf(map, current), expected) << current;
+    }
+    EXPECT_EQ(taloraFolderOf(*DriveMap::parse("D=/srv/d").map, "/ailleurs"), std::nullopt);
+
+    // The process's rule, and the home folder when TALORA does not exist.
+    testing::TempFolder drive;
+    testing::TempFolder home;
+    const ScopedVariable drives("TALORA_DRIVES", ("C=" + drive.path().string()).c_str());
+    const ScopedVariable homeVariable("HOME", home.path().string().c_str());
+    EXPECT_EQ(taloraFolderPath(), drive.path().string() + "/TALORA");
+    EXPECT_EQ(dialogStartFolder(), home.path().string());
+    std::filesystem::create_directories(drive.path() / "TALORA");
+    EXPECT_EQ(dialogStartFolder(), drive.path().string() + "/TALORA");
+    const ScopedVariable none("TALORA_DRIVES", "");
+    EXPECT_EQ(taloraFolderPath(), "");
+    EXPECT_EQ(dialogStartFolder(), home.path().string());
+}
+
 } // namespace talora

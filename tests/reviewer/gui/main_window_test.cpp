@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include <filesystem>
+
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +125,9 @@ class MainWindowTest : public QObject {
 private slots:
     void initTestCase() {
         qputenv("TALORA_DRIVES", QByteArray::fromStdString("C=" + driveC.path().string()));
+        // The open dialog starts in C:\TALORA when it exists (the home
+        // folder otherwise), as the other programs' dialogs do.
+        std::filesystem::create_directories(driveC.path() / "TALORA");
     }
 
     void modeToggle_data() {
