@@ -25,6 +25,11 @@ int DosTextReader::peek() {
             return -1;
         }
     }
+    if (taken_ >= limit_) {
+        overLimit_ = true;
+        ended_ = true;
+        return -1;
+    }
     const int byte = buffer_[pos_];
     if (byte == CtrlZ) {
         ended_ = true;

@@ -13,6 +13,7 @@
 #include "short_string.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace talora {
@@ -32,10 +33,19 @@ public:
     bool atEnd();
     [[nodiscard]] bool failed() const { return failed_; }
 
+    // Reads no byte past the first `bytes` of the file: a byte wanted beyond
+    // them ends the text there and marks the reader as over its limit (a
+    // file far larger than its format allows is not read through).
+    void limitTo(std::size_t bytes) { limit_ = bytes; }
+    [[nodiscard]] bool overLimit() const { return overLimit_; }
+
 private:
     // The next byte without taking it; -1 at the end of the readable text.
     int peek();
-    void take() { ++pos_; }
+    void take() {
+        ++pos_;
+        ++taken_;
+    }
 
     ReadableFile& file_;
     std::array<std::uint8_t, 4096> buffer_{};
@@ -43,6 +53,9 @@ private:
     std::size_t len_ = 0;
     bool ended_ = false; // end of file or Ctrl-Z seen
     bool failed_ = false;
+    std::size_t taken_ = 0; // bytes of the file taken into lines or line ends
+    std::size_t limit_ = static_cast<std::size_t>(-1);
+    bool overLimit_ = false;
 };
 
 } // namespace talora

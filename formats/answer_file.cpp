@@ -14,11 +14,12 @@ namespace {
 bool readInto(DosTextReader& reader, ShortString& field) {
     auto line = reader.readLine();
     field = line.text;
-    return line.ok;
+    return line.ok && !reader.overLimit();
 }
 } // namespace
 
 bool readSheetHead(DosTextReader& reader, AnswerSheet& sheet) {
+    reader.limitTo(MaxAnswerFileBytes);
     return readInto(reader, sheet.pupilName) && readInto(reader, sheet.questionnaireName);
 }
 
@@ -45,7 +46,7 @@ SheetRead readSheetFile(FileSystem& files, const std::optional<std::string>& pat
     DosTextReader reader(*file);
     if (!readSheetHead(reader, sheet)) {
         file->close();
-        return SheetRead::Unreadable;
+        return reader.overLimit() ? SheetRead::TooLarge : SheetRead::Unreadable;
     }
     if (!namesQuestionnaire(questionnairePath, sheet.questionnaireName)) {
         file->close();
@@ -55,6 +56,9 @@ SheetRead readSheetFile(FileSystem& files, const std::optional<std::string>& pat
     // Closing a file opened for reading loses nothing: a close that fails
     // after the whole sheet was read does not make it unreadable.
     file->close();
+    if (reader.overLimit()) {
+        return SheetRead::TooLarge;
+    }
     return read ? SheetRead::Read : SheetRead::Unreadable;
 }
 

@@ -8,6 +8,7 @@
 #include "short_string.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,12 +32,18 @@ struct AnswerSheet {
 // taken into the ANSI code page, equals the line after folding a-z to A-Z.
 bool namesQuestionnaire(std::string_view questionnairePath, std::string_view questionnaireName);
 
-// Reads lines 1 and 2 into the sheet. False when a read failed.
+// The largest answer file: six lines of 255 bytes, each with its CR LF. A
+// file whose six lines have not ended by then is no answer file; it is not
+// read further (a huge or sparse file would take minutes to skip through).
+inline constexpr std::size_t MaxAnswerFileBytes = 6 * (255 + 2);
+
+// Reads lines 1 and 2 into the sheet. False when a read failed or the lines
+// run past MaxAnswerFileBytes (reader.overLimit() then tells).
 bool readSheetHead(DosTextReader& reader, AnswerSheet& sheet);
-// Reads lines 3 to 6 into the sheet. False when a read failed.
+// Reads lines 3 to 6 into the sheet. False as readSheetHead.
 bool readSheetTail(DosTextReader& reader, AnswerSheet& sheet);
 
-enum class SheetRead { Read, OtherQuestionnaire, Unreadable };
+enum class SheetRead { Read, OtherQuestionnaire, Unreadable, TooLarge };
 
 // The full name of the answer file `name` in `folder` (a host folder ending
 // in "/"); nullopt when it would not fit a ShortString (such a name is

@@ -17,6 +17,7 @@
 #include "reference_report.h"
 #include "tally.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace talora;
@@ -81,6 +82,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AnswerSheet& sheet = state->sheet;
     // The host name "GÉO.QCM" in the code page, for the match rule.
     const bool matches = upperAscii(referenceLine(lines, 1)) == "G\xC9O.QCM";
+    // An answer file is not read past MaxAnswerFileBytes: lines 1 and 2 (and
+    // 3 to 6 when they match) that end beyond are refused as too large. Lines
+    // that end right at the limit may tip either way, by the byte looked at
+    // after the last one (an LF after a CR, or a Ctrl-Z).
+    const auto endOf = [&](std::size_t i) {
+        return i < lines.size() ? lines[i].endOffset : std::min(bytes.find('\x1a'), bytes.size());
+    };
+    const std::size_t needed = matches ? endOf(5) : endOf(1);
+    const bool tooLarge = endOf(1) > MaxAnswerFileBytes || needed > MaxAnswerFileBytes;
+    const bool saidTooLarge = boxes.shown.size() == 1 && boxes.shown[0] == text::AnswerFileTooLarge;
+    if (failAt > bytes.size() && tooLarge) {
+        FUZZ_CHECK(!read && saidTooLarge);
+        return 0;
+    }
+    if (failAt > bytes.size() && saidTooLarge) {
+        FUZZ_CHECK(endOf(1) == MaxAnswerFileBytes || needed == MaxAnswerFileBytes);
+        return 0;
+    }
     if (failAt > bytes.size()) {
         // A sheet that names another questionnaire is refused, one that
         // matches is read, whatever its close.

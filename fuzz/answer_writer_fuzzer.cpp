@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         AnswerSheet read;
         const SheetRead outcome =
             readSheetFile(files, std::string("/classe/PUPIL.REP"), "/classe/X.QCM", read);
-        FUZZ_CHECK(outcome != SheetRead::Unreadable);
+        FUZZ_CHECK(outcome != SheetRead::Unreadable && outcome != SheetRead::TooLarge);
         FUZZ_CHECK(read.pupilName == sheet.pupilName.view());
         FUZZ_CHECK(read.questionnaireName == sheet.questionnaireName.view());
         if (outcome == SheetRead::Read) {

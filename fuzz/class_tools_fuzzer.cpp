@@ -16,6 +16,7 @@
 // its correct proposals; then the sheets, separated by 0x01, each of up to
 // five fields (name, start, end, help calls, answers) separated by 0x02.
 #include "ansi.h"
+#include "answer_file.h"
 #include "class_commands.h"
 #include "fuzz_support.h"
 #include "reference_lines.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -338,6 +340,30 @@ bool sameNumber(const std::string& cell, const std::string& csv) {
     return !cell.empty() && std::strtod(cell.c_str(), nullptr) == std::strtod(csv.c_str(), nullptr);
 }
 
+// A start or end cell: the date-time of a sheet's "JJ/MM/AAAA HH:MM:SS"
+// (days since 30/12/1899 and the share of the day; from 1901, clear of the
+// spreadsheets' own 1900 leap day), else the text as the CSV gives it.
+bool sameMoment(const std::string& cell, const std::string& csv) {
+    const auto moment = parseSheetTime(csv);
+    if (!moment || moment->year < 1900) {
+        return csvCell(cell) == csv;
+    }
+    if (moment->year == 1900) {
+        return !cell.empty() && std::strtod(cell.c_str(), nullptr) > 0;
+    }
+    const auto days = [](long y, long m, long d) { // days from 1 March of year 0
+        y -= m <= 2;
+        const long era = y / 400;
+        const long yoe = y - era * 400;
+        const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    };
+    const double expected =
+        static_cast<double>(days(moment->year, moment->month, moment->day) - days(1899, 12, 30)) +
+        (moment->hour * 3600.0 + moment->minute * 60.0 + moment->second) / 86400.0;
+    return !cell.empty() && std::abs(std::strtod(cell.c_str(), nullptr) - expected) < 1e-6;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -412,6 +438,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
         const auto row = std::find_if(table.begin() + 1, table.end(),
                                       [&s](const Row& r) { return r[0] == s.file; });
+        // A sheet whose lines run past the largest answer file is left out
+        // (right at the limit it may tip either way).
+        const auto endOf = [&](std::size_t i) {
+            return i < lines.size() ? lines[i].endOffset
+                                    : std::min(s.bytes.find('\x1a'), s.bytes.size());
+        };
+        const std::size_t needed = std::max(endOf(1), name == "Q.QCM" ? endOf(5) : 0);
+        if (needed > MaxAnswerFileBytes || (needed == MaxAnswerFileBytes && row == table.end())) {
+            FUZZ_CHECK(row == table.end());
+            continue;
+        }
         if (name != "Q.QCM") {
             FUZZ_CHECK(row == table.end()); // another questionnaire's sheet
             continue;
@@ -465,9 +502,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The CSV's text form of a cell: a formula-like text behind an
         // apostrophe, NUL as \x00.
         FUZZ_CHECK(csvCell(cell('A')) == r[0]);
-        for (const char column : {'B', 'C', 'D'}) {
-            FUZZ_CHECK(csvCell(cell(column)) == r[static_cast<std::size_t>(column - 'A')]);
-        }
+        FUZZ_CHECK(csvCell(cell('B')) == r[1]);
+        FUZZ_CHECK(sameMoment(cell('C'), r[2]) && sameMoment(cell('D'), r[3]));
         FUZZ_CHECK(csvCell(cell('E')) == r[4] || sameNumber(cell('E'), r[4]));
         for (const char column : {'F', 'G', 'H', 'I', 'J'}) {
             FUZZ_CHECK(sameNumber(cell(column), r[static_cast<std::size_t>(column - 'A')]));

@@ -18,6 +18,9 @@ inline constexpr std::string_view ReadQuestionnaireFailed = "Erreur en lecture d
 inline constexpr std::string_view LoadFailed = "Erreur au chargement du fichier";
 inline constexpr std::string_view OpenAnswerFileFailed = "Impossible d'ouvrir le fichier";
 inline constexpr std::string_view Mismatch = "Correspondance des fichiers QCM et REP incorrecte";
+// A file far larger than any answer file: not read through.
+inline constexpr std::string_view AnswerFileTooLarge =
+    "Ce fichier est trop grand pour être un fichier de réponses : il n'a pas été lu.";
 inline constexpr std::string_view ScaleUnreadable =
     "Erreur en lecture du fichier barème...\rApplication du bareme par défaut";
 inline constexpr std::string_view ScaleFieldBad = "Erreur dans le fichier barème...";

@@ -76,11 +76,31 @@ QString privateLockFolder(const QString& tmp, unsigned userId) {
     return trusted ? QFile::decodeName(path) : QString();
 }
 
+bool ownRuntimeFolder(const QString& folder, unsigned userId) {
+    if (folder.isEmpty()) {
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(folder);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    const bool own = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == userId &&
+                     (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    ::close(fd);
+    return own;
+}
+
+QString runtimeFolderOf(std::string_view xdgRuntimeDir, const QString& tmp, unsigned userId) {
+    const QString given =
+        QString::fromLocal8Bit(xdgRuntimeDir.data(), static_cast<qsizetype>(xdgRuntimeDir.size()));
+    return ownRuntimeFolder(given, userId) ? given : privateLockFolder(tmp, userId);
+}
+
 QString runtimeFolder() {
-    const auto folder = environment("XDG_RUNTIME_DIR");
-    return folder.empty()
-               ? privateLockFolder(QDir::tempPath(), static_cast<unsigned>(::getuid()))
-               : QString::fromLocal8Bit(folder.data(), static_cast<qsizetype>(folder.size()));
+    return runtimeFolderOf(environment("XDG_RUNTIME_DIR"), QDir::tempPath(),
+                           static_cast<unsigned>(::getuid()));
 }
 
 SingleInstance::SingleInstance(const QString& lockPath) : path_(lockPath) {

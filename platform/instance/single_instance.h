@@ -24,10 +24,17 @@ std::string displayKey(std::string_view waylandDisplay, std::string_view display
 // reads the other's file as a copy that runs.
 QString instanceLockName(std::string_view program, unsigned userId, std::string_view displayKey);
 
-// The folder of the lock: XDG_RUNTIME_DIR, or when it is unset a folder of
-// the temporary folder that only the user owns (privateLockFolder); empty
-// when there is none to trust.
+// The folder of the lock and of the hand-over socket: XDG_RUNTIME_DIR when
+// it is the user's own (ownRuntimeFolder), otherwise (unset, another user's,
+// open to the others' writes) a folder of the temporary folder that only the
+// user owns (privateLockFolder); empty when there is none to trust. Another
+// local user can then neither take the lock first nor listen in the
+// teacher's place for the names of the files opened.
 QString runtimeFolder();
+QString runtimeFolderOf(std::string_view xdgRuntimeDir, const QString& tmp, unsigned userId);
+// A real folder (not a link) that userId owns and that neither its group nor
+// the others can write.
+bool ownRuntimeFolder(const QString& folder, unsigned userId);
 
 // "talora-UID" in the shared temporary folder tmp, made mode 0700 when
 // missing. Empty when what bears that name is not a folder of the user's

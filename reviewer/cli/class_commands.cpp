@@ -13,14 +13,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <vector>
 
 namespace talora {
 namespace {
+
+constexpr const char* ClassTooLargeText =
+    "La classe est trop grande pour la mémoire disponible : la commande est abandonnée et rien "
+    "n'a été écrit.";
 
 using Row = std::vector<std::string>;
 
@@ -237,8 +243,10 @@ std::string csvField(const std::string& utf8, bool isText) {
     return quoted + "\"";
 }
 
-int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream&, const std::string& classList) {
+namespace {
+
+int summaryOf(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+              std::ostream& out, const std::string& classList) {
     const auto run = collectWithRoll(questionnaire, classList, context);
     if (!run) {
         return exitcode::Failed;
@@ -304,13 +312,38 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
     return exitcode::Done;
 }
 
-int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream& err) {
-    return runSummary(questionnaire, format, context, out, err, {});
+// A class too large for the memory at hand ends the command with a French
+// message, not a crash. What the command prints goes out only once it is
+// whole, so that nothing half-written is left; a workbook is written under a
+// temporary name that goes with the failure.
+template <class Command>
+int withinMemory(const ReviewContext& context, std::ostream& out, Command command) {
+    try {
+        std::ostringstream buffered;
+        // A stream that cannot grow would only note it in its state and
+        // keep what it has: memory running out there is said as anywhere.
+        buffered.exceptions(std::ios::badbit);
+        const int status = command(buffered);
+        if (!buffered) {
+            throw std::bad_alloc();
+        }
+        const std::string text = std::move(buffered).str();
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return status;
+    } catch (const std::bad_alloc&) {
+        try {
+            ShowErrorBox(context, ClassTooLargeText);
+        } catch (const std::bad_alloc&) {
+            std::fputs("Erreur: ", stderr);
+            std::fputs(ClassTooLargeText, stderr);
+            std::fputs("\n", stderr);
+        }
+        return exitcode::Failed;
+    }
 }
 
-int runAnswers(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream&, const std::string& classList) {
+int answersOf(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+              std::ostream& out, const std::string& classList) {
     const auto run = collectWithRoll(questionnaire, classList, context);
     if (!run) {
         return exitcode::Failed;
@@ -354,8 +387,8 @@ int runAnswers(const std::string& questionnaire, TableFormat format, const Revie
     return exitcode::Done;
 }
 
-int runExport(const std::string& questionnaire, const std::string& output,
-              const ReviewContext& context, std::ostream&, const std::string& classList) {
+int exportOf(const std::string& questionnaire, const std::string& output,
+             const ReviewContext& context, const std::string& classList) {
     const auto run = collectWithRoll(questionnaire, classList, context);
     if (!run) {
         return exitcode::Failed;
@@ -372,8 +405,8 @@ int runExport(const std::string& questionnaire, const std::string& output,
     return exitcode::Done;
 }
 
-int runStats(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-             std::ostream& out, std::ostream&) {
+int statsOf(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+            std::ostream& out) {
     auto state = std::make_unique<ReviewState>();
     const auto results = collect(questionnaire, *state, context);
     if (!results) {
@@ -478,6 +511,41 @@ int runStats(const std::string& questionnaire, TableFormat format, const ReviewC
     }
     writeTable(out, {"Mesure", "Valeur"}, test, {true, false});
     return exitcode::Done;
+}
+
+} // namespace
+
+int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+               std::ostream& out, std::ostream&, const std::string& classList) {
+    return withinMemory(context, out, [&](std::ostream& buffered) {
+        return summaryOf(questionnaire, format, context, buffered, classList);
+    });
+}
+
+int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+               std::ostream& out, std::ostream& err) {
+    return runSummary(questionnaire, format, context, out, err, {});
+}
+
+int runAnswers(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+               std::ostream& out, std::ostream&, const std::string& classList) {
+    return withinMemory(context, out, [&](std::ostream& buffered) {
+        return answersOf(questionnaire, format, context, buffered, classList);
+    });
+}
+
+int runExport(const std::string& questionnaire, const std::string& output,
+              const ReviewContext& context, std::ostream& err, const std::string& classList) {
+    return withinMemory(context, err, [&](std::ostream&) {
+        return exportOf(questionnaire, output, context, classList);
+    });
+}
+
+int runStats(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
+             std::ostream& out, std::ostream&) {
+    return withinMemory(context, out, [&](std::ostream& buffered) {
+        return statsOf(questionnaire, format, context, buffered);
+    });
 }
 
 } // namespace talora

@@ -18,6 +18,9 @@ bool ReadAnswerSheet(ReviewState& state, const ReviewContext& context) {
     case SheetRead::OtherQuestionnaire:
         ShowErrorBox(context, text::Mismatch);
         return false;
+    case SheetRead::TooLarge:
+        ShowErrorBox(context, text::AnswerFileTooLarge);
+        return false;
     case SheetRead::Unreadable:
         break;
     }

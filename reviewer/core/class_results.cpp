@@ -111,6 +111,11 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
         case SheetRead::Unreadable:
             results.leftOut.push_back({name, "ne peut pas être ouvert"});
             break;
+        case SheetRead::TooLarge:
+            results.leftOut.push_back(
+                {name, "est trop grand pour un fichier de réponses (ses six lignes dépassent " +
+                           integerText(MaxAnswerFileBytes) + " octets)"});
+            break;
         }
     }
     return results;

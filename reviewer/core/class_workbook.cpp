@@ -1,6 +1,7 @@
 #include "class_workbook.h"
 
 #include "ansi.h"
+#include "answer_file.h"
 #include "class_answers.h"
 #include "file_failure_reason.h"
 #include "host_io.h"
@@ -9,6 +10,7 @@
 #include "paths.h"
 #include "pending_file.h"
 
+#include <unzip.h>
 #include <xlsxwriter.h>
 
 #include <array>
@@ -16,11 +18,14 @@
 #include <charconv>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <locale.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
@@ -39,6 +44,7 @@ struct XlsxWriter {
     X(worksheet_write_number)                                                                      \
     X(worksheet_write_string)                                                                      \
     X(worksheet_write_blank)                                                                       \
+    X(worksheet_write_datetime)                                                                    \
     X(worksheet_set_column)                                                                        \
     X(worksheet_autofilter)                                                                        \
     X(worksheet_freeze_panes)                                                                      \
@@ -69,6 +75,41 @@ const XlsxWriter* loadXlsxWriter() {
         TALORA_XLSX_FUNCTIONS(TALORA_XLSX_BIND)
 #undef TALORA_XLSX_BIND
         // Left loaded: the writer is used again for the next workbook.
+        return whole ? std::move(functions) : nullptr;
+    }();
+    return loaded.get();
+}
+
+// The zip reader that comes with the writer (the writer's own zip library,
+// already loaded with it), to read the workbook back before it takes its name.
+struct ZipReader {
+#define TALORA_UNZIP_FUNCTIONS(X)                                                                  \
+    X(unzOpen64)                                                                                   \
+    X(unzClose)                                                                                    \
+    X(unzGoToFirstFile)                                                                            \
+    X(unzGoToNextFile)                                                                             \
+    X(unzGetCurrentFileInfo64)                                                                     \
+    X(unzOpenCurrentFile)                                                                          \
+    X(unzReadCurrentFile)                                                                          \
+    X(unzCloseCurrentFile)
+#define TALORA_UNZIP_POINTER(name) decltype(&::name) name = nullptr;
+    TALORA_UNZIP_FUNCTIONS(TALORA_UNZIP_POINTER)
+#undef TALORA_UNZIP_POINTER
+};
+
+const ZipReader* loadZipReader() {
+    static const std::unique_ptr<ZipReader> loaded = []() -> std::unique_ptr<ZipReader> {
+        void* library = ::dlopen(TALORA_MINIZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return nullptr;
+        }
+        auto functions = std::make_unique<ZipReader>();
+        bool whole = true;
+#define TALORA_UNZIP_BIND(name)                                                                    \
+    functions->name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                \
+    whole = whole && functions->name != nullptr;
+        TALORA_UNZIP_FUNCTIONS(TALORA_UNZIP_BIND)
+#undef TALORA_UNZIP_BIND
         return whole ? std::move(functions) : nullptr;
     }();
     return loaded.get();
@@ -127,7 +168,7 @@ std::string utf8(std::string_view ansiText) {
 // library's result once at the end (workbook_close reports the first fault).
 class Writer {
 public:
-    explicit Writer(lxw_workbook* wb) : wb_(wb) {
+    Writer(lxw_workbook* wb, std::string folder) : wb_(wb), folder_(std::move(folder)) {
         title_ = xlsx->workbook_add_format(wb_);
         xlsx->format_set_bold(title_);
         xlsx->format_set_bg_color(title_, 0xDDE4F0);
@@ -161,6 +202,13 @@ public:
             xlsx->format_set_bg_color(l, colour);
             xlsx->format_set_pattern(l, LXW_PATTERN_SOLID);
             legends_[static_cast<std::size_t>(verdict)] = l;
+            failed_ = failed_ || f == nullptr || l == nullptr;
+        }
+        dateTime_ = xlsx->workbook_add_format(wb_);
+        xlsx->format_set_num_format(dateTime_, "dd/mm/yyyy hh:mm:ss");
+        for (const lxw_format* f : std::initializer_list<const lxw_format*>{
+                 title_, whole_, decimals_, percent_, bold_, boldPercent_, dateTime_}) {
+            failed_ = failed_ || f == nullptr;
         }
     }
 
@@ -168,9 +216,22 @@ public:
         lxw_worksheet* ws = xlsx->workbook_add_worksheet(wb_, name);
         if (ws == nullptr) {
             failed_ = true;
+        } else {
+            sheets_.push_back({ws, 0, -1});
         }
         return ws;
     }
+    // The rows each sheet holds, in the order the sheets were added.
+    [[nodiscard]] std::vector<long> rowCounts() const {
+        std::vector<long> counts;
+        for (const auto& s : sheets_) {
+            counts.push_back(s.rows);
+        }
+        return counts;
+    }
+    // Whether the workbook's folder was found full while the sheets were
+    // spooled there (the library does not say why a spool write failed).
+    [[nodiscard]] bool sawFullDisk() const { return sawFullDisk_; }
     // A NUL byte would end the cell's text: it is written \x00, as in the CSV.
     // "_xHHHH_" is how the file format writes a control character, so a text
     // of the sheet's own that starts so keeps its "_" written "_x005F_", also
@@ -193,13 +254,35 @@ public:
                 shown += c;
             }
         }
+        cell(ws, row);
         check(xlsx->worksheet_write_string(ws, row, col, shown.c_str(), format));
     }
     void number(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, double value, lxw_format* format) {
+        cell(ws, row);
         check(xlsx->worksheet_write_number(ws, row, col, value, format));
     }
     void blank(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, lxw_format* format) {
+        cell(ws, row);
         check(xlsx->worksheet_write_blank(ws, row, col, format));
+    }
+    // A moment as the sheet writes it ("JJ/MM/AAAA HH:MM:SS"): a date-time
+    // cell shown so; any other text stays a text, as written.
+    void moment(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, std::string_view ansiText) {
+        const auto time = parseSheetTime(ansiText);
+        // Spreadsheets count their days from 1900.
+        if (!time || time->year < 1900) {
+            text(ws, row, col, utf8(ansiText));
+            return;
+        }
+        lxw_datetime value{};
+        value.year = time->year;
+        value.month = time->month;
+        value.day = time->day;
+        value.hour = time->hour;
+        value.min = time->minute;
+        value.sec = time->second;
+        cell(ws, row);
+        check(xlsx->worksheet_write_datetime(ws, row, col, &value, dateTime_));
     }
     void titles(lxw_worksheet* ws, lxw_row_t row, const std::vector<std::string>& names) {
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -225,10 +308,34 @@ public:
     lxw_format* title_;
     std::array<lxw_format*, 3> verdicts_{};
     std::array<lxw_format*, 3> legends_{};
+    lxw_format* dateTime_;
 
 private:
+    // A cell written at row: a new row is counted, and the folder's free
+    // room looked at (the rows go to the spool as they are left).
+    void cell(lxw_worksheet* ws, lxw_row_t row) {
+        for (auto& s : sheets_) {
+            if (s.sheet == ws && s.last != static_cast<long>(row)) {
+                s.last = static_cast<long>(row);
+                ++s.rows;
+                struct statvfs fs {};
+                if (::statvfs(folder_.c_str(), &fs) == 0 && fs.f_bavail == 0) {
+                    sawFullDisk_ = true;
+                }
+            }
+        }
+    }
+
+    struct SheetRows {
+        lxw_worksheet* sheet;
+        long rows;
+        long last;
+    };
     lxw_workbook* wb_;
+    std::string folder_;
+    std::vector<SheetRows> sheets_;
     bool failed_ = false;
+    bool sawFullDisk_ = false;
 };
 
 void writePupils(Writer& w, const ClassWorkbook& content) {
@@ -253,8 +360,8 @@ void writePupils(Writer& w, const ClassWorkbook& content) {
     for (const auto& p : pupils) {
         w.text(ws, row, 0, p.answerFile);
         w.text(ws, row, 1, utf8(p.sheet.pupilName));
-        w.text(ws, row, 2, utf8(p.sheet.startText));
-        w.text(ws, row, 3, utf8(p.sheet.endText));
+        w.moment(ws, row, 2, p.sheet.startText);
+        w.moment(ws, row, 3, p.sheet.endText);
         // The help calls as the sheet gives them: a number when it is one.
         const std::string help = utf8(p.sheet.helpCallsText);
         const auto first = help.find_first_not_of(' ');
@@ -487,13 +594,148 @@ void writeClass(Writer& w, const ClassWorkbook& content) {
 }
 
 // libxlsxwriter keeps no errno of its own failures: a full disk is told by
-// the disk itself.
-int failureOf(const std::string& folder, int error) {
+// the disk itself, a file-size limit by the process's limits. A workbook
+// that reads back short with no error seen lost a write to its spool files
+// (beside it): a file-size limit or, failing that, a full disk (the spool
+// files are gone by then, and the room they took is free again).
+int failureOf(const std::string& folder, int error, bool shortRead) {
     struct statvfs fs {};
-    if (::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0) {
+    if (error == ENOSPC || (::statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == 0)) {
+        return ENOSPC;
+    }
+    if (error != 0 && error != EIO) {
+        return error;
+    }
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        return EFBIG;
+    }
+    if (shortRead) {
         return ENOSPC;
     }
     return error != 0 ? error : EIO;
+}
+
+// The library writes its own lines (in English) on standard error: they are
+// sent nowhere while a workbook is written, and the reason is said in French.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) {
+            ::dup2(null, 2);
+        }
+        if (null >= 0) {
+            ::close(null);
+        }
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, 2);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// An XML part ends with the end tag of the element it opened first.
+bool rootClosed(std::string_view xml) {
+    std::size_t at = 0;
+    while ((at = xml.find('<', at)) != std::string_view::npos && at + 1 < xml.size() &&
+           (xml[at + 1] == '?' || xml[at + 1] == '!')) {
+        ++at;
+    }
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t end = xml.find_first_of(" \t\r\n/>", at + 1);
+    if (end == std::string_view::npos || end == at + 1) {
+        return false;
+    }
+    const std::string close = "</" + std::string(xml.substr(at + 1, end - at - 1)) + ">";
+    const std::size_t last = xml.find_last_not_of(" \t\r\n");
+    return last != std::string_view::npos && last + 1 >= close.size() &&
+           xml.substr(last + 1 - close.size(), close.size()) == close;
+}
+
+std::size_t occurrences(std::string_view text, std::string_view word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string_view::npos;
+         at = text.find(word, at + word.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The workbook read back as a spreadsheet program reads it: every part of
+// the size the zip's directory gives, with its checksum right and its root
+// element closed, and every sheet with all the rows written to it. The rows
+// went to spool files first, whose failed writes the library does not see.
+bool readsBackWhole(const std::string& name, const std::vector<long>& rows) {
+    const ZipReader* zip = loadZipReader();
+    if (zip == nullptr) {
+        return false;
+    }
+    unzFile file = zip->unzOpen64(name.c_str());
+    if (file == nullptr) {
+        return false;
+    }
+    std::size_t sheets = 0;
+    std::vector<char> buffer(1 << 16);
+    bool whole = zip->unzGoToFirstFile(file) == UNZ_OK;
+    while (whole) {
+        unz_file_info64 info{};
+        std::array<char, 512> entry{};
+        if (zip->unzGetCurrentFileInfo64(file, &info, entry.data(), entry.size() - 1, nullptr, 0,
+                                         nullptr, 0) != UNZ_OK ||
+            zip->unzOpenCurrentFile(file) != UNZ_OK) {
+            whole = false;
+            break;
+        }
+        std::string content;
+        for (;;) {
+            const int n =
+                zip->unzReadCurrentFile(file, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (n <= 0) {
+                whole = n == 0;
+                break;
+            }
+            content.append(buffer.data(), static_cast<std::size_t>(n));
+        }
+        // Closing the part checks its checksum.
+        whole = zip->unzCloseCurrentFile(file) == UNZ_OK && whole &&
+                content.size() == info.uncompressed_size;
+        const std::string_view part(entry.data());
+        if (whole && (part.ends_with(".xml") || part.ends_with(".rels"))) {
+            whole = rootClosed(content);
+        }
+        constexpr std::string_view SheetPart = "xl/worksheets/sheet";
+        if (whole && part.starts_with(SheetPart) && part.ends_with(".xml")) {
+            const auto number = parseInteger<std::size_t>(
+                part.substr(SheetPart.size(), part.size() - SheetPart.size() - 4));
+            whole =
+                number && number.value >= 1 && number.value <= rows.size() &&
+                occurrences(content, "<row ") == static_cast<std::size_t>(rows[number.value - 1]);
+            ++sheets;
+        }
+        if (!whole) {
+            break;
+        }
+        const int next = zip->unzGoToNextFile(file);
+        if (next == UNZ_END_OF_LIST_OF_FILE) {
+            break;
+        }
+        whole = next == UNZ_OK;
+    }
+    zip->unzClose(file);
+    return whole && sheets == rows.size();
 }
 
 } // namespace
@@ -506,12 +748,24 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
     const std::string folder =
         target.parent_path().empty() ? std::string(".") : target.parent_path().string();
     const std::string shown = "Le classeur « " + path + " » n'a pas pu être enregistré : ";
-    auto failed = [&](int error) {
-        return shown + fileFailureReason(failureOf(folder, error)) + ".";
+    auto failed = [&](int error, bool shortRead = false) {
+        return shown + fileFailureReason(failureOf(folder, error, shortRead)) + ".";
     };
 
+    // A library that cannot be mapped for want of memory is no missing one.
+    const auto unloaded = [&](const char* library) {
+        const char* why = ::dlerror();
+        if (why != nullptr && (std::strstr(why, "allocate memory") != nullptr ||
+                               std::strstr(why, "failed to map") != nullptr)) {
+            return failed(ENOMEM);
+        }
+        return shown + "la bibliothèque " + library + " est introuvable ou incomplète.";
+    };
     if (loadXlsxWriter() == nullptr) {
-        return shown + "la bibliothèque libxlsxwriter est introuvable ou incomplète.";
+        return unloaded("libxlsxwriter");
+    }
+    if (loadZipReader() == nullptr) {
+        return unloaded("libminizip");
     }
 
     // Unnamed until whole (or under a hidden name where the file system
@@ -527,28 +781,57 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
         pending->discard();
         return failed(ENOMEM);
     }
-    // The library writes by name: the pending file's own descriptor's.
+    // The library writes by name: the pending file's own descriptor's. Its
+    // spool files go beside the workbook, so that a full disk there is the
+    // workbook's own, found by the read-back below.
     const std::string writeName = "/proc/self/fd/" + integerText(pending->fd());
+    std::string spoolFolder = folder;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    errno = 0;
-    lxw_workbook* wb = xlsx->workbook_new_opt(writeName.c_str(), &options);
-    if (wb == nullptr) {
-        const int e = errno;
-        pending->discard();
-        return failed(e);
+    options.tmpdir = spoolFolder.data();
+    bool sawFullDisk = false;
+    std::vector<long> rows;
+    lxw_error closed = LXW_NO_ERROR;
+    int closeError = 0;
+    bool written = false;
+    {
+        const QuietStandardError quiet;
+        errno = 0;
+        lxw_workbook* wb = xlsx->workbook_new_opt(writeName.c_str(), &options);
+        if (wb == nullptr) {
+            const int e = errno;
+            pending->discard();
+            return failed(e);
+        }
+        // The library's workbook is closed (and freed) on every way out.
+        struct Closer {
+            lxw_workbook* wb;
+            ~Closer() {
+                if (wb != nullptr) {
+                    xlsx->workbook_close(wb);
+                }
+            }
+        } closer{wb};
+        Writer w(wb, folder);
+        writePupils(w, content);
+        writeAnswers(w, content);
+        writeQuestions(w, content);
+        writeClass(w, content);
+        errno = 0;
+        closer.wb = nullptr;
+        closed = xlsx->workbook_close(wb);
+        closeError = errno;
+        sawFullDisk = w.sawFullDisk();
+        rows = w.rowCounts();
+        written = closed == LXW_NO_ERROR && !w.failed();
     }
-    Writer w(wb);
-    writePupils(w, content);
-    writeAnswers(w, content);
-    writeQuestions(w, content);
-    writeClass(w, content);
-    errno = 0;
-    const lxw_error closed = xlsx->workbook_close(wb);
-    const int closeError = errno;
-    if (closed != LXW_NO_ERROR || w.failed()) {
+    if (!written) {
         pending->discard();
-        return failed(closeError);
+        return failed(sawFullDisk ? ENOSPC : closeError);
+    }
+    if (!readsBackWhole(writeName, rows)) {
+        pending->discard();
+        return failed(sawFullDisk ? ENOSPC : 0, true);
     }
     // On the disk before it takes its name.
     if (::fsync(pending->fd()) != 0) {

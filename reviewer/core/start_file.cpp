@@ -84,7 +84,8 @@ QuestionnaireLookup questionnaireOfAnswerFile(FileSystem& files, const std::stri
     const bool read = readSheetHead(reader, sheet);
     file->close();
     if (!read) {
-        return {std::nullopt, std::string(text::OpenAnswerFileFailed)};
+        return {std::nullopt, std::string(reader.overLimit() ? text::AnswerFileTooLarge
+                                                             : text::OpenAnswerFileFailed)};
     }
     const std::string_view wanted = sheet.questionnaireName.view();
     if (wanted.empty()) {

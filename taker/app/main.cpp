@@ -67,10 +67,14 @@ int main(int argc, char** argv) {
         return 2;
     case TakerOptions::Mode::Recover: {
         HostAnswerOutput output;
-        const Recovered recovered = recoverFromJournal(options.journal, options.folder, output);
+        const Recovered recovered =
+            recoverFromJournal(options.journal, options.folder, output, options.again);
         if (!recovered.written) {
             std::fprintf(stderr, "TALOXE: %s\n", recovered.message.c_str());
             return 1;
+        }
+        if (!recovered.note.empty()) {
+            std::fprintf(stderr, "TALOXE: %s\n", recovered.note.c_str());
         }
         std::printf("%s\n", recovered.path.c_str());
         return 0;

@@ -24,9 +24,13 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
         "recover",
         QStringLiteral("Refait le fichier de réponses d'un test à partir de son JOURNAL, dans le "
                        "dossier du questionnaire ou dans le DOSSIER donné après ; le test compte "
-                       "alors comme remis."),
+                       "alors comme remis. Le journal est d'abord vérifié (son sceau, puis face "
+                       "au questionnaire) ; un journal qui ne tient pas n'est pas pris."),
         QStringLiteral("JOURNAL"));
-    parser.addOptions({help, version, recover});
+    const QCommandLineOption again(
+        "again", QStringLiteral("Avec --recover : refait aussi la feuille d'un test déjà remis ; "
+                                "les outils de la classe verront alors deux feuilles de l'élève."));
+    parser.addOptions({help, version, recover, again});
     parser.addPositionalArgument(QStringLiteral("questionnaire"),
                                  QStringLiteral("Le questionnaire à passer (fichier .QCM)."),
                                  QStringLiteral("[FICHIER.QCM]"));
@@ -48,9 +52,15 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
         return options;
     }
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(again) && !parser.isSet(recover)) {
+        options.mode = TakerOptions::Mode::Error;
+        options.message = "--again ne va qu'avec --recover.";
+        return options;
+    }
     if (parser.isSet(recover)) {
         options.mode = TakerOptions::Mode::Recover;
         options.journal = argumentBytes(parser.value(recover));
+        options.again = parser.isSet(again);
         if (files.size() > 1) {
             options.mode = TakerOptions::Mode::Error;
             options.message = "--recover prend un journal et au plus un dossier.";

@@ -1,5 +1,6 @@
 #pragma once
-// TALOXE's command line: an optional questionnaire, --help and --version.
+// TALOXE's command line: an optional questionnaire, --recover (with
+// --again), --help and --version.
 
 #include <QStringList>
 
@@ -14,6 +15,7 @@ struct TakerOptions {
     std::optional<std::string> questionnaire; // host path, UTF-8
     std::string journal;                      // --recover: the journal
     std::string folder;  // --recover: where to write (empty: beside the questionnaire)
+    bool again = false;  // --recover --again: a pass already handed in is made again
     std::string message; // the help, the version, or what is wrong
 };
 

@@ -3,6 +3,11 @@
 #include "answer_file.h"
 #include "host_io.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -17,6 +22,10 @@ namespace talora::taker {
 namespace {
 
 constexpr std::string_view Magic = "TALOXE-JOURNAL 1";
+constexpr std::string_view SealedMagic = "TALOXE-JOURNAL 2";
+constexpr std::size_t DigestDigits = 64;
+constexpr std::string_view KeyFolder = ".keys";
+constexpr std::string_view KeyMagic = "TALOXE-KEY 1";
 
 template <typename T> std::optional<T> numberOf(std::string_view text, int base = 10) {
     T value{};
@@ -70,7 +79,60 @@ std::optional<std::string> readWhole(const std::string& path) {
     return text;
 }
 
-bool applyAction(JournaledPass& pass, std::string_view line) {
+// The digest that seals a line: HMAC-SHA256 of the previous line's digest,
+// an LF and the line, in hex.
+std::string lineDigest(const JournalKey& key, std::string_view previous, std::string_view line) {
+    std::string message(previous);
+    message += '\n';
+    message += line;
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+             reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest.data(),
+             &size) == nullptr) {
+        return {}; // matches no digest of a line
+    }
+    return toHex(std::string_view(reinterpret_cast<const char*>(digest.data()), size));
+}
+
+bool sameDigest(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && !a.empty() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::vector<std::string_view> wholeLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (true) {
+        const auto lf = text.find('\n');
+        if (lf == std::string_view::npos) {
+            break; // a line cut by a crash is not read
+        }
+        lines.push_back(text.substr(0, lf));
+        text.remove_prefix(lf + 1);
+    }
+    return lines;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new key, at random, in a new key file for the journal.
+std::optional<JournalKey> makeJournalKey(const std::string& journalPath) {
+    JournalKey key{};
+    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1 ||
+        !writeJournalKey(journalPath, key)) {
+        return std::nullopt;
+    }
+    return key;
+}
+
+bool applyAction(JournaledPass& pass, std::string_view line, std::size_t lineNumber) {
     const auto [word, rest] = splitWord(line);
     if (word == "set") {
         const auto [q, b] = splitWord(rest);
@@ -90,6 +152,10 @@ bool applyAction(JournaledPass& pass, std::string_view line) {
         const auto calls = numberOf<int>(rest);
         if (!calls || *calls < 0) {
             return false;
+        }
+        // One call at a time: each line counts one more than the one before.
+        if (*calls != pass.helpCalls + 1 && pass.helpOutOfStepLine == 0) {
+            pass.helpOutOfStepLine = lineNumber;
         }
         pass.helpCalls = *calls;
     } else if (word == "end") {
@@ -156,17 +222,44 @@ std::string journalHeader(const JournaledPass& pass) {
     return text;
 }
 
-std::optional<JournaledPass> parseJournal(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (true) {
-        const auto lf = text.find('\n');
-        if (lf == std::string_view::npos) {
-            break; // a line cut by a crash is not read
-        }
-        lines.push_back(text.substr(0, lf));
-        text.remove_prefix(lf + 1);
+std::optional<JournaledPass> parseJournal(std::string_view text,
+                                          const std::optional<JournalKey>& key) {
+    std::vector<std::string_view> lines = wholeLines(text);
+    if (lines.empty()) {
+        return std::nullopt;
     }
-    if (lines.size() < 6 || lines[0] != Magic) {
+    // A sealed journal: each line's digest taken off, the chain checked.
+    JournalSeal seal = JournalSeal::Unsealed;
+    std::size_t brokenLine = 0;
+    if (lines[0].starts_with(std::string(SealedMagic) + " ")) {
+        seal = key ? JournalSeal::Sealed : JournalSeal::KeyMissing;
+        std::string previous;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view line = lines[i];
+            const bool digested =
+                line.size() > DigestDigits && line[line.size() - DigestDigits - 1] == ' ';
+            const std::string_view body =
+                digested ? line.substr(0, line.size() - DigestDigits - 1) : line;
+            const std::string_view digest =
+                digested ? line.substr(line.size() - DigestDigits) : std::string_view();
+            if (seal == JournalSeal::Sealed &&
+                (!digested || !sameDigest(digest, lineDigest(*key, previous, body)))) {
+                seal = JournalSeal::Broken;
+                brokenLine = i + 1;
+            }
+            if (!digested && seal == JournalSeal::KeyMissing) {
+                return std::nullopt;
+            }
+            previous = std::string(digest);
+            lines[i] = body;
+        }
+        if (lines[0] != SealedMagic) {
+            return std::nullopt;
+        }
+    } else if (lines[0] != Magic) {
+        return std::nullopt;
+    }
+    if (lines.size() < 6) {
         return std::nullopt;
     }
     const char* const keys[] = {"questionnaire", "content", "questions", "pupil", "start"};
@@ -194,8 +287,94 @@ std::optional<JournaledPass> parseJournal(std::string_view text) {
     pass.pupilName = *pupil;
     pass.startText = std::string(values[4]);
     pass.answers.assign(*count, 0);
+    pass.seal = seal;
+    pass.brokenLine = brokenLine;
     for (std::size_t i = 6; i < lines.size(); ++i) {
-        applyAction(pass, lines[i]);
+        if (!applyAction(pass, lines[i], i + 1)) {
+            pass.nonsenseLines.push_back(i + 1);
+        }
+    }
+    return pass;
+}
+
+std::string sealedJournal(std::string_view text, const JournalKey& key) {
+    std::string sealed;
+    std::string previous;
+    bool first = true;
+    for (std::string_view line : wholeLines(text)) {
+        std::string body(first && line == Magic ? SealedMagic : line);
+        first = false;
+        previous = lineDigest(key, previous, body);
+        sealed += body + " " + previous + "\n";
+    }
+    return sealed;
+}
+
+std::string journalKeyPath(const std::string& journalPath) {
+    return folderOf(journalPath) + "/" + std::string(KeyFolder) + "/" + nameOf(journalPath) +
+           ".key";
+}
+
+std::optional<JournalKey> readJournalKey(const std::string& journalPath) {
+    const auto text = readWhole(journalKeyPath(journalPath));
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto lines = wholeLines(*text);
+    if (lines.size() != 2 || lines[0] != KeyMagic || lines[1].size() != 2 * JournalKey().size()) {
+        return std::nullopt;
+    }
+    const auto bytes = fromHex(lines[1]);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    JournalKey key{};
+    std::copy(bytes->begin(), bytes->end(), key.begin());
+    return key;
+}
+
+bool writeJournalKey(const std::string& journalPath, const JournalKey& key) {
+    const std::string folder = folderOf(journalPath) + "/" + std::string(KeyFolder);
+    if (!hostio::makeFolders(folder, 0700)) {
+        return false;
+    }
+    const std::string path = journalKeyPath(journalPath);
+    // A key left under this name by a journal since removed is no one's.
+    ::unlink(path.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const std::string text =
+        std::string(KeyMagic) + "\n" +
+        toHex(std::string_view(reinterpret_cast<const char*>(key.data()), key.size())) + "\n";
+    const bool written =
+        hostio::writeAll(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) &&
+        ::fsync(fd) == 0;
+    const bool closed = hostio::closeOnce(fd);
+    if (!written || !closed || !hostio::syncFolder(folder)) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<JournaledPass> readJournal(const std::string& path) {
+    const auto text = readWhole(path);
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto key = readJournalKey(path);
+    auto pass = parseJournal(*text, key);
+    if (!pass) {
+        return std::nullopt;
+    }
+    pass->journalPath = path;
+    // A journal of the earlier form beside a key: a sealed one stripped of
+    // its digests.
+    if (pass->seal == JournalSeal::Unsealed && key) {
+        pass->seal = JournalSeal::Broken;
+        pass->brokenLine = 1;
     }
     return pass;
 }
@@ -234,16 +413,24 @@ std::unique_ptr<JournalFile> JournalFile::create(const std::string& folder, std:
             }
             return nullptr;
         }
+        // The key first: a journal is never on the disk without its key.
+        const auto key = makeJournalKey(path);
+        const std::string sealed = key ? sealedJournal(header, *key) : std::string();
         const bool written =
-            hostio::writeAll(fd, reinterpret_cast<const std::uint8_t*>(header.data()),
-                             header.size()) &&
+            key && !sealed.empty() &&
+            hostio::writeAll(fd, reinterpret_cast<const std::uint8_t*>(sealed.data()),
+                             sealed.size()) &&
             ::fsync(fd) == 0 && hostio::syncFolder(folder);
         if (!written) {
             hostio::closeOnce(fd);
             ::unlink(path.c_str());
+            ::unlink(journalKeyPath(path).c_str());
             return nullptr;
         }
-        return std::unique_ptr<JournalFile>(new JournalFile(fd, std::move(path)));
+        auto journal = std::unique_ptr<JournalFile>(new JournalFile(fd, std::move(path)));
+        journal->key_ = key;
+        journal->lastDigest_ = sealed.substr(sealed.size() - 1 - DigestDigits, DigestDigits);
+        return journal;
     }
     return nullptr;
 }
@@ -259,6 +446,18 @@ std::unique_ptr<JournalFile> JournalFile::reopen(const std::string& path) {
     if (!text) {
         return nullptr;
     }
+    // A sealed journal goes on only while its chain holds, from its last digest.
+    const auto key = readJournalKey(path);
+    const auto pass = parseJournal(*text, key);
+    if (!pass || pass->seal == JournalSeal::Broken || pass->seal == JournalSeal::KeyMissing ||
+        (pass->seal == JournalSeal::Unsealed && key)) {
+        return nullptr;
+    }
+    if (pass->seal == JournalSeal::Sealed) {
+        journal->key_ = key;
+        const auto lines = wholeLines(*text);
+        journal->lastDigest_ = std::string(lines.back().substr(lines.back().size() - DigestDigits));
+    }
     if (!text->empty() && text->back() != '\n') {
         const auto lastLf = text->rfind('\n');
         const off_t keep = lastLf == std::string::npos ? 0 : static_cast<off_t>(lastLf + 1);
@@ -271,11 +470,20 @@ std::unique_ptr<JournalFile> JournalFile::reopen(const std::string& path) {
 
 bool JournalFile::append(std::string_view line) {
     std::string whole(line);
+    std::string digest;
+    if (key_) {
+        digest = lineDigest(*key_, lastDigest_, line);
+        whole += " " + digest;
+    }
     whole += '\n';
-    return fd_ >= 0 &&
-           hostio::writeAll(fd_, reinterpret_cast<const std::uint8_t*>(whole.data()),
-                            whole.size()) &&
-           ::fdatasync(fd_) == 0;
+    const bool written =
+        fd_ >= 0 &&
+        hostio::writeAll(fd_, reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size()) &&
+        ::fdatasync(fd_) == 0;
+    if (written && key_) {
+        lastDigest_ = std::move(digest);
+    }
+    return written;
 }
 
 std::vector<JournaledPass> readJournals(const std::string& folder) {
@@ -292,13 +500,7 @@ std::vector<JournaledPass> readJournals(const std::string& folder) {
     std::sort(names.begin(), names.end()); // the names begin with the start time
     std::vector<JournaledPass> passes;
     for (const auto& name : names) {
-        const std::string path = folder + "/" + name;
-        const auto text = readWhole(path);
-        if (!text) {
-            continue;
-        }
-        if (auto pass = parseJournal(*text)) {
-            pass->journalPath = path;
+        if (auto pass = readJournal(folder + "/" + name)) {
             passes.push_back(std::move(*pass));
         }
     }

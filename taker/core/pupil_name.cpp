@@ -26,12 +26,45 @@ std::size_t sequenceLength(unsigned char lead) {
     return 0;
 }
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
+// The length of the blank that starts s (a space, a tab, a no-break space or
+// another of Unicode's spaces, in UTF-8); 0 when s starts otherwise.
+std::size_t leadingBlank(std::string_view s) {
+    if (!s.empty() && (s[0] == ' ' || s[0] == '\t')) {
+        return 1;
     }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
+    if (s.starts_with("\xC2\xA0")) { // U+00A0, the no-break space
+        return 2;
+    }
+    if (s.size() >= 3) {
+        const auto b1 = static_cast<unsigned char>(s[1]);
+        const auto b2 = static_cast<unsigned char>(s[2]);
+        const bool generalSpace = s[0] == '\xE2' && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xAF);
+        const bool mathSpace = s[0] == '\xE2' && b1 == 0x81 && b2 == 0x9F;
+        const bool ideographic = s.starts_with("\xE3\x80\x80");
+        if (generalSpace || mathSpace || ideographic) {
+            return 3;
+        }
+    }
+    return 0;
+}
+
+// The length of the blank that ends s; 0 when s ends otherwise.
+std::size_t trailingBlank(std::string_view s) {
+    for (const std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        if (s.size() >= length && leadingBlank(s.substr(s.size() - length)) == length) {
+            return length;
+        }
+    }
+    return 0;
+}
+
+// Blanks at both ends removed: a name of no-break spaces alone is no name.
+std::string_view trimBlanks(std::string_view s) {
+    while (const std::size_t n = leadingBlank(s)) {
+        s.remove_prefix(n);
+    }
+    while (const std::size_t n = trailingBlank(s)) {
+        s.remove_suffix(n);
     }
     return s;
 }

@@ -7,9 +7,9 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace talora::taker {
 
@@ -222,63 +222,188 @@ TestSession::HandIn TestSession::handIn() {
     return {true, *pass_.writtenFile, {}};
 }
 
-Recovered recoverFromJournal(const std::string& journalPath, const std::string& folder,
-                             AnswerOutput& output) {
-    std::ifstream in(journalPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto pass = in ? parseJournal(text.str()) : std::nullopt;
-    if (!pass) {
-        return {false, {}, "Le journal " + quoted(journalPath) + " est illisible."};
+std::optional<std::string> refusalToResume(const JournaledPass& pass) {
+    const std::string teacher =
+        "\n\nPour le professeur : le journal est « " + pass.journalPath + " ». ";
+    const std::string aside = "Mettez-le de côté pour que l'élève recommence le test.";
+    switch (pass.seal) {
+    case JournalSeal::Sealed:
+        return std::nullopt;
+    case JournalSeal::Broken:
+        return "Le journal de ce test a été modifié en dehors de TALOXE (ligne " +
+               std::to_string(pass.brokenLine) +
+               ") : le test ne peut pas être repris. Préviens ton professeur." + teacher + aside;
+    case JournalSeal::KeyMissing:
+        return "La clé du journal de ce test est introuvable : le journal ne peut pas être "
+               "vérifié, et le test ne peut pas être repris. Préviens ton professeur." +
+               teacher + aside;
+    case JournalSeal::Unsealed:
+        break;
     }
+    return "Ce test a été commencé avec une version précédente de TALOXE : son journal ne peut "
+           "pas être vérifié, et le test ne peut pas être repris. Préviens ton professeur." +
+           teacher + "« taloxe --recover » en refait la feuille après vérification ; " + aside;
+}
+
+namespace {
+
+bool earlier(const SheetTime& a, const SheetTime& b) {
+    return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second) <
+           std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
+}
+
+std::string folderOfPath(std::string_view path) {
+    const std::string_view part = folderPart(path);
+    std::string folder(part.substr(0, part.empty() ? 0 : part.size() - 1));
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// What in a journal no pass of this questionnaire could have written;
+// nullopt when it holds up.
+std::optional<std::string> implausible(const JournaledPass& pass, const TestFile& test) {
+    const std::string questionnaire = quoted(test.path);
+    if (pass.questionCount > test.records.size()) {
+        return "il compte " + std::to_string(pass.questionCount) + " questions, le questionnaire " +
+               questionnaire + " n'en a que " + std::to_string(test.records.size()) + ".";
+    }
+    if (pass.questionCount != test.records.size() || pass.contentHash != test.contentHash) {
+        return "le questionnaire " + questionnaire +
+               " n'a pas les questions de ce test (c'est un autre questionnaire du même nom, ou "
+               "il a changé depuis le test).";
+    }
+    for (std::size_t q = 0; q < pass.answers.size(); ++q) {
+        for (int k = 1; k <= ProposalCount; ++k) {
+            if ((pass.answers[q] >> (k - 1) & 1) != 0 && test.records[q].proposalText(k).empty()) {
+                return "la question " + std::to_string(q + 1) +
+                       " porte une coche sur la "
+                       "proposition " +
+                       std::to_string(k) + ", qui est vide dans le questionnaire.";
+            }
+        }
+    }
+    if (!pass.nonsenseLines.empty()) {
+        return "sa ligne " + std::to_string(pass.nonsenseLines.front()) +
+               " n'est pas une action d'un test (une date qui n'en est pas une, une question ou "
+               "une coche qui n'existe pas...).";
+    }
+    if (pass.helpOutOfStepLine != 0 || pass.helpCalls > MaxHelpCalls) {
+        return "ses appels à l'aide ne peuvent pas venir d'un test (ligne " +
+               std::to_string(pass.helpOutOfStepLine) + ") : un test les compte un à un, jusqu'à " +
+               std::to_string(MaxHelpCalls) + ".";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Recovered recoverFromJournal(const std::string& journalPath, const std::string& folder,
+                             AnswerOutput& output, bool again) {
+    const auto pass = readJournal(journalPath);
+    if (!pass) {
+        return {false, {}, "Le journal " + quoted(journalPath) + " est illisible.", {}};
+    }
+    const auto refuse = [&](const std::string& why) {
+        return Recovered{
+            false, {}, "Le journal " + quoted(journalPath) + " n'est pas pris : " + why, {}};
+    };
+    std::string note;
+    switch (pass->seal) {
+    case JournalSeal::Broken:
+        return refuse("il a été modifié en dehors de TALOXE (ligne " +
+                      std::to_string(pass->brokenLine) + ").");
+    case JournalSeal::KeyMissing:
+        return refuse("sa clé " + quoted(journalKeyPath(journalPath)) +
+                      " est introuvable ou illisible : il ne peut pas être vérifié.");
+    case JournalSeal::Unsealed:
+        note = "Attention : ce journal vient d'une version précédente de TALOXE, sans sceau : rien "
+               "ne garantit qu'il n'a pas été modifié.";
+        break;
+    case JournalSeal::Sealed:
+        break;
+    }
+
+    // The questionnaire of the journal's name in the folder given, else the
+    // one the journal names; the answer file goes beside the first or into
+    // the folder given.
+    std::string target = folder;
+    while (target.size() > 1 && target.back() == '/') {
+        target.pop_back();
+    }
+    const std::string name(fileNamePart(pass->questionnairePath));
+    std::string questionnaire = pass->questionnairePath;
+    if (!target.empty()) {
+        struct stat st {};
+        const std::string there = target + "/" + name;
+        if (!name.empty() && ::stat(there.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            questionnaire = there;
+        }
+    } else {
+        target = folderOfPath(pass->questionnairePath);
+    }
+    const auto opened =
+        name.empty() ? std::variant<TestFile, std::string>(std::string()) : openTest(questionnaire);
+    if (const auto* failure = std::get_if<std::string>(&opened)) {
+        return refuse("son questionnaire " + quoted(questionnaire) +
+                      " ne peut pas être lu pour le vérifier" +
+                      (failure->empty() ? std::string(".") : " (" + *failure + ")."));
+    }
+    const TestFile& test = std::get<TestFile>(opened);
+    if (const auto why = implausible(*pass, test)) {
+        return refuse(*why);
+    }
+
     AnswerSheet sheet;
-    const auto questionnaireName = utf8ToAnsi(fileNamePart(pass->questionnairePath));
     sheet.pupilName = pass->pupilName;
-    sheet.questionnaireName = questionnaireName.value_or(std::string());
+    sheet.questionnaireName = test.questionnaireName;
     sheet.startText = pass->startText;
+    const auto start = parseSheetTime(pass->startText);
     if (pass->endText) {
         sheet.endText = *pass->endText;
+        const auto end = parseSheetTime(*pass->endText);
+        if (start && end && earlier(*end, *start)) {
+            return refuse("il finit (" + *pass->endText + ") avant de commencer (" +
+                          pass->startText + ").");
+        }
     } else {
+        // The journal's last change; never before the start (a clock set
+        // back since).
         struct stat st {};
         std::tm tm{};
         if (::stat(journalPath.c_str(), &st) == 0 && localtime_r(&st.st_mtime, &tm) != nullptr) {
-            sheet.endText = sheetTimeText(
-                {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
+            const SheetTime changed{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                                    tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+            sheet.endText =
+                start && earlier(changed, *start) ? pass->startText : sheetTimeText(changed);
         }
+    }
+    if (pass->writtenFile) {
+        if (!again) {
+            return refuse("ce test a déjà été remis (fichier " + quoted(*pass->writtenFile) +
+                          "). Avec --again, sa feuille est refaite : les outils de la classe "
+                          "verront alors deux feuilles de cet élève.");
+        }
+        note += std::string(note.empty() ? "" : "\n") + "Ce test avait déjà été remis (fichier " +
+                quoted(*pass->writtenFile) +
+                ") : les outils de la classe verront deux feuilles de cet élève.";
     }
     sheet.helpCallsText = std::to_string(pass->helpCalls);
     sheet.answers = std::string(pass->answers.begin(), pass->answers.end());
     const auto bytes = answerFileBytes(sheet);
-    if (!bytes || !questionnaireName) {
-        return {false,
-                {},
-                "Le journal " + quoted(journalPath) +
-                    " ne donne pas un fichier de "
-                    "réponses valable."};
-    }
-    std::string target = folder;
-    if (target.empty()) {
-        const std::string_view part = folderPart(pass->questionnairePath);
-        target = std::string(part.substr(0, part.empty() ? 0 : part.size() - 1));
-    }
-    while (target.size() > 1 && target.back() == '/') {
-        target.pop_back();
-    }
-    if (target.empty()) {
-        target = ".";
+    if (!bytes) {
+        return refuse("il ne donne pas un fichier de réponses valable.");
     }
     auto written = output.writeNew(target, answerFileBase(pass->pupilName), *bytes);
     if (const auto* failure = std::get_if<WriteFailure>(&written)) {
         // For the teacher at the command line: no button to press again.
-        return {false, {}, writeFailureReason(*failure, target, "est introuvable")};
+        return {false, {}, writeFailureReason(*failure, target, "est introuvable"), {}};
     }
-    const std::string& name = std::get<std::string>(written);
+    const std::string& fileName = std::get<std::string>(written);
     if (!pass->writtenFile) {
         if (auto journal = JournalFile::reopen(journalPath)) {
-            journal->append("written " + toHex(name));
+            journal->append("written " + toHex(fileName));
         }
     }
-    return {true, target + "/" + name, {}};
+    return {true, target + "/" + fileName, {}, note};
 }
 
 } // namespace talora::taker

@@ -54,7 +54,8 @@ public:
     [[nodiscard]] bool journalWorks() const { return journalWorks_; }
 
     // The latest pass of this pupil (name compared with a-z folded) on this
-    // questionnaire (same file, same content) that was not handed in.
+    // questionnaire (same file, same content) that was not handed in,
+    // whatever its seal: refusalToResume tells whether it may go on.
     [[nodiscard]] std::optional<JournaledPass> unfinishedPass(std::string_view ansiName) const;
 
     // Starts a new pass now, or goes on with a journaled one (its start kept).
@@ -91,17 +92,31 @@ private:
     bool journalWorks_ = true;
 };
 
+// Why a journaled pass may not go on (French, for the pupil and the
+// teacher): a journal changed outside TALOXE, without its key, or of an
+// earlier version that cannot be checked; nullopt when it may.
+std::optional<std::string> refusalToResume(const JournaledPass& pass);
+
 // Makes the answer file of a journaled pass again (a teacher's recovery: a
 // pass that could not be handed in, or a lost answer file), into folder or,
 // when empty, the questionnaire's folder. The end is the one recorded, or the
 // time of the journal's last action. The pass then counts as handed in.
+//
+// Nothing is written unless the journal holds up: its chain of digests, then
+// against the questionnaire (the one of its name in folder, else the one it
+// names): the same questions (count and content), ticks on proposals that
+// are there, help calls a pass can make, dates that are dates and an end not
+// before the start, and a pass not handed in yet (unless again: the class
+// tools will then see two sheets). The answer file goes into folder or the
+// questionnaire's own folder, nowhere else.
 // The answer file's name, or the French message.
 struct Recovered {
     bool written = false;
     std::string path;    // the answer file written, UTF-8
     std::string message; // French, when not written
+    std::string note;    // French, a warning for the teacher when written
 };
 Recovered recoverFromJournal(const std::string& journalPath, const std::string& folder,
-                             AnswerOutput& output);
+                             AnswerOutput& output, bool again = false);
 
 } // namespace talora::taker

@@ -341,6 +341,12 @@ void TX_FMAIN::B_COMMENCERClick() {
     lErreur_->clear();
     const std::string& name = std::get<std::string>(checked);
     const auto open = session_->unfinishedPass(name);
+    // A journal that does not hold up is not gone on with, nor passed over:
+    // the teacher is to see it.
+    if (const auto refused = open ? refusalToResume(*open) : std::nullopt) {
+        setup_.boxes.tell(this, Tone::Error, q(*refused));
+        return;
+    }
     bool resumed = false;
     if (open) {
         const QString start = q(open->startText);

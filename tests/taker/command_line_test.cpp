@@ -30,6 +30,11 @@ TEST(TakerCommandLine, QuestionnaireHelpVersionAndMistakes) {
     EXPECT_EQ(recover.journal, "/s/a.journal");
     EXPECT_EQ(recover.folder, "/c/TALORA");
     EXPECT_EQ(parseTakerOptions({"taloxe", "--recover", "/s/a.journal"}).folder, "");
+    EXPECT_FALSE(recover.again);
+    EXPECT_TRUE(parseTakerOptions({"taloxe", "--recover", "/s/a.journal", "--again"}).again);
+    const auto againAlone = parseTakerOptions({"taloxe", "--again", "A.QCM"});
+    EXPECT_EQ(againAlone.mode, Mode::Error);
+    EXPECT_EQ(againAlone.message, "--again ne va qu'avec --recover.");
     const auto noJournal = parseTakerOptions({"taloxe", "--recover"});
     EXPECT_EQ(noJournal.mode, Mode::Error);
     EXPECT_EQ(noJournal.message,

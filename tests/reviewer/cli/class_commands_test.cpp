@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 using namespace talora;
@@ -320,6 +322,23 @@ struct ItemClass : ClassFixture {
     }
 };
 
+// The host's files, until the n-th file opened: there memory runs out.
+class MemoryRunsOut final : public FileSystem {
+public:
+    explicit MemoryRunsOut(int atOpening) : atOpening_(atOpening) {}
+    std::unique_ptr<ReadableFile> openForReading(const std::string& path) override {
+        if (++opened_ == atOpening_) {
+            throw std::bad_alloc();
+        }
+        return host_.openForReading(path);
+    }
+
+private:
+    HostFileSystem host_;
+    int atOpening_;
+    int opened_ = 0;
+};
+
 } // namespace
 
 // The question marks, by hand. Scale 2&-0.5~-1: A 2 and 0.5, B -1.5 and 4,
@@ -442,4 +461,69 @@ TEST(Stats, TheManPageExplainsEveryFigureAsTheDialogDoes) {
         const std::string item = ".B " + std::string(f.name) + "\n" + f.explanation + "\n";
         EXPECT_NE(text.find(item), std::string::npos) << item;
     }
+}
+
+TEST(ClassCommands, MemoryRunningOutIsSaidAndNothingIsHalfWritten) {
+    ClassFixture f;
+    for (const char* name : {"A.REP", "B.REP", "C.REP", "D.REP"}) {
+        f.putSheet(name, {.pupil = name, .questionnaire = "T.QCM", .answers = {ticks({1})}});
+    }
+    const std::string workbook = f.put("classe.xlsx", "ancien");
+    using Command =
+        int (*)(const std::string&, const ReviewContext&, std::ostream&, const std::string&);
+    const struct {
+        const char* name;
+        Command run;
+    } commands[] = {
+        {"summary",
+         [](const std::string& q, const ReviewContext& c, std::ostream& out, const std::string&) {
+             std::ostringstream err;
+             return runSummary(q, TableFormat::Text, c, out, err);
+         }},
+        {"stats",
+         [](const std::string& q, const ReviewContext& c, std::ostream& out, const std::string&) {
+             std::ostringstream err;
+             return runStats(q, TableFormat::Csv, c, out, err);
+         }},
+        {"answers",
+         [](const std::string& q, const ReviewContext& c, std::ostream& out, const std::string&) {
+             std::ostringstream err;
+             return runAnswers(q, TableFormat::Csv, c, out, err);
+         }},
+        {"export", [](const std::string& q, const ReviewContext& c, std::ostream& out,
+                      const std::string& output) { return runExport(q, output, c, out); }},
+    };
+    // The questionnaire, the grading scale, the sheets: memory may run out
+    // at any of them.
+    for (const auto& command : commands) {
+        for (const int atOpening : {1, 2, 3, 5}) {
+            SCOPED_TRACE(std::string(command.name) + " " + std::to_string(atOpening));
+            MemoryRunsOut files(atOpening);
+            RecordingBoxes boxes;
+            const ReviewContext context{boxes, files, "talovue"};
+            std::ostringstream out;
+            EXPECT_EQ(command.run(f.qcm(), context, out, workbook), 1);
+            EXPECT_EQ(out.str(), "");
+            ASSERT_FALSE(boxes.texts().empty());
+            EXPECT_EQ(boxes.texts().back(),
+                      "La classe est trop grande pour la mémoire disponible : la commande est "
+                      "abandonnée et rien n'a été écrit.");
+            EXPECT_EQ(readText(workbook), "ancien");
+            EXPECT_EQ(namesIn(f.folder.path()).size(), 7u); // T.QCM, T.BAR, 4 sheets, classe.xlsx
+        }
+    }
+}
+
+TEST(ClassResults, AFileTooLargeForAnAnswerFileIsLeftOutSaidSo) {
+    ClassFixture f;
+    f.putSheet("A.REP", {.pupil = "Ana", .questionnaire = "T.QCM", .answers = {ticks({1})}});
+    std::filesystem::resize_file(f.put("HUGE.REP", "Bob\r\nT.QCM\r\n8h\r\n9h\r\n0\r\n"),
+                                 std::uint64_t{1} << 31);
+    const auto results = CollectClassResults(*f.state, f.context, f.qcm());
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->pupils.size(), 1u);
+    ASSERT_EQ(results->leftOut.size(), 1u);
+    EXPECT_EQ(results->leftOut[0].answerFile, "HUGE.REP");
+    EXPECT_EQ(results->leftOut[0].reason,
+              "est trop grand pour un fichier de réponses (ses six lignes dépassent 1542 octets)");
 }

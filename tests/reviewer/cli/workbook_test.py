@@ -6,6 +6,7 @@ pupils and unknown names; a failed write that leaves nothing behind."""
 
 import argparse
 import csv
+import datetime
 import io
 import os
 import re
@@ -48,6 +49,18 @@ def csv_blocks(text):
 def sheet(pupil, questionnaire, answers, help_calls="0"):
     lines = [pupil, questionnaire, "23/12/2026 10:00:00", "23/12/2026 10:30:00", help_calls]
     return b"".join(l.encode("cp1252") + b"\r\n" for l in lines) + bytes(answers) + b"\r\n"
+
+
+def sheet_moment(text):
+    """The moment a sheet's "JJ/MM/AAAA HH:MM:SS" gives, None for any other text."""
+    if not re.fullmatch(r"\d\d/\d\d/\d{4} \d\d:\d\d:\d\d", text):
+        return None
+    try:
+        moment = datetime.datetime.strptime(text, "%d/%m/%Y %H:%M:%S")
+    except ValueError:
+        return None
+    # Spreadsheets count their days from 1900: an earlier moment stays a text.
+    return moment if moment.year >= 1900 else None
 
 
 def xstring(value):
@@ -108,8 +121,16 @@ class Workbook(unittest.TestCase):
             # the text as it is, as a text.
             self.assertEqual(xstring(cells[1].value), name[1:] if name.startswith("'") else name)
             self.assertEqual(cells[1].data_type, "s")
-            self.assertEqual(cells[2].value, row[2])
-            self.assertEqual(cells[3].value, row[3])
+            # The start and end: date-time cells when the sheet gives a
+            # moment, the text as it stands otherwise.
+            for i in (2, 3):
+                moment = sheet_moment(row[i])
+                if moment is None:
+                    self.assertEqual(cells[i].value or "", row[i], (file, i))
+                    self.assertIn(cells[i].data_type, ("s", "n") if row[i] == "" else ("s",))
+                else:
+                    self.assertEqual(cells[i].value, moment, (file, i))
+                    self.assertEqual(cells[i].number_format, "dd/mm/yyyy hh:mm:ss")
             if row[4].strip().isdigit():
                 self.assertEqual(cells[4].value, int(row[4]))
             else:
@@ -173,7 +194,8 @@ class Workbook(unittest.TestCase):
             if row[24].startswith("-"):
                 warned += 1
                 self.assertIn("vérifier la clé", v[27])
-        self.assertGreater(warned, 0)  # the sample class has a question to check
+            else:
+                self.assertNotIn("vérifier la clé", v[27] or "")
 
         ws = wb["Classe"]
         rows = [[c.value for c in r] for r in ws.iter_rows()]
@@ -203,12 +225,18 @@ class Workbook(unittest.TestCase):
         left = summary[1][1:]
         for file, reason in left:
             self.assertIn([file, reason], [r[:2] for r in rows])
+        return warned
 
     def test_every_cell_agrees_with_the_class_commands(self):
         # A NUL byte inside a name: the CSV writes it \x00, so must the
         # workbook (the cell's text would stop there otherwise); a name that
         # looks like the format's own escape of a control character stays.
         self.put("NUL.REP", sheet("Ana\x00Lou _x0041_ _x0042\x1c", "GEO.QCM", [2, 11, 1], "1"))
+        # Starts and ends that are not moments stay texts: a day that does not
+        # exist, another form, nothing.
+        self.put("DATES.REP", b"Dates Autres\r\nGEO.QCM\r\n31/02/2026 10:00:00\r\nmardi 10h\r\n0\r\n"
+                 b"\x02\r\n")
+        self.put("VIDE.REP", b"Sans Date\r\nGEO.QCM\r\n\r\n31/12/1899 23:59:59\r\n0\r\n\x02\r\n")
         wb, _ = self.export()
         self.check_against_commands(wb, "C.UTF-8")
 
@@ -217,7 +245,8 @@ class Workbook(unittest.TestCase):
         if fr is None:
             self.skipTest("no French locale on this machine")
         wb, _ = self.export(locale=fr)
-        self.check_against_commands(wb, fr)
+        # The class of setUp has a question whose key is to check.
+        self.assertGreater(self.check_against_commands(wb, fr), 0)
 
     def test_cells_coloured_by_verdict(self):
         wb, _ = self.export()
@@ -326,6 +355,126 @@ class Workbook(unittest.TestCase):
             with open(old, "rb") as f:
                 if f.read(6) != b"ancien":
                     openpyxl.load_workbook(old)
+
+    def big_class(self, count=800):
+        for i in range(count):
+            self.put(f"P{i:04}.REP", sheet(f"Élève {i}", "GEO.QCM", [2, 11, 1, 21, 2, 21, 2, 11, 1, 2]))
+
+    def on_small_disk(self, size, env=None):
+        """Mounts a tmpfs of that size on a fresh folder in a mount namespace
+        of its own, with a previous workbook in it, and exports the class
+        there (or, with TMPDIR=DISK in env, beside the class with the
+        temporary folder on that disk). Gives the run, the old file's bytes
+        and what the disk held after."""
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            self.skipTest("a private tmpfs needs root and unshare")
+        disk = os.path.join(self.folder, "disque")
+        os.mkdir(disk)
+        after = os.path.join(self.folder, "apres")
+        os.mkdir(after)
+        target = os.path.join(disk, "classe.xlsx")
+        if env and env.get("TMPDIR") == "DISK":
+            target = os.path.join(self.folder, "classe.xlsx")
+        script = ('mount -t tmpfs -o size="$1" tmpfs "$2" || exit 99\n'
+                  '[ "$TMPDIR" = DISK ] && export TMPDIR="$2" && head -c 100000000 /dev/zero > "$2/plein" 2>/dev/null\n'
+                  'printf ancien > "$3"\n'
+                  '"$4" --export "$5" --output "$3"; rc=$?\n'
+                  'cp "$3" "$6/classe.xlsx"; rm -f "$2/plein"; ls -A "$2" > "$6/liste"; exit $rc\n')
+        done = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", size, disk, target,
+                               ARGS.talovue, self.qcm, after],
+                              capture_output=True, env=dict(os.environ, LC_ALL="C.UTF-8", **(env or {})))
+        if done.returncode == 99:
+            self.skipTest("no tmpfs can be mounted here")
+        with open(os.path.join(after, "liste")) as f:
+            listed = f.read().split()
+        return done, os.path.join(after, "classe.xlsx"), listed
+
+    def test_a_full_disk_keeps_the_previous_workbook(self):
+        self.big_class()
+        # Full at once, full while the sheets are spooled, full while the
+        # workbook is put together.
+        for size in ("8k", "64k", "1m"):
+            done, kept, listed = self.on_small_disk(size)
+            err = done.stderr.decode()
+            self.assertEqual(done.returncode, 1, (size, err))
+            self.assertIn("n'a pas pu être enregistré : le disque est plein.", err, size)
+            # The library's own lines stay out of the user's sight.
+            self.assertNotIn("[ERROR]", err, size)
+            self.assertEqual(err.count("\n"), 1, (size, err))
+            with open(kept, "rb") as f:
+                self.assertEqual(f.read(), b"ancien", size)
+            self.assertEqual(listed, ["classe.xlsx"], size)
+            shutil.rmtree(os.path.join(self.folder, "disque"))
+            shutil.rmtree(os.path.join(self.folder, "apres"))
+
+    def test_a_full_temporary_folder_does_not_cut_the_sheets(self):
+        self.big_class()
+        summary = csv_blocks(run("--summary", self.qcm, "--format", "csv").stdout.decode())[0]
+        done, written, _ = self.on_small_disk("16k", env={"TMPDIR": "DISK"})
+        self.assertEqual(done.returncode, 0, done.stderr)
+        wb = openpyxl.load_workbook(written)
+        self.assertEqual(wb["Élèves"].max_row, len(summary))
+        self.assertEqual([wb["Élèves"].cell(r, 1).value for r in range(2, len(summary) + 1)],
+                         [row[0] for row in summary[1:]])
+
+    def test_a_size_limit_that_only_the_spool_meets_is_a_failure(self):
+        # The workbook itself fits under the limit; its sheets, spooled
+        # before they are packed, do not.
+        self.big_class()
+        old = os.path.join(self.folder, "classe.xlsx")
+        with open(old, "wb") as f:
+            f.write(b"ancien")
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (96 * 1024, 96 * 1024))
+
+        done = subprocess.run([ARGS.talovue, "--export", self.qcm, "--output", old], capture_output=True,
+                              env=dict(os.environ, LC_ALL="C.UTF-8"), preexec_fn=limited)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("le fichier dépasse la taille permise", done.stderr.decode())
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), b"ancien")
+
+    def test_memory_running_out_is_said_and_nothing_is_half_written(self):
+        linked = subprocess.run(["ldd", ARGS.talovue], capture_output=True, text=True).stdout
+        if "libasan" in linked or "libtsan" in linked:
+            self.skipTest("a sanitizer's shadow memory does not fit an address-space limit")
+        self.big_class()
+        whole = run("--summary", self.qcm).stdout
+        old = os.path.join(self.folder, "classe.xlsx")
+        # From too little to start the program to enough for the class: each
+        # run does its whole work, or says why not in French; never a crash,
+        # never part of a table or a workbook.
+        for megabytes in range(60, 130, 3):
+            def limited(limit=megabytes << 20):
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+                resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+            for command in (["--summary", self.qcm], ["--export", self.qcm, "--output", old]):
+                with open(old, "wb") as f:
+                    f.write(b"ancien")
+                done = subprocess.run([ARGS.talovue, *command], capture_output=True, preexec_fn=limited,
+                                      env=dict(os.environ, LC_ALL="C.UTF-8"))
+                err = done.stderr.decode(errors="replace")
+                trace = (megabytes, command[0], done.returncode, err)
+                if done.returncode == 127 and "error while loading shared libraries" in err:
+                    continue  # the program itself could not be loaded
+                self.assertNotIn("terminate", err, trace)
+                self.assertIn(done.returncode, (0, 1), trace)
+                with open(old, "rb") as f:
+                    kept = f.read()
+                if done.returncode == 0:
+                    self.assertEqual(err, "", trace)
+                    if command[0] == "--summary":
+                        self.assertEqual(done.stdout, whole, trace)
+                    else:
+                        self.assertGreater(openpyxl.load_workbook(old)["Élèves"].max_row, 800, trace)
+                    continue
+                self.assertEqual(done.stdout, b"", trace)
+                self.assertEqual(kept, b"ancien", trace)
+                self.assertEqual(err.count("\n"), 1, trace)
+                self.assertTrue("trop grande pour la mémoire disponible" in err or "mémoire insuffisante" in err,
+                                trace)
 
     def test_libreoffice_opens_the_four_sheets(self):
         soffice = shutil.which("soffice")

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace talora;
 using namespace talora::testing;
 using samples::Sheet;
@@ -101,6 +103,45 @@ TEST(ReadAnswerSheet, LongPupilNameIsCutAndLineTwoStillRead) {
     EXPECT_TRUE(ReadAnswerSheet(*f.state, f.context));
     EXPECT_EQ(f.state->sheet.pupilName, std::string(255, 'p'));
     EXPECT_EQ(f.state->sheet.questionnaireName, "T.QCM");
+}
+
+TEST(ReadAnswerSheet, AFileFarLargerThanAnyAnswerFileIsNotReadThrough) {
+    const std::string line255(255, 'x');
+    std::string full = line255 + "\r\nT.QCM\r\n";
+    for (int i = 0; i < 4; ++i) {
+        full += line255 + "\r\n";
+    }
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        std::uint64_t sparseTo; // the file then grows to this size, all NUL bytes
+        bool accepted;
+    } cases[] = {
+        {"six lines of 255 bytes", full, 0, true},
+        {"lines after the sixth are not read", full + std::string(100000, 'y') + "\r\n", 0, true},
+        {"a 300-byte name", std::string(300, 'p') + "\r\nT.QCM\r\nd\r\nf\r\n0\r\n\x01\r\n", 0,
+         true},
+        {"a name of 2000 bytes", std::string(2000, 'p') + "\r\nT.QCM\r\n", 0, false},
+        {"an answers line that never ends", "Ana\r\nT.QCM\r\nd\r\nf\r\n0\r\n", 3u << 30, false},
+        {"a sparse file of 2 GiB", "Ana", 2u << 30, false},
+    };
+    for (const auto& c : cases) {
+        ReviewFixture f;
+        const std::string path = f.put("A.REP", c.bytes);
+        if (c.sparseTo != 0) {
+            std::filesystem::resize_file(path, c.sparseTo);
+        }
+        // Reading on far past what an answer file can hold would fail here.
+        f.files.failReadAfter = 64 * 1024;
+        f.select("T.QCM", "A.REP");
+        EXPECT_EQ(ReadAnswerSheet(*f.state, f.context), c.accepted) << c.what;
+        EXPECT_EQ(f.boxes.texts(),
+                  c.accepted ? Texts{}
+                             : Texts{"Ce fichier est trop grand pour être un fichier de réponses : "
+                                     "il n'a pas été lu."})
+            << c.what;
+        EXPECT_EQ(f.files.opened, f.files.closed) << c.what;
+    }
 }
 
 TEST(ReadAnswerSheet, MismatchWritesLinesOneAndTwoOnly) {

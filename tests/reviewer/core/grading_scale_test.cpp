@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace talora;
 using namespace talora::testing;
 
@@ -150,4 +152,18 @@ TEST(NameLookup, ExactSpellingFirstThenFirstInByteOrder) {
     EXPECT_EQ(gradingScaleFileOf(at + "Geo.Qcm"), at + "GEO.Bar");
     folder.write("Geo.BAR", "1&0~-1#0\r\n");
     EXPECT_EQ(gradingScaleFileOf(at + "Geo.Qcm"), at + "Geo.BAR");
+}
+
+// An answer file opened with TALOVUE that is far larger than any answer file
+// is not read through, and said so.
+TEST(NameLookup, AnAnswerFileTooLargeNamesNoQuestionnaire) {
+    const TempFolder folder;
+    folder.write("GEO.QCM", "x");
+    const std::string answer = folder.write("HUGE.REP", "Jo");
+    std::filesystem::resize_file(answer, std::uint64_t{1} << 31);
+    HostFileSystem files;
+    const auto lookup = questionnaireOfAnswerFile(files, answer);
+    EXPECT_EQ(lookup.path, std::nullopt);
+    EXPECT_EQ(lookup.message,
+              "Ce fichier est trop grand pour être un fichier de réponses : il n'a pas été lu.");
 }

@@ -208,6 +208,61 @@ private slots:
         QCOMPARE(runtimeFolder(), privateLockFolder(QDir::tempPath(), me));
     }
 
+    // A runtime folder named by the environment is used only when it is the
+    // user's own and shut to the others' writes; otherwise the lock and the
+    // socket go to the user's own folder of the temporary folder.
+    void runtimeFolderOfAnotherUserOrOpenToAllIsNotUsed() {
+        testing::TempFolder tmp;
+        const QString shared = QString::fromStdString(tmp.path().string());
+        const unsigned me = static_cast<unsigned>(::getuid());
+        const QString fallback = shared + QStringLiteral("/talora-") + QString::number(me);
+        const auto folder = [&](const char* name, mode_t mode) {
+            const std::string path = tmp.path().string() + "/" + name;
+            ::mkdir(path.c_str(), 0700);
+            ::chmod(path.c_str(), mode);
+            return path;
+        };
+        const std::string linkToOwn = tmp.path().string() + "/lien";
+        QCOMPARE(::symlink(folder("propre", 0700).c_str(), linkToOwn.c_str()), 0);
+        const struct {
+            std::string given;
+            bool used;
+        } cases[] = {
+            {folder("propre", 0700), true},
+            {folder("lisible", 0755), true},
+            {folder("ouvert", 0777), false},         // anyone may write there
+            {folder("groupe", 0770), false},         // the group may write there
+            {folder("partage", 01777), false},       // as /tmp is
+            {linkToOwn, false},                      // a link, whatever it leads to
+            {tmp.path().string() + "/nulle", false}, // missing
+            {tmp.write("fichier", "x"), false},      // no folder
+            {"", false},
+        };
+        for (const auto& c : cases) {
+            const QString got = runtimeFolderOf(c.given, shared, me);
+            QCOMPARE(got, c.used ? QString::fromStdString(c.given) : fallback);
+        }
+        // Another user's folder, though shut to everyone else.
+        if (me == 0) {
+            const std::string others = folder("autre", 0700);
+            QCOMPARE(::chown(others.c_str(), 4242, 4242), 0);
+            QCOMPARE(runtimeFolderOf(others, shared, me), fallback);
+        }
+        QVERIFY(!ownRuntimeFolder(QString::fromStdString(folder("propre", 0700)), me + 1));
+
+        // The desktop's lock follows.
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", folder("ouvert", 0777).c_str());
+        QCOMPARE(runtimeFolder(), privateLockFolder(QDir::tempPath(), me));
+        const auto lock = SingleInstance::forDesktop("talovue-test-runtime");
+        QVERIFY(!lock->lockPath().startsWith(QString::fromStdString(folder("ouvert", 0777))));
+        if (saved.isNull()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", saved);
+        }
+    }
+
     void freeMemory() {
         QCOMPARE(freeMemoryPercent("MemTotal:       16000000 kB\nMemFree:  100 kB\n"
                                    "MemAvailable:    4000000 kB\n"),

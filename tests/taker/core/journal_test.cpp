@@ -102,3 +102,38 @@ TEST(Journal, FolderFromXdgStateHome) {
         ::unsetenv("XDG_STATE_HOME");
     }
 }
+
+TEST(Journal, ASealedJournalReadsOnlyWithItsOwnKey) {
+    const std::string text = journalHeader(headerPass()) + "set 1 5\nhelp 1\n";
+    const JournalKey key{1, 2, 3};
+    const std::string sealed = sealedJournal(text, key);
+    EXPECT_EQ(sealed.rfind("TALOXE-JOURNAL 2 ", 0), 0u);
+    const struct Case {
+        const char* what;
+        std::optional<JournalKey> key;
+        JournalSeal seal;
+        std::size_t brokenLine;
+    } cases[] = {
+        {"its own key", key, JournalSeal::Sealed, 0},
+        {"another pass's key", JournalKey{1, 2, 4}, JournalSeal::Broken, 1},
+        {"no key", std::nullopt, JournalSeal::KeyMissing, 0},
+    };
+    for (const auto& c : cases) {
+        const auto pass = parseJournal(sealed, c.key);
+        ASSERT_TRUE(pass) << c.what;
+        EXPECT_EQ(pass->seal, c.seal) << c.what;
+        EXPECT_EQ(pass->brokenLine, c.brokenLine) << c.what;
+        EXPECT_EQ(pass->answers[0], 5) << c.what;
+    }
+    // The same lines unsealed: a journal of the earlier form.
+    EXPECT_EQ(parseJournal(text)->seal, JournalSeal::Unsealed);
+    // Two lines swapped, a digest cut short.
+    std::string swapped = sealed;
+    const auto set = swapped.find("set 1 5");
+    const auto help = swapped.find("help 1");
+    swapped = swapped.substr(0, set) + swapped.substr(help) + swapped.substr(set, help - set);
+    EXPECT_EQ(parseJournal(swapped, key)->brokenLine, 7u);
+    std::string cut = sealed;
+    cut.erase(cut.find("set 1 5") + 10, 1);
+    EXPECT_EQ(parseJournal(cut, key)->brokenLine, 7u);
+}

@@ -14,6 +14,12 @@ TEST(PupilName, KeptInTheCodePageWithoutTheBlanksAround) {
         {"Zoë N'Diaye-Œuvray", "Zo\xEB N'Diaye-\x8Cuvray"},
         {"Ça 2€", "\xC7"
                   "a 2\x80"},
+        // No-break spaces around the name go as blanks do; inside, one stays.
+        {"\xC2\xA0 Alice\xC2\xA0", "Alice"},
+        {"Jean\xC2\xA0"
+         "Dupont\xE2\x80\xAF",
+         "Jean\xA0"
+         "Dupont"},
     };
     for (const auto& c : cases) {
         const auto checked = checkPupilName(c.typed);
@@ -29,6 +35,11 @@ TEST(PupilName, RefusedWithAMessageThatSaysWhy) {
     } cases[] = {
         {"", "Écris ton nom"},
         {"   ", "Écris ton nom"},
+        // Blanks a keyboard makes without a space bar.
+        {"\xC2\xA0", "Écris ton nom"},                    // no-break space
+        {"\xC2\xA0\xC2\xA0 \t\xC2\xA0", "Écris ton nom"}, // mixed with others
+        {"\xE2\x80\xAF\xE2\x80\x83", "Écris ton nom"},    // narrow no-break, em space
+        {"\xE3\x80\x80", "Écris ton nom"},                // ideographic space
         {"Alice\rB", "retour à la ligne"},
         {"Alice\nB", "retour à la ligne"},
         {"Ali\x1a"

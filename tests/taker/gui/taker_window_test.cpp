@@ -15,9 +15,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace talora;
 using namespace talora::taker;
+using talora::testing::readText;
 using talora::testing::TempFolder;
 
 namespace {
@@ -275,6 +278,40 @@ private slots:
         QVERIFY(child<QCheckBox>("CB_3")->isChecked());
         boxes_.answerNext(true);
         window_->close();
+    }
+
+    // A pass whose journal was changed between the crash and the start again
+    // is not gone on with: the pupil is told to call the teacher, who reads
+    // where the journal is; the welcome page stays.
+    void aDoctoredJournalIsSaidForTheTeacherAndNotResumed() {
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Bob"));
+        QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("B_AIDE"), Qt::LeftButton);
+        QTest::keyClick(focused(), Qt::Key_1);
+        boxes_.answerNext(true);
+        QVERIFY(window_->close());
+        const std::string folder = folder_.prefix() + "state";
+        std::string journal;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            if (e.path().extension() == ".journal") {
+                journal = e.path().string();
+            }
+        }
+        std::string text = readText(journal);
+        text.erase(text.find("help 1 "), 7 + 64 + 1); // the help call erased
+        std::ofstream(journal, std::ios::binary | std::ios::trunc) << text;
+
+        init();
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Bob"));
+        QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+        QCOMPARE(page(), 0);
+        QCOMPARE(boxes_.shown.size(), std::size_t{1});
+        QCOMPARE(boxes_.shown[0].tone, Tone::Error);
+        QVERIFY2(boxes_.shown[0].text.contains(QStringLiteral("a été modifié en dehors de TALOXE")),
+                 qPrintable(boxes_.shown[0].text));
+        QVERIFY(boxes_.shown[0].text.contains(QString::fromStdString(journal)));
     }
 
     void aJournalThatCannotBeWrittenIsSaidOnceAndThePassGoesOn() {
