@@ -58,7 +58,11 @@ class TerminalDisketteClock final : public DisketteClock {
 public:
     TerminalDisketteClock(std::istream& in, int inDescriptor, bool answerByItself,
                           std::function<void()> sleep)
-        : in_(in), fd_(inDescriptor), byItself_(answerByItself), sleep_(std::move(sleep)) {}
+        : in_(in), fd_(inDescriptor), byItself_(answerByItself), askable_(!answerByItself),
+          sleep_(std::move(sleep)) {}
+
+    // With --yes nobody is there to insert a diskette.
+    [[nodiscard]] bool canAsk() const override { return askable_; }
 
     void afterPrompt() override {
         if (byItself_) {
@@ -90,6 +94,7 @@ private:
     std::istream& in_;
     int fd_;
     bool byItself_;
+    bool askable_;
     std::function<void()> sleep_;
 };
 
@@ -174,18 +179,23 @@ int TalosetCommand::run(const QStringList& arguments) {
                                      "d'après TALOSET.INF) ou « runtime » (le module "
                                      "d'exécution seul).",
                                      "full|runtime");
-    const QCommandLineOption yes("yes", "Répond seul « OK » à la demande de disquette, puis "
-                                        "regarde chaque seconde si la disquette est là.");
+    const QCommandLineOption yes("yes", "Répond seul : sans personne pour insérer une disquette, "
+                                        "une disquette qui n'est pas là (ni dans DISK2 ... à "
+                                        "côté de DISK1) arrête l'installation.");
+    const QCommandLineOption unchecked("unchecked",
+                                       "Installe sans la remarque d'un jeu de disquettes sans "
+                                       "liste TALOSET.SUM (qui ne peut pas être vérifié).");
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(drive);
     parser.addOption(install);
     parser.addOption(yes);
+    parser.addOption(unchecked);
     parser.addPositionalArgument("SOURCE", "Dossier des disquettes d'installation (par exemple "
                                            "A:\\ ou /media/disquette/).");
     const auto usage = [&](const std::string& message) {
         err << "taloset : " << message << "\n"
-            << "Usage : taloset SOURCE --drive X --install full|runtime [--yes]\n"
+            << "Usage : taloset SOURCE --drive X --install full|runtime [--yes] [--unchecked]\n"
             << "Voir « taloset --help ».\n";
         return 2;
     };
@@ -264,7 +274,11 @@ int TalosetCommand::run(const QStringList& arguments) {
                                files,
                                programFile_,
                                {},
-                               isInstalledProgram(programFile_)};
+                               isInstalledProgram(programFile_),
+                               parser.isSet(unchecked),
+                               [&err](const std::string& note) {
+                                   err << "Remarque : " << note << '\n' << std::flush;
+                               }};
     openProgramManagerConversation(conversation);
     Installer installer(services, ShortString(*source));
     const auto outcome = installer.Button1Click(letter, kind == "full" ? 0 : 1);

@@ -4,6 +4,7 @@
 #include "failure_reasons.h"
 #include "interruption.h"
 #include "numbers.h"
+#include "paths.h"
 
 #include <limits>
 #include <unistd.h>
@@ -42,8 +43,71 @@ std::int32_t StrToInt(std::string_view text) {
     return parsed.value;
 }
 
+namespace {
+
+// "SET/DISK1" is the folder "SET/DISK1/": the names of the set are put
+// after it.
+ShortString withFinalSeparator(ShortString folder) {
+    const std::string_view text = folder.view();
+    if (text.empty() || text.back() == '\\' || text.back() == '/' || text.back() == ':' ||
+        !fitsShortString(std::string(text) + "/")) {
+        return folder;
+    }
+    const bool hostStyle =
+        text.find('/') != std::string_view::npos && text.find('\\') == std::string_view::npos;
+    return folder + (hostStyle ? "/" : "\\");
+}
+
+std::string undoneNote(const InstallJournal::Undone& undone) {
+    if (!undone.complete) {
+        std::string left;
+        for (const auto& path : undone.left) {
+            left += (left.empty() ? "" : ", ") + path;
+        }
+        return "L'installation est incomplète : ce qu'elle avait écrit n'a pas pu être "
+               "entièrement retiré (" +
+               left + "). Relancez l'installation : elle réparera d'abord ce qui reste.";
+    }
+    return "Rien n'est resté de cette installation : les fichiers qu'elle avait copiés ont été "
+           "retirés, ceux qu'elle avait remplacés remis en place.";
+}
+
+} // namespace
+
 Installer::Installer(InstallerServices& services, ShortString sourceFolder)
-    : services_(services), SourceFolder_(std::move(sourceFolder)) {}
+    : services_(services), SourceFolder_(withFinalSeparator(std::move(sourceFolder))) {}
+
+Installer::~Installer() = default;
+
+void Installer::beforeWriting(const ShortString& target) {
+    if (!journal_) {
+        return;
+    }
+    const std::string host = hostPathOrAbort(target.view());
+    if (!journal_->beforeWriting(host)) {
+        throw EInstallAbort("Copie vers " + shownPath(target.view()) +
+                            " : le fichier déjà là ne peut pas être gardé pour le cas d'un "
+                            "échec (" +
+                            systemReason(errno) + ").");
+    }
+}
+
+void Installer::folderMade(std::string_view dosFolder) {
+    if (!journal_) {
+        return;
+    }
+    if (const auto host = services_.drives.hostPath(dosFolder)) {
+        journal_->folderMade(*host);
+    }
+}
+
+void Installer::noteUncheckedSet() {
+    if (!services_.unchecked && services_.note) {
+        services_.note("Ce jeu de disquettes n'a pas de liste TALOSET.SUM : ses fichiers "
+                       "ne peuvent pas être vérifiés avant d'être installés (--unchecked "
+                       "fait taire cette remarque).");
+    }
+}
 
 void Installer::SetProgress(std::int32_t value) {
     if (value >= 0 && value <= 100) {
@@ -57,14 +121,49 @@ InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
     targetDrive_ = upper(driveLetter);
     failureReason_.clear();
     const ShortString folder = ShortString(std::string(1, targetDrive_)) + ":\\" + InstallFolder_;
-    const int code = services_.drives.createFolder(folder);
+    const auto hostFolder = services_.drives.hostPath(folder);
     InstallOutcome outcome = InstallOutcome::Failed;
     try {
+        // What a run that was killed left is taken back first.
+        if (hostFolder) {
+            if (const auto repaired = InstallJournal::repairLeftOver(*hostFolder)) {
+                if (!repaired->complete) {
+                    throw EInstallAbort("Une installation précédente sur le disque " +
+                                        std::string(1, targetDrive_) + ": a été interrompue. " +
+                                        undoneNote(*repaired));
+                }
+                if (!repaired->wasComplete) {
+                    services_.boxes.show(
+                        {BoxIcon::Information, "Information",
+                         "Une installation précédente a été interrompue : elle est réparée.",
+                         "L'installation précédente sur le disque " + std::string(1, targetDrive_) +
+                             ": s'est arrêtée avant sa fin ; ce qu'elle avait écrit a été retiré "
+                             "(" +
+                             std::to_string(repaired->files) +
+                             " fichiers). L'installation reprend depuis le début."});
+                }
+            }
+        }
+        const int code = services_.drives.createFolder(folder);
         abortUnlessFolderMade(folder.view(), code);
+        if (hostFolder) {
+            journal_ = InstallJournal::begin(*hostFolder);
+            if (!journal_) {
+                throw EInstallAbort("Le journal de l'installation ne peut pas être écrit dans " +
+                                    shownPath(folder.view()) + " : " + systemReason(errno) + ".");
+            }
+            if (code == folder_code::Created) {
+                journal_->folderMade(*hostFolder);
+            }
+        }
         if (moduleChoice == 0) {
             RunInstallScript(SourceFolder_, targetDrive_);
         } else {
             InstallRuntimeOnly(SourceFolder_, targetDrive_);
+        }
+        if (journal_) {
+            journal_->commit();
+            journal_.reset();
         }
         services_.boxes.show(
             {BoxIcon::Information, "Information", std::string(installer_text::Completed)});
@@ -80,6 +179,16 @@ InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
         }
         if (failureReason_.empty() && interruptRequested()) {
             failureReason_ = reason_text::Interrupted;
+        }
+        // What this run wrote is taken back; a run that could not be taken
+        // back whole says that it is incomplete.
+        if (journal_) {
+            const bool wrote = journal_->wroteAnything();
+            const auto undone = journal_->rollBack();
+            journal_.reset();
+            if (!undone.complete || (wrote && undone.files > 0)) {
+                failureReason_ += (failureReason_.empty() ? "" : " ") + undoneNote(undone);
+            }
         }
         try {
             services_.boxes.show(
@@ -146,15 +255,32 @@ void Installer::InstallRuntimeOnly(const ShortString& sourceFolder, char driveLe
     const std::string drive(1, upper(driveLetter));
     const ShortString folder = Joined({drive, ":\\", InstallFolder_});
     checkList_ = readCheckList(sourceFolder);
-    const auto copy = [&](std::string_view name, std::string_view installed) {
-        const ShortString source = Joined({sourceFolder, name});
-        const auto check = checkFor(name, Joined({"\\", InstallFolder_, "\\", installed}), source);
-        CopyCompressedFile(source, Joined({folder, "\\", installed}), check ? &*check : nullptr);
+    if (!checkList_) {
+        noteUncheckedSet();
+    }
+    struct RuntimeFile {
+        std::string_view name;
+        std::string_view installed;
+        int progress;
     };
-    copy("TALOXE.EX_", "TALOXE.EXE");
-    SetProgress(60);
-    copy("TALOXE.BM_", "TALOXE.BMP");
-    SetProgress(100);
+    static constexpr RuntimeFile files[] = {{"TALOXE.EX_", "TALOXE.EXE", 60},
+                                            {"TALOXE.BM_", "TALOXE.BMP", 100}};
+    // Both files are looked at before the first is copied.
+    for (const auto& file : files) {
+        const std::string targetPath =
+            std::string(Joined({"\\", InstallFolder_, "\\", file.installed}));
+        checkSource(Joined({sourceFolder, file.name}), Joined({folder, "\\", file.installed}),
+                    file.name, targetPath, false);
+    }
+    for (const auto& file : files) {
+        const ShortString source = Joined({sourceFolder, file.name});
+        const ShortString target = Joined({folder, "\\", file.installed});
+        const auto check =
+            checkFor(file.name, Joined({"\\", InstallFolder_, "\\", file.installed}), source);
+        beforeWriting(target);
+        CopyCompressedFile(source, target, check ? &*check : nullptr);
+        SetProgress(file.progress);
+    }
     CreateProgramGroup(ShortString(installer_text::RuntimeGroup));
     AddProgramItem(folder + "\\TALOXE.EXE");
 }

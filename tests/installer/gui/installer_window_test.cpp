@@ -273,10 +273,11 @@ private slots:
     void failureEndsWithTheErrorBox_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("folderMade");
-        QTest::newRow("no script") << QString() << true;
-        QTest::newRow("bad number") << "[LIBR\r\nbeaucoup\r\n" << true;
+        // The installation folder a failed run made is taken back.
+        QTest::newRow("no script") << QString() << false;
+        QTest::newRow("bad number") << "[LIBR\r\nbeaucoup\r\n" << false;
         QTest::newRow("expanded file missing") << "[FICH\r\n\\NOPE.EX_ \\TALORA\\NOPE.EXE\r\n"
-                                               << true;
+                                               << false;
     }
     void failureEndsWithTheErrorBox() {
         QFETCH(QString, script);
@@ -325,7 +326,10 @@ private slots:
         qtBoxes.setAnswer([&](QMessageBox& box) {
             QStringList buttons;
             for (QAbstractButton* b : box.buttons()) {
-                buttons << b->text();
+                // The detail's own button aside: the box answers with OK only.
+                if (box.buttonRole(b) != QMessageBox::ActionRole) {
+                    buttons << b->text();
+                }
             }
             seen.push_back({box.windowTitle(), box.icon(), box.text(), buttons,
                             box.windowModality(), box.parentWidget() == w.get(),
