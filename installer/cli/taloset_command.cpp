@@ -207,7 +207,7 @@ int TalosetCommand::run(const QStringList& arguments) {
         return 0;
     }
     if (parser.isSet(version)) {
-        streams_.out << "taloset " << TALORA_VERSION << "\n";
+        streams_.out << "TALOSET " << TALORA_VERSION << "\n";
         return 0;
     }
     const QStringList positional = parser.positionalArguments();

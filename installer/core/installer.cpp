@@ -102,10 +102,15 @@ void Installer::folderMade(std::string_view dosFolder) {
 }
 
 void Installer::noteUncheckedSet() {
-    if (!services_.unchecked && services_.note) {
-        services_.note("Ce jeu de disquettes n'a pas de liste TALOSET.SUM : ses fichiers "
-                       "ne peuvent pas être vérifiés avant d'être installés (--unchecked "
-                       "fait taire cette remarque).");
+    if (services_.unchecked) {
+        return;
+    }
+    const std::string note = "Ce jeu de disquettes n'a pas de liste TALOSET.SUM : ses fichiers "
+                             "ne peuvent pas être vérifiés avant d'être installés (--unchecked "
+                             "fait taire cette remarque).";
+    notes_.push_back(note);
+    if (services_.note) {
+        services_.note(note);
     }
 }
 
@@ -120,6 +125,7 @@ InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
     const InterruptGuard interrupts;
     targetDrive_ = upper(driveLetter);
     failureReason_.clear();
+    notes_.clear();
     const ShortString folder = ShortString(std::string(1, targetDrive_)) + ":\\" + InstallFolder_;
     const auto hostFolder = services_.drives.hostPath(folder);
     InstallOutcome outcome = InstallOutcome::Failed;
@@ -165,8 +171,14 @@ InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
             journal_->commit();
             journal_.reset();
         }
+        std::string notes;
+        if (services_.notesInFinalBox) {
+            for (const auto& note : notes_) {
+                notes += (notes.empty() ? "" : "\n") + note;
+            }
+        }
         services_.boxes.show(
-            {BoxIcon::Information, "Information", std::string(installer_text::Completed)});
+            {BoxIcon::Information, "Information", std::string(installer_text::Completed), notes});
         outcome = InstallOutcome::Completed;
     } catch (...) {
         try {

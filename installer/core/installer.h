@@ -62,9 +62,12 @@ struct InstallerServices {
     // A set without check list installs with a note saying that it cannot
     // be checked; set, the note is not given.
     bool unchecked = false;
-    // Shows a note to the user (a line of the window, a line on standard
-    // error); may be empty.
+    // Shows a note to the user at once (a line on standard error); may be
+    // empty.
     std::function<void(const std::string&)> note;
+    // The notes of a run are also the detail of its "Installation terminée"
+    // box (the window's way of keeping them in sight).
+    bool notesInFinalBox = false;
 };
 
 struct ScriptStep;
@@ -170,6 +173,7 @@ private:
     std::optional<CheckList> checkList_;
     std::string failureReason_;
     std::unique_ptr<InstallJournal> journal_;
+    std::vector<std::string> notes_;
 };
 
 // True when a name taken from the script stays inside the folder it is put

@@ -282,7 +282,7 @@ TEST_F(Taloset, HelpAndVersion) {
     EXPECT_NE(out.str().find("Lecteur de destination"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("--install"), std::string::npos);
     EXPECT_EQ(run({"--version"}), 0);
-    EXPECT_EQ(out.str().rfind("taloset ", 0), 0u) << out.str();
+    EXPECT_EQ(out.str(), "TALOSET " TALORA_VERSION "\n");
     EXPECT_TRUE(fs::exists(programFile));
     const struct {
         QStringList arguments;

@@ -4,6 +4,7 @@
 completion, and none is there that --help does not print; the man pages
 render without warnings; the desktop entries and the metainfo validate."""
 import argparse
+import xml.etree.ElementTree as ET
 import os
 import re
 import shutil
@@ -116,6 +117,22 @@ def check_completion(source, programs, workdir):
             fail(f"completion of {program} {' '.join(words)}: {sorted(got)}, wanted {sorted(wanted)}")
 
 
+def check_mime(path):
+    """The answer file is no text file (no text editor is offered for it),
+    and every text in a language says which."""
+    ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    root = ET.parse(path).getroot()
+    for mime in root.findall("m:mime-type", ns):
+        name = mime.get("type")
+        parents = [p.get("type") for p in mime.findall("m:sub-class-of", ns)]
+        if any(p.startswith("text/") for p in parents):
+            fail(f"{path}: {name} is a subclass of {parents}")
+        for word in mime.findall("m:expanded-acronym", ns):
+            if word.get(lang) is None:
+                fail(f"{path}: {name}: <expanded-acronym> without xml:lang")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True, help="the packaging folder")
@@ -138,6 +155,8 @@ def main():
 
     with tempfile.TemporaryDirectory() as workdir:
         check_completion(args.source, {p.split("=", 1)[0] for p in args.programs}, workdir)
+
+    check_mime(os.path.join(args.source, "mime", "talora.xml"))
 
     desktop = os.path.join(args.source, "desktop")
     entries = sorted(os.path.join(desktop, f) for f in os.listdir(desktop))

@@ -167,7 +167,7 @@ TEST(TaloeditBinary, QuestionnaireMadeHereIsMarkedByTalovue) {
     // good 2 x 2, bad 1 x -1, forgotten 1 x -0.5, help 1 x -1: 1.5
     EXPECT_EQ(shell(cd + talovue + " --results GEO.QCM ANA.REP"),
               "B\t2\nM\t1\nO\t1\nA\t1\nL_Note\t 1.50\nstatus 0\n");
-    EXPECT_EQ(shell(taloedit + " --version"), "TALOEDIT 1.4\nstatus 0\n");
+    EXPECT_EQ(shell(taloedit + " --version"), "TALOEDIT " TALORA_VERSION "\nstatus 0\n");
     EXPECT_EQ(shell(taloedit + " --export nulle-part.QCM --format gift").substr(0, 11),
               "taloedit : ");
     EXPECT_EQ(shell(taloedit + " --bogus >/dev/null 2>&1; echo $?"), "2\nstatus 0\n");

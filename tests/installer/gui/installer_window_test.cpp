@@ -250,6 +250,10 @@ private slots:
         QCOMPARE(rig.commands, (std::vector<std::string>{"[CreateGroup(Brevia pour Windows)]",
                                                          "[AddItem(C:\\TALORA\\TALOXE.EXE)]"}));
         QCOMPARE(w->Jauge->progress(), 100);
+        // A set without check list: the final box says it was not checked.
+        QCOMPARE(rig.boxes.details.size(), std::size_t{1});
+        QVERIFY2(rig.boxes.details[0].find("n'a pas de liste TALOSET.SUM") != std::string::npos,
+                 rig.boxes.details[0].c_str());
     }
 
     void cancelCreatesNothingAndDeletesNothing() {
