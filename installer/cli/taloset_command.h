@@ -7,7 +7,10 @@
 // SOURCE's DISK1) is not asked for. Otherwise the diskette prompt waits for
 // Enter; once standard input has ended it comes back once a second until the
 // label file appears; with --yes (nobody to insert it) the run ends there.
-// --unchecked silences the note on a set without check list. The drive map, the program menu
+// --unchecked silences the note on a set without check list.
+//
+// taloset --uninstall [--drive X] takes away what the installations on drive
+// X (C by default) wrote, as their list TALOSET.LST says. The drive map, the program menu
 // and its folders come from TALORA_DRIVES, TALORA_PROGMAN and the XDG
 // variables. Exit status: 0 "Installation terminée", 1 "Erreur à
 // l'installation", 2 bad arguments or settings.

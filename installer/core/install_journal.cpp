@@ -231,6 +231,7 @@ bool InstallJournal::append(const std::string& line) {
 
 bool InstallJournal::folderMade(const std::string& path) {
     wrote_ = true;
+    folders_.push_back(path);
     return append("D\t" + encoded(path));
 }
 
@@ -241,6 +242,7 @@ bool InstallJournal::beforeWriting(const std::string& target) {
             return true; // the copy meets the same trouble and says it
         }
         wrote_ = true;
+        files_.push_back(target);
         return append("N\t" + encoded(target));
     }
     if (S_ISDIR(info.st_mode)) {
@@ -252,6 +254,9 @@ bool InstallJournal::beforeWriting(const std::string& target) {
             return false;
         }
         wrote_ = true;
+        if (attempt == 0) {
+            files_.push_back(target);
+        }
         if (keep(target, kept)) {
             return true;
         }

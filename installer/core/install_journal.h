@@ -59,6 +59,9 @@ public:
     // it stays for the next run to try again.
     Undone rollBack();
     [[nodiscard]] bool wroteAnything() const { return wrote_; }
+    // The files this run was about to write and the folders it made.
+    [[nodiscard]] const std::vector<std::string>& filesWritten() const { return files_; }
+    [[nodiscard]] const std::vector<std::string>& foldersMade() const { return folders_; }
 
     // The journal a run left in folder without ending (killed): taken back as
     // rollBack does, or, for a run that had ended well, its kept files
@@ -75,6 +78,8 @@ private:
     std::string path_;
     bool wrote_ = false;
     bool ended_ = false;
+    std::vector<std::string> files_;
+    std::vector<std::string> folders_;
 };
 
 } // namespace talora

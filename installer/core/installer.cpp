@@ -2,10 +2,13 @@
 
 #include "ansi.h"
 #include "failure_reasons.h"
+#include "install_record.h"
 #include "interruption.h"
 #include "numbers.h"
 #include "paths.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <unistd.h>
 
@@ -101,6 +104,92 @@ void Installer::folderMade(std::string_view dosFolder) {
     }
 }
 
+void Installer::recordInstallation(const std::string& hostFolder) {
+    auto record = InstallRecord::read(hostFolder).value_or(InstallRecord{});
+    for (const auto& file : journal_->filesWritten()) {
+        record.addFile(file);
+    }
+    for (const auto& folder : journal_->foldersMade()) {
+        record.addFolder(folder);
+    }
+    for (const auto& file : services_.DDECV.filesWritten()) {
+        record.addMenuFile(file);
+    }
+    if (!record.write(hostFolder)) {
+        const std::string note = "La liste " + std::string(InstallRecord::FileName) +
+                                 " n'a pas pu être écrite : « taloset --uninstall » ne saura "
+                                 "pas ce que cette installation a écrit.";
+        notes_.push_back(note);
+        if (services_.note) {
+            services_.note(note);
+        }
+    }
+}
+
+InstallOutcome Installer::Uninstall(char driveLetter) {
+    namespace fs = std::filesystem;
+    const char drive = upper(driveLetter);
+    const ShortString folder = ShortString(std::string(1, drive)) + ":\\" + InstallFolder_;
+    const auto hostFolder = services_.drives.hostPath(folder);
+    const auto record = hostFolder ? InstallRecord::read(*hostFolder) : std::nullopt;
+    if (!record) {
+        services_.boxes.show({BoxIcon::Error, "Erreur", "Erreur à la désinstallation",
+                              "Aucune installation de TALORA n'est enregistrée dans " +
+                                  shownPath(folder.view()) + " (la liste " +
+                                  std::string(InstallRecord::FileName) + " manque)."});
+        return InstallOutcome::Failed;
+    }
+    int removed = 0;
+    std::vector<std::string> kept;
+    std::error_code ec;
+    for (const auto& file : record->files) {
+        const auto now = contentOf(file.path);
+        if (!now) {
+            continue; // already gone
+        }
+        if (now->size == file.content.size && now->sha256 == file.content.sha256 &&
+            fs::remove(file.path, ec)) {
+            ++removed;
+        } else {
+            kept.push_back(file.path);
+        }
+    }
+    for (const auto& file : record->menuFiles) {
+        fs::remove(file, ec);
+    }
+    fs::remove(*hostFolder + "/" + std::string(InstallRecord::FileName), ec);
+    // The teacher's own files in the installation folder stay.
+    if (fs::is_directory(*hostFolder, ec)) {
+        for (const auto& entry : fs::recursive_directory_iterator(*hostFolder, ec)) {
+            if (!entry.is_directory(ec) &&
+                std::find(kept.begin(), kept.end(), entry.path().string()) == kept.end()) {
+                kept.push_back(entry.path().string());
+            }
+        }
+    }
+    // Deepest folders first; one that still holds something stays.
+    auto folders = record->folders;
+    std::sort(folders.begin(), folders.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const auto& made : folders) {
+        fs::remove(made, ec); // removes an empty folder only
+    }
+    std::string detail = std::to_string(removed) + " fichiers retirés de " +
+                         shownPath(folder.view()) + ", avec les entrées du menu.";
+    if (!kept.empty()) {
+        std::sort(kept.begin(), kept.end());
+        detail += " Gardés, car créés ou modifiés depuis l'installation :";
+        for (const auto& path : kept) {
+            const auto relative = fs::path(path).lexically_relative(*hostFolder);
+            detail +=
+                " " + (relative.empty() || *relative.begin() == ".." ? path : relative.string());
+            detail += path == kept.back() ? "." : ",";
+        }
+    }
+    services_.boxes.show({BoxIcon::Information, "Information", "Désinstallation terminée", detail});
+    return InstallOutcome::Completed;
+}
+
 void Installer::noteUncheckedSet() {
     if (services_.unchecked) {
         return;
@@ -168,6 +257,7 @@ InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
             InstallRuntimeOnly(SourceFolder_, targetDrive_);
         }
         if (journal_) {
+            recordInstallation(*hostFolder);
             journal_->commit();
             journal_.reset();
         }

@@ -106,6 +106,13 @@ public:
     // program file whatever the outcome.
     InstallOutcome Button1Click(char driveLetter, int moduleChoice);
 
+    // Takes away what the installations on that drive wrote, as their list
+    // TALOSET.LST beside the installed programs says: their files (those
+    // changed since stay), the folders they made (unless something else is
+    // in them), their menu entries and icons. The teacher's own files stay,
+    // and the final box says which were kept.
+    InstallOutcome Uninstall(char driveLetter);
+
     // The progress operation: 0 to 100 are shown at once, other values leave
     // the bar as it was.
     void SetProgress(std::int32_t value);
@@ -159,6 +166,8 @@ private:
     // A folder the run has made, for the journal.
     void folderMade(std::string_view dosFolder);
     void noteUncheckedSet();
+    // Adds what this run wrote to the drive's list of installed files.
+    void recordInstallation(const std::string& hostFolder);
     // TALOSET.SUM of the first diskette; nullopt when the set has none.
     [[nodiscard]] std::optional<CheckList> readCheckList(const ShortString& sourceFolder) const;
     // The check of a file of the set: none without a list; a file the list

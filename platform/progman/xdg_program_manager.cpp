@@ -282,7 +282,7 @@ void XdgProgramManager::createGroup(const std::string& name) {
     if (installIcon(std::string(GroupIcon))) {
         directory += "Icon=" + std::string(GroupIcon) + "\n";
     }
-    writeAtomically(folders_.dataHome + "/desktop-directories", id + ".directory", directory);
+    write(folders_.dataHome + "/desktop-directories", id + ".directory", directory);
     activeGroup_ = name;
     // A group made on an earlier run keeps its items.
     activeItems_ =
@@ -323,13 +323,25 @@ void XdgProgramManager::addItem(const std::string& commandLine, const std::strin
         entry += "Icon=" + std::string(GroupIcon) + "\n";
     }
     entry += "Terminal=false\nCategories=Education;\n";
-    if (!writeAtomically(folders_.dataHome + "/applications", file, entry)) {
+    if (!write(folders_.dataHome + "/applications", file, entry)) {
         return;
     }
     if (std::find(activeItems_.begin(), activeItems_.end(), file) == activeItems_.end()) {
         activeItems_.push_back(file);
     }
     writeMenu();
+}
+
+bool XdgProgramManager::write(const std::string& folder, const std::string& name,
+                              std::string_view bytes) const {
+    if (!writeAtomically(folder, name, bytes)) {
+        return false;
+    }
+    const std::string path = folder + "/" + name;
+    if (std::find(written_.begin(), written_.end(), path) == written_.end()) {
+        written_.push_back(path);
+    }
+    return true;
 }
 
 bool XdgProgramManager::installIcon(const std::string& name) const {
@@ -342,7 +354,7 @@ bool XdgProgramManager::installIcon(const std::string& name) const {
         }
         found = true;
         const std::string folder = std::string(folderPart(icon.path));
-        writeAtomically(theme + "/" + folder.substr(0, folder.size() - 1), file, icon.bytes);
+        write(theme + "/" + folder.substr(0, folder.size() - 1), file, icon.bytes);
     }
     if (found) {
         // A theme cache older than its folder is not trusted by the desktops.
@@ -371,7 +383,7 @@ bool XdgProgramManager::writeMenu() const {
     menu += "    </Include>\n"
             "  </Menu>\n"
             "</Menu>\n";
-    return writeAtomically(folders_.configHome + "/menus/applications-merged", id + ".menu", menu);
+    return write(folders_.configHome + "/menus/applications-merged", id + ".menu", menu);
 }
 
 void TraceProgramManager::execute(std::string_view command) noexcept {

@@ -250,8 +250,8 @@ class InstallFromDiskettes(unittest.TestCase):
         subprocess.run(["strip", "-o", stripped, ARGS.talovue], check=True)
         self.assertEqual(read(os.path.join(folder, "TALOVUE")), read(stripped))
         self.assertEqual(sorted(os.listdir(folder)),
-                         sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOVUE", "TALOXE.BMP",
-                                           "TALOXE.EXE"]))
+                         sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOSET.LST", "TALOVUE",
+                                           "TALOXE.BMP", "TALOXE.EXE"]))
         self.assertTrue(os.access(os.path.join(folder, "TALOEDIT"), os.X_OK))
 
         # The menu: a valid group and item, whose Exec starts the installed program.
@@ -322,7 +322,7 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, DONE + "\n")
         folder = os.path.join(m.e, "TALORA")
-        self.assertEqual(sorted(os.listdir(folder)), ["TALOXE.BMP", "TALOXE.EXE"])
+        self.assertEqual(sorted(os.listdir(folder)), ["TALOSET.LST", "TALOXE.BMP", "TALOXE.EXE"])
         self.assertEqual(read(os.path.join(folder, "TALOXE.EXE")), program)
         self.assertEqual(read(os.path.join(folder, "TALOXE.BMP")), bitmap)
         self.assertEqual(os.listdir(m.c), [])
@@ -805,7 +805,7 @@ class InstallFromDiskettes(unittest.TestCase):
                                 text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
         folder = os.path.join(m.e, "TALORA")
-        self.assertEqual(sorted(os.listdir(folder)), ["TALOXE.BMP", "TALOXE.EXE"])
+        self.assertEqual(sorted(os.listdir(folder)), ["TALOSET.LST", "TALOXE.BMP", "TALOXE.EXE"])
         stripped = os.path.join(self.temp.name, "taloxe-stripped")
         subprocess.run(["strip", "-o", stripped, ARGS.taloxe], check=True)
         self.assertEqual(read(os.path.join(folder, "TALOXE.EXE")), read(stripped))
@@ -834,7 +834,8 @@ class InstallFromDiskettes(unittest.TestCase):
             _, errors = process.communicate(timeout=30)
         self.assertNotIn("TALOXE", errors)
         # Nothing written but the menu: no answer file, no journal before a pass.
-        self.assertEqual(sorted(os.listdir(folder)), ["GEO.QCM", "TALOXE.BMP", "TALOXE.EXE"])
+        self.assertEqual(sorted(os.listdir(folder)),
+                         ["GEO.QCM", "TALOSET.LST", "TALOXE.BMP", "TALOXE.EXE"])
 
 
 def main():

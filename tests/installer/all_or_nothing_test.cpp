@@ -105,10 +105,11 @@ TEST(TwoDisketteSet, AGoodSetInstallsFromBothFoldersWithoutAsking) {
     EXPECT_EQ(f.clock.afterPrompts, 0);
     EXPECT_EQ(readText(f.onDrive('C', "TALORA/DEUX.EXE")), "second programme");
     EXPECT_EQ(readText(f.onDrive('C', "TALORA/UN.EXE")), "premier programme");
-    // Nothing of the run's own bookkeeping stays.
+    // Nothing of the run's own bookkeeping stays but the list of what it
+    // installed.
     EXPECT_EQ(namesIn(f.onDrive('C', "TALORA")),
               (std::vector<std::string>{"CLASSE", "DEUX.EXE", "ELEVE.REP", "LISEZ.TXT", "NOTE.TXT",
-                                        "UN.EXE"}));
+                                        "TALOSET.LST", "UN.EXE"}));
 }
 
 // Every damage that can be seen without copying is refused before the
@@ -232,7 +233,41 @@ TEST(TwoDisketteSet, AKilledRunIsRepairedByTheNext) {
     EXPECT_EQ(readText(f.onDrive('C', "TALORA/ELEVE.REP")), "copie d'un élève");
     EXPECT_EQ(namesIn(f.onDrive('C', "TALORA")),
               (std::vector<std::string>{"CLASSE", "DEUX.EXE", "ELEVE.REP", "LISEZ.TXT", "NOTE.TXT",
-                                        "UN.EXE"}));
+                                        "TALOSET.LST", "UN.EXE"}));
+}
+
+// Uninstalling takes away what the installation wrote, and only that: the
+// teacher's files and the files changed since stay, and are named.
+TEST(TwoDisketteSet, UninstallTakesAwayOnlyWhatTheInstallationWrote) {
+    TwoDiskettes set;
+    auto& f = set.f;
+    fs::remove_all(f.temp.path() / "c/TALORA");
+    f.temp.write("c/TALORA/ELEVE.REP", "copie d'un élève"); // before the installation
+    set.writeSet();
+    auto installer = set.installer();
+    ASSERT_EQ(installer->Button1Click('C', 0), InstallOutcome::Completed);
+    ASSERT_TRUE(fs::exists(f.onDrive('C', "TALORA/TALOSET.LST")));
+    // The teacher edits the questionnaire and hands in another sheet.
+    f.temp.write("c/TALORA/CLASSE/GEO.QCM", "questionnaire modifié");
+    f.temp.write("c/TALORA/BOB.REP", "copie de Bob");
+
+    f.boxes.boxes.clear();
+    f.boxes.details.clear();
+    EXPECT_EQ(installer->Uninstall('C'), InstallOutcome::Completed);
+    EXPECT_EQ(f.boxes.texts(), std::vector<std::string>{"Désinstallation terminée"});
+    ASSERT_EQ(f.boxes.details.size(), 1u);
+    EXPECT_EQ(f.boxes.details[0],
+              "4 fichiers retirés de C:\\TALORA, avec les entrées du menu. Gardés, car créés ou "
+              "modifiés depuis l'installation : BOB.REP, CLASSE/GEO.QCM, ELEVE.REP.");
+    EXPECT_EQ(set.driveC(), (std::map<std::string, std::string>{
+                                {"TALORA", "<dossier>"},
+                                {"TALORA/BOB.REP", "copie de Bob"},
+                                {"TALORA/CLASSE", "<dossier>"},
+                                {"TALORA/CLASSE/GEO.QCM", "questionnaire modifié"},
+                                {"TALORA/ELEVE.REP", "copie d'un élève"},
+                            }));
+    // Nothing is recorded any more.
+    EXPECT_EQ(installer->Uninstall('C'), InstallOutcome::Failed);
 }
 
 // A folder path that leaves its drive, by ".." or through a link planted

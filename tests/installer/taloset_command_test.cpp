@@ -245,6 +245,25 @@ TEST_F(Taloset, DiskettePromptAfterTheEndOfInputAnswersByItself) {
     EXPECT_EQ(sleeps, 1); // the first prompt took the Enter, the second found no input
 }
 
+// The menu entries and icons the installation made go with its files.
+TEST_F(Taloset, UninstallRemovesTheMenuEntriesToo) {
+    unsetenv("TALORA_PROGMAN"); // the desktop's menu, in the test's folders
+    ASSERT_EQ(run({source(), "--drive", "C", "--install", "runtime", "--unchecked"}), 0)
+        << err.str();
+    const fs::path entry = temp.path() / "home/data/applications/talora-TALOXE.desktop";
+    ASSERT_TRUE(fs::exists(entry));
+    EXPECT_EQ(run({"--uninstall"}), 0) << err.str();
+    EXPECT_EQ(err.str(), "Information: Désinstallation terminée\n2 fichiers retirés de "
+                         "C:\\TALORA, avec les entrées du menu.\n");
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(fs::exists(temp.path() / "c/TALORA"));
+    for (const auto& file : fs::recursive_directory_iterator(temp.path() / "home")) {
+        EXPECT_TRUE(file.is_directory()) << file.path();
+    }
+    EXPECT_EQ(run({"--uninstall", "--drive", "C"}), 1);
+    EXPECT_NE(err.str().find("Aucune installation de TALORA"), std::string::npos) << err.str();
+}
+
 TEST_F(Taloset, BadArgumentsAndSettingsAreExitStatusTwo) {
     struct Case {
         QStringList arguments;
