@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,8 +199,15 @@ InstallJournal::~InstallJournal() {
 
 std::unique_ptr<InstallJournal> InstallJournal::begin(const std::string& folder) {
     std::string path = folder + "/" + std::string(FileName);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
+        return nullptr;
+    }
+    // Held while the run lives; emptied only once held.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+        ::close(fd);
+        errno = error;
         return nullptr;
     }
     return std::make_unique<InstallJournal>(fd, std::move(path));
@@ -307,7 +315,17 @@ std::optional<InstallJournal::Undone> InstallJournal::repairLeftOver(const std::
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        Undone busy;
+        busy.running = true;
+        return busy;
+    }
     const auto records = readRecords(path);
+    if (fd >= 0) {
+        ::close(fd);
+    }
     if (!records) {
         Undone failed;
         failed.complete = false;

@@ -36,6 +36,7 @@ public:
         bool complete = true;          // everything could be taken back
         std::vector<std::string> left; // what could not (host paths)
         bool wasComplete = false;      // the run had ended well (only its kept files removed)
+        bool running = false;          // a live run holds it: nothing was touched
     };
 
     // Starts the journal of a run in folder (a host path). nullptr when it
@@ -65,7 +66,8 @@ public:
 
     // The journal a run left in folder without ending (killed): taken back as
     // rollBack does, or, for a run that had ended well, its kept files
-    // removed. nullopt when there is none.
+    // removed. nullopt when there is none; running set (and nothing touched)
+    // when a live run holds it. A run holds its journal locked while it lives.
     static std::optional<Undone> repairLeftOver(const std::string& folder);
 
     // Made by begin only.

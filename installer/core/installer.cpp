@@ -222,6 +222,11 @@ InstallOutcome Installer::Button1Click(char driveLetter, int moduleChoice) {
         // What a run that was killed left is taken back first.
         if (hostFolder) {
             if (const auto repaired = InstallJournal::repairLeftOver(*hostFolder)) {
+                if (repaired->running) {
+                    throw EInstallAbort("Une autre installation est en cours sur le disque " +
+                                        std::string(1, targetDrive_) +
+                                        ": ; attendez qu'elle finisse avant de relancer celle-ci.");
+                }
                 if (!repaired->complete) {
                     throw EInstallAbort("Une installation précédente sur le disque " +
                                         std::string(1, targetDrive_) + ": a été interrompue. " +

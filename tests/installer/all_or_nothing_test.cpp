@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,6 +236,31 @@ TEST(TwoDisketteSet, AKilledRunIsRepairedByTheNext) {
     EXPECT_EQ(namesIn(f.onDrive('C', "TALORA")),
               (std::vector<std::string>{"CLASSE", "DEUX.EXE", "ELEVE.REP", "LISEZ.TXT", "NOTE.TXT",
                                         "TALOSET.LST", "UN.EXE"}));
+}
+
+// The journal of a run that is still alive is never taken back by another
+// run: that one ends, and the live run's files stay.
+TEST(TwoDisketteSet, ALiveRunsJournalIsLeftAlone) {
+    TwoDiskettes set;
+    auto& f = set.f;
+    set.writeSet();
+    const std::string journal = f.onDrive('C', "TALORA/.TALOSET.JNL").string();
+    const std::string copied = f.onDrive('C', "TALORA/EN_COURS.EXE").string();
+    f.temp.write("c/TALORA/EN_COURS.EXE", "copié par l'autre installation");
+    f.temp.write("c/TALORA/.TALOSET.JNL", "N\t" + copied + "\n");
+    const int held = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto installer = set.installer();
+    EXPECT_EQ(installer->Button1Click('C', 0), InstallOutcome::Failed);
+    ::close(held);
+    ASSERT_EQ(f.boxes.details.size(), 1u);
+    EXPECT_NE(f.boxes.details[0].find("Une autre installation est en cours sur le disque C:"),
+              std::string::npos)
+        << f.boxes.details[0];
+    EXPECT_EQ(readText(copied), "copié par l'autre installation");
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_TRUE(f.lz.calls.empty());
 }
 
 // Uninstalling takes away what the installation wrote, and only that: the
