@@ -442,6 +442,9 @@ private slots:
             *app, {"taloset", QString::fromStdString(temp.prefix() + "src/")}, program, options);
         QCOMPARE(status, 0);
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("INSTALLE"));
+        // The window's icon is the product's installer icon, in its sizes.
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QVERIFY(QApplication::windowIcon().availableSizes().size() >= 4);
         QCOMPARE(offered, (QStringList{"C", "E"}));
         QCOMPARE(boxes.boxes, std::vector<MessageBoxRequest>{completed()});
         QVERIFY(fs::is_directory(temp.path() / "c/TALORA"));
