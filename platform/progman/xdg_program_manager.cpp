@@ -155,22 +155,28 @@ std::string lowerAscii(std::string_view text) {
 struct ProgramTexts {
     std::string_view genericName;
     std::string_view comment;
+    // The class of the program's windows (WM_CLASS), for the desktop to put
+    // them under the entry; empty when unknown.
+    std::string_view windowClass;
 };
 
 ProgramTexts textsFor(std::string_view upperName) {
     if (upperName == "TALOVUE") {
-        return {"Correcteur de QCM", "Revoir les réponses des élèves aux questionnaires à choix "
-                                     "multiples, les compter, proposer la note, imprimer les "
-                                     "corrections"};
+        return {"Correcteur de QCM",
+                "Revoir les réponses des élèves aux questionnaires à choix multiples, les compter, "
+                "proposer la note, imprimer les corrections",
+                "talovue"};
     }
     if (upperName == "TALOXE") {
-        return {"Passation de QCM", "Faire passer aux élèves un questionnaire à choix multiples"};
+        return {"Passation de QCM", "Faire passer aux élèves un questionnaire à choix multiples",
+                "TALOXE"};
     }
     if (upperName == "TALOEDIT") {
-        return {"Éditeur de QCM", "Écrire les questionnaires à choix multiples et leurs barèmes"};
+        return {"Éditeur de QCM", "Écrire les questionnaires à choix multiples et leurs barèmes",
+                "TALOEDIT"};
     }
     if (upperName == "TALOSET") {
-        return {"Installation de TALORA", "Installer TALORA depuis ses disquettes"};
+        return {"Installation de TALORA", "Installer TALORA depuis ses disquettes", "INSTALLE"};
     }
     return {"Programme de TALORA", "Un programme installé par TALORA"};
 }
@@ -321,6 +327,9 @@ void XdgProgramManager::addItem(const std::string& commandLine, const std::strin
         entry += "Icon=" + ownIcon + "\n";
     } else if (installIcon(std::string(GroupIcon))) {
         entry += "Icon=" + std::string(GroupIcon) + "\n";
+    }
+    if (!texts.windowClass.empty()) {
+        entry += "StartupWMClass=" + std::string(texts.windowClass) + "\n";
     }
     entry += "Terminal=false\nCategories=Education;\n";
     if (!write(folders_.dataHome + "/applications", file, entry)) {
