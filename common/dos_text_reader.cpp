@@ -48,7 +48,11 @@ LineResult DosTextReader::readLine() {
             }
             break;
         }
-        line.text += static_cast<char>(byte); // bytes past 255 are dropped
+        if (line.text.size() == 255) {
+            line.cut = true; // bytes past 255 are dropped
+        } else {
+            line.text += static_cast<char>(byte);
+        }
     }
     line.ok = !failed_;
     return line;

@@ -21,6 +21,7 @@ namespace talora {
 struct LineResult {
     ShortString text; // as far as it was read
     bool ok = true;   // false when a read failed on the way
+    bool cut = false; // true when bytes past the 255th were dropped
 };
 
 class DosTextReader {

@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "editor_window.h"
 #include "french_qt.h"
+#include "product_icon.h"
 #include "screen_guard.h"
 #include "terminal_text.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     guard.reset();
     QApplication::setApplicationName(QStringLiteral("TALOEDIT"));
+    QApplication::setWindowIcon(talora::productIcon("talora-taloedit"));
     // The file dialogs, the boxes' own buttons and the text fields' menus in
     // French.
     const auto translator = talora::speakFrench(app);

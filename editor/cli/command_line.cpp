@@ -71,7 +71,7 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
     }
     if (parser.isSet(version)) {
         options.mode = TaloeditOptions::Mode::Version;
-        options.message = "TALOEDIT 1.4";
+        options.message = "TALOEDIT " TALORA_VERSION;
         return options;
     }
     const QStringList positional = parser.positionalArguments();

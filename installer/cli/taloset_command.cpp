@@ -58,7 +58,11 @@ class TerminalDisketteClock final : public DisketteClock {
 public:
     TerminalDisketteClock(std::istream& in, int inDescriptor, bool answerByItself,
                           std::function<void()> sleep)
-        : in_(in), fd_(inDescriptor), byItself_(answerByItself), sleep_(std::move(sleep)) {}
+        : in_(in), fd_(inDescriptor), byItself_(answerByItself), askable_(!answerByItself),
+          sleep_(std::move(sleep)) {}
+
+    // With --yes nobody is there to insert a diskette.
+    [[nodiscard]] bool canAsk() const override { return askable_; }
 
     void afterPrompt() override {
         if (byItself_) {
@@ -90,6 +94,7 @@ private:
     std::istream& in_;
     int fd_;
     bool byItself_;
+    bool askable_;
     std::function<void()> sleep_;
 };
 
@@ -174,18 +179,28 @@ int TalosetCommand::run(const QStringList& arguments) {
                                      "d'après TALOSET.INF) ou « runtime » (le module "
                                      "d'exécution seul).",
                                      "full|runtime");
-    const QCommandLineOption yes("yes", "Répond seul « OK » à la demande de disquette, puis "
-                                        "regarde chaque seconde si la disquette est là.");
+    const QCommandLineOption yes("yes", "Répond seul : sans personne pour insérer une disquette, "
+                                        "une disquette qui n'est pas là (ni dans DISK2 ... à "
+                                        "côté de DISK1) arrête l'installation.");
+    const QCommandLineOption unchecked("unchecked",
+                                       "Installe sans la remarque d'un jeu de disquettes sans "
+                                       "liste TALOSET.SUM (qui ne peut pas être vérifié).");
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(drive);
     parser.addOption(install);
     parser.addOption(yes);
+    parser.addOption(unchecked);
+    const QCommandLineOption uninstall(
+        "uninstall", "Désinstalle TALORA du lecteur --drive (C par défaut) : retire ce que les "
+                     "installations y ont écrit ; les fichiers créés ou modifiés depuis restent.");
+    parser.addOption(uninstall);
     parser.addPositionalArgument("SOURCE", "Dossier des disquettes d'installation (par exemple "
                                            "A:\\ ou /media/disquette/).");
     const auto usage = [&](const std::string& message) {
         err << "taloset : " << message << "\n"
-            << "Usage : taloset SOURCE --drive X --install full|runtime [--yes]\n"
+            << "Usage : taloset SOURCE --drive X --install full|runtime [--yes] [--unchecked]\n"
+            << "        taloset --uninstall [--drive X]\n"
             << "Voir « taloset --help ».\n";
         return 2;
     };
@@ -197,15 +212,18 @@ int TalosetCommand::run(const QStringList& arguments) {
         return 0;
     }
     if (parser.isSet(version)) {
-        streams_.out << "taloset " << TALORA_VERSION << "\n";
+        streams_.out << "TALOSET " << TALORA_VERSION << "\n";
         return 0;
     }
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1) {
+    const bool uninstalling = parser.isSet(uninstall);
+    if (uninstalling && positional.size() <= 1 && !parser.isSet(install)) {
+        // The source folder, when given (INSTALLE gives it), is not needed.
+    } else if (positional.size() != 1) {
         return usage(positional.isEmpty() ? "il faut indiquer le dossier source."
                                           : "un seul dossier source est attendu.");
     }
-    const auto source = utf8ToAnsi(utf8(positional.front()));
+    const auto source = utf8ToAnsi(positional.isEmpty() ? std::string() : utf8(positional.front()));
     if (!source) {
         return usage("le dossier source contient des caractères que l'installation ne peut pas "
                      "représenter.");
@@ -214,11 +232,12 @@ int TalosetCommand::run(const QStringList& arguments) {
         return usage("le dossier source est trop long (255 octets au plus).");
     }
     const QString kind = parser.value(install);
-    if (!parser.isSet(install) || (kind != "full" && kind != "runtime")) {
+    if (!uninstalling && (!parser.isSet(install) || (kind != "full" && kind != "runtime"))) {
         return usage("--install attend « full » ou « runtime ».");
     }
-    const QString letterText = parser.value(drive).toUpper();
-    if (!parser.isSet(drive) || letterText.size() != 1 || letterText[0] < 'A' ||
+    const QString letterText =
+        parser.isSet(drive) || !uninstalling ? parser.value(drive).toUpper() : QStringLiteral("C");
+    if ((!parser.isSet(drive) && !uninstalling) || letterText.size() != 1 || letterText[0] < 'A' ||
         letterText[0] > 'Z') {
         return usage("--drive attend une lettre de lecteur, par exemple C.");
     }
@@ -264,9 +283,16 @@ int TalosetCommand::run(const QStringList& arguments) {
                                files,
                                programFile_,
                                {},
-                               isInstalledProgram(programFile_)};
+                               isInstalledProgram(programFile_),
+                               parser.isSet(unchecked),
+                               [&err](const std::string& note) {
+                                   err << "Remarque : " << note << '\n' << std::flush;
+                               }};
     openProgramManagerConversation(conversation);
     Installer installer(services, ShortString(*source));
+    if (uninstalling) {
+        return installer.Uninstall(letter) == InstallOutcome::Completed ? 0 : 1;
+    }
     const auto outcome = installer.Button1Click(letter, kind == "full" ? 0 : 1);
     return outcome == InstallOutcome::Completed ? 0 : 1;
 }

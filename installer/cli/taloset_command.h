@@ -1,10 +1,16 @@
 #pragma once
-// taloset SOURCE --drive X --install full|runtime [--yes]
+// taloset SOURCE --drive X --install full|runtime [--yes] [--unchecked]
 //
 // Runs the installer's start button without its window. Message boxes go to
-// standard error as "Caption: text". The diskette prompt waits for Enter; with
-// --yes (or once standard input has ended) it answers by itself and comes back
-// once a second until the label file appears. The drive map, the program menu
+// standard error as "Caption: text", their detail on the next line; notes as
+// "Remarque : text". A diskette already there (in SOURCE, or as DISKn beside
+// SOURCE's DISK1) is not asked for. Otherwise the diskette prompt waits for
+// Enter; once standard input has ended it comes back once a second until the
+// label file appears; with --yes (nobody to insert it) the run ends there.
+// --unchecked silences the note on a set without check list.
+//
+// taloset --uninstall [--drive X] takes away what the installations on drive
+// X (C by default) wrote, as their list TALOSET.LST says. The drive map, the program menu
 // and its folders come from TALORA_DRIVES, TALORA_PROGMAN and the XDG
 // variables. Exit status: 0 "Installation terminée", 1 "Erreur à
 // l'installation", 2 bad arguments or settings.

@@ -48,7 +48,13 @@ std::variant<CheckList, int> CheckList::parse(std::string_view bytes) {
             end != sizeText.data() + sizeText.size() || name.empty()) {
             return number;
         }
-        list.checks_[keyOf(name, line.substr(thirdBlank + 1))] = {size, *digest};
+        const hostio::ContentCheck check{size, *digest};
+        const auto [it, added] =
+            list.checks_.emplace(keyOf(name, line.substr(thirdBlank + 1)), check);
+        // One file with two contents: which one is right cannot be told.
+        if (!added && (it->second.size != size || it->second.sha256 != *digest)) {
+            return number;
+        }
     }
     return list;
 }

@@ -7,6 +7,11 @@
 //
 //   ; TALOSET.SUM
 //   9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08 4 GEO.QC_ \TALORA\GEO.QCM
+//
+// The installer's own files, which are not installed (TALOSET and its
+// script TALOSET.INF), have the target "-": the starter and the installer
+// check them where they lie. A file listed twice with two contents makes
+// the list damaged.
 
 #include "pending_file.h"
 
@@ -19,6 +24,8 @@
 namespace talora {
 
 inline constexpr std::string_view CheckListName = "TALOSET.SUM";
+// The target of a file of the set that is checked but not installed.
+inline constexpr std::string_view CheckListNotInstalled = "-";
 
 class CheckList {
 public:

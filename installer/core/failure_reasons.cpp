@@ -45,6 +45,8 @@ std::string folderCodeReason(int code) {
     switch (code) {
     case folder_code::PathNotFound:
         return "le dossier qui doit le contenir n'existe pas";
+    case folder_code::OutsideDrive:
+        return "ce chemin sort de son lecteur";
     case folder_code::InvalidDrive:
         return "ce lecteur n'existe pas (voir TALORA_DRIVES)";
     case folder_code::WriteProtected:

@@ -8,6 +8,7 @@
 #include "dde_conversation.h"
 #include "host_drives.h"
 #include "install_errors.h"
+#include "install_journal.h"
 #include "installer_ports.h"
 #include "lz_library.h"
 #include "message_boxes.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +59,18 @@ struct InstallerServices {
     // from the installation medium: it reads the script from the source
     // folder, and it never removes its program file.
     bool installedProgram = false;
+    // A set without check list installs with a note saying that it cannot
+    // be checked; set, the note is not given.
+    bool unchecked = false;
+    // Shows a note to the user at once (a line on standard error); may be
+    // empty.
+    std::function<void(const std::string&)> note;
+    // The notes of a run are also the detail of its "Installation terminée"
+    // box (the window's way of keeping them in sight).
+    bool notesInFinalBox = false;
 };
+
+struct ScriptStep;
 
 enum class InstallOutcome { Completed, Failed };
 
@@ -76,7 +89,11 @@ std::int32_t StrToInt(std::string_view text);
 class Installer {
 public:
     // sourceFolder: the first command-line argument (ANSI), unchanged.
+    // A folder given without its final separator is taken with it.
     Installer(InstallerServices& services, ShortString sourceFolder);
+    ~Installer();
+    Installer(const Installer&) = delete;
+    Installer& operator=(const Installer&) = delete;
 
     // Run-wide values.
     [[nodiscard]] const ShortString& SourceFolder() const { return SourceFolder_; }
@@ -88,6 +105,13 @@ public:
     // one error trap, reports the outcome, closes the window, then deletes the
     // program file whatever the outcome.
     InstallOutcome Button1Click(char driveLetter, int moduleChoice);
+
+    // Takes away what the installations on that drive wrote, as their list
+    // TALOSET.LST beside the installed programs says: their files (those
+    // changed since stay), the folders they made (unless something else is
+    // in them), their menu entries and icons. The teacher's own files stay,
+    // and the final box says which were kept.
+    InstallOutcome Uninstall(char driveLetter);
 
     // The progress operation: 0 to 100 are shown at once, other values leave
     // the bar as it was.
@@ -116,8 +140,34 @@ public:
     [[nodiscard]] const std::string& failureReason() const { return failureReason_; }
 
 private:
-    void askForDiskette(const ShortString& sourceFolder, char number);
+    // The folder of diskette number once it is there, asking for it when it
+    // is not (never when it already is).
+    ShortString askForDiskette(const ShortString& sourceFolder, char number);
+    // The folder that holds diskette number now: the source folder when
+    // its label file is there (or for the first diskette), or the folder
+    // DISKn beside a source folder DISK1; nullopt when it is not there yet.
+    [[nodiscard]] std::optional<ShortString> disketteFolder(const ShortString& sourceFolder,
+                                                            char number) const;
     [[nodiscard]] std::string hostPathOrAbort(std::string_view dosPath) const;
+    // The whole script, read and checked against the list before any step.
+    [[nodiscard]] std::string readScript(const ShortString& sourceFolder);
+    [[nodiscard]] std::vector<ScriptStep> parseScript(std::string_view bytes,
+                                                      char driveLetter) const;
+    // Everything that can be checked before the first copy.
+    void checkBeforeCopying(const std::vector<ScriptStep>& steps, const ShortString& sourceFolder,
+                            char driveLetter);
+    // The files of one diskette: there, and of the size the list gives.
+    void checkDisketteFiles(const std::vector<ScriptStep>& steps, char disk,
+                            const ShortString& folder);
+    void checkSource(const ShortString& source, const ShortString& target, std::string_view name,
+                     std::string_view targetPath, bool plain);
+    // Tells the journal before a copy writes its target.
+    void beforeWriting(const ShortString& target);
+    // A folder the run has made, for the journal.
+    void folderMade(std::string_view dosFolder);
+    void noteUncheckedSet();
+    // Adds what this run wrote to the drive's list of installed files.
+    void recordInstallation(const std::string& hostFolder);
     // TALOSET.SUM of the first diskette; nullopt when the set has none.
     [[nodiscard]] std::optional<CheckList> readCheckList(const ShortString& sourceFolder) const;
     // The check of a file of the set: none without a list; a file the list
@@ -131,6 +181,8 @@ private:
     char targetDrive_ = 'C';
     std::optional<CheckList> checkList_;
     std::string failureReason_;
+    std::unique_ptr<InstallJournal> journal_;
+    std::vector<std::string> notes_;
 };
 
 // True when a name taken from the script stays inside the folder it is put

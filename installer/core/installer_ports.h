@@ -41,6 +41,9 @@ public:
     virtual void afterPrompt() {}
     // The label file is still missing; returns when the prompt may come back.
     virtual void beforeRepeat() {}
+    // False when nobody can insert a diskette (answering by itself): a
+    // diskette that is not there then ends the run instead of a wait.
+    [[nodiscard]] virtual bool canAsk() const { return true; }
 };
 
 class WritableFile {

@@ -66,7 +66,10 @@ TI_FMAIN::TI_FMAIN(Parts parts, ShortString sourceFolder, QWidget* parent)
                                                      parts_.files,
                                                      parts_.programFile,
                                                      [this] { close(); },
-                                                     parts_.installedProgram},
+                                                     parts_.installedProgram,
+                                                     false,
+                                                     {},
+                                                     true},
       installer_(services_, std::move(sourceFolder)) {
     setObjectName(QStringLiteral("I_FMAIN"));
     setWindowTitle(QStringLiteral("Installation"));

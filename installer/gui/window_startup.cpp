@@ -1,5 +1,7 @@
 #include "window_startup.h"
 
+#include "product_icon.h"
+
 #include "ansi.h"
 #include "french_qt.h"
 #include "installer_boxes.h"
@@ -36,6 +38,7 @@ int runInstallerWindow(QApplication& application, const QStringList& arguments,
     // would add a display name to every caption, so none is set.
     QApplication::setApplicationName(QString::fromUtf8(installer_text::ApplicationTitle.data(),
                                                        installer_text::ApplicationTitle.size()));
+    QApplication::setWindowIcon(productIcon("talora-taloset"));
     // Qt's own words in the boxes ("Afficher les détails...") in French too.
     const auto translator = speakFrench(application);
     QtInstallerBoxes qtBoxes;

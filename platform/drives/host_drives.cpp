@@ -76,7 +76,7 @@ int HostDrives::createFolder(std::string_view dosPath) {
     }
     const auto path = hostPath(dosPath);
     if (!path) {
-        return folder_code::PathNotFound;
+        return folder_code::OutsideDrive;
     }
     if (::mkdir(path->c_str(), 0777) == 0) {
         return folder_code::Created;

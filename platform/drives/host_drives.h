@@ -21,6 +21,9 @@ inline constexpr int InvalidDrive = 15;
 inline constexpr int WriteProtected = 19;
 inline constexpr int WriteFault = 29;
 inline constexpr int DiskFull = 39;
+// The path leaves its drive (by "..", or by a symbolic link out of the
+// drive's folder).
+inline constexpr int OutsideDrive = 161;
 } // namespace folder_code
 
 class DriveSystem {
@@ -31,8 +34,9 @@ public:
     // Free bytes of the drive; -1 when the drive cannot be queried.
     [[nodiscard]] virtual std::int64_t freeSpace(char letter) const = 0;
     // Creates one folder level (its parent must exist): folder_code::Created,
-    // AlreadyExists (a folder of that name is there), PathNotFound (no parent,
-    // or the path cannot be mapped), InvalidDrive, or another code.
+    // AlreadyExists (a folder of that name is there), PathNotFound (no
+    // parent), OutsideDrive (the path leaves its drive), InvalidDrive, or
+    // another code.
     virtual int createFolder(std::string_view dosPath) = 0;
     // True when something other than a folder exists at the path.
     [[nodiscard]] virtual bool fileExists(std::string_view dosPath) const = 0;

@@ -108,23 +108,39 @@ SingleInstance::SingleInstance(const QString& lockPath) : path_(lockPath) {
         return; // no folder to trust: the program runs
     }
     const QByteArray path = QFile::encodeName(lockPath);
-    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-        // A folder where no lock can be made tells nothing of other copies:
-        // the program then runs rather than lock the user out.
-        return;
+    // The copy that ends removes its lock file: a lock taken on a file that
+    // is no longer the one at the path is no lock, and is taken again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            // A folder where no lock can be made tells nothing of other
+            // copies: the program then runs rather than lock the user out.
+            return;
+        }
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            anotherCopy_ = errno == EWOULDBLOCK;
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd_, &held) == 0 && ::stat(path.constData(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            held_ = true;
+            return;
+        }
+        ::close(fd_);
+        fd_ = -1;
     }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        held_ = true;
-        return;
-    }
-    anotherCopy_ = errno == EWOULDBLOCK;
-    ::close(fd_);
-    fd_ = -1;
 }
 
 SingleInstance::~SingleInstance() {
     if (fd_ >= 0) {
+        // Removed while still held: nothing is left in the runtime folder.
+        if (held_) {
+            ::unlink(QFile::encodeName(path_).constData());
+        }
         ::close(fd_);
     }
 }

@@ -209,6 +209,22 @@ int MspackLz::start() {
     return engine_->szdd != nullptr ? 1 : lz_error::GlobalAlloc;
 }
 
+std::optional<std::uint64_t> MspackLz::expandedSize(const std::string& hostPath) {
+    const int id = openFile(hostPath, LzOpenStyle::Read);
+    if (id < 0) {
+        return std::nullopt;
+    }
+    const Handle& handle = *handles_.at(id);
+    std::optional<std::uint64_t> size;
+    if (handle.header != nullptr) {
+        size = static_cast<std::uint64_t>(handle.header->length);
+    } else if (struct stat info{}; ::fstat(handle.fd, &info) == 0) {
+        size = static_cast<std::uint64_t>(info.st_size);
+    }
+    close(id);
+    return size;
+}
+
 int MspackLz::openFile(const std::string& hostPath, LzOpenStyle style) {
     failure_ = {};
     const auto systemFailure = [this](int error, int code) {

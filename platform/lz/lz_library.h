@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace talora {
@@ -63,6 +64,12 @@ public:
     virtual bool expectContent(int /*handle*/, const hostio::ContentCheck& /*check*/) {
         return false;
     }
+    // The size a file to read expands to (its header's length, or its own
+    // size when it is not compressed), without expanding it; nullopt when it
+    // cannot be opened (lastFailure tells why) or this library cannot tell.
+    virtual std::optional<std::uint64_t> expandedSize(const std::string& /*hostPath*/) {
+        return std::nullopt;
+    }
     // Why the last call that failed did.
     [[nodiscard]] virtual LzFailure lastFailure() const { return {}; }
 };
@@ -81,6 +88,7 @@ public:
     bool close(int handle) override;
     void done() override;
     bool expectContent(int handle, const hostio::ContentCheck& check) override;
+    std::optional<std::uint64_t> expandedSize(const std::string& hostPath) override;
     [[nodiscard]] LzFailure lastFailure() const override { return failure_; }
 
     struct Handle;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talora {
 
@@ -15,6 +16,9 @@ public:
     // One command text (Windows ANSI code page). Never throws; what the
     // service makes of the text is its own affair.
     virtual void execute(std::string_view command) noexcept = 0;
+    // The files it has written so far (host paths), for whoever must be able
+    // to take them away again.
+    [[nodiscard]] virtual std::vector<std::string> filesWritten() const { return {}; }
 };
 
 class DdeConversation {
@@ -28,6 +32,8 @@ public:
     // characters and a terminator; longer texts keep their first 255. Does
     // nothing on a closed conversation. The caller never learns the outcome.
     virtual void executeMacro(std::string_view command, bool wait) = 0;
+    // The files the service has written for the commands (host paths).
+    [[nodiscard]] virtual std::vector<std::string> filesWritten() const { return {}; }
 };
 
 // A conversation that the "PROGMAN" service (topic "PROGMAN") answers when a
@@ -41,6 +47,9 @@ public:
     bool setLink(std::string_view service, std::string_view topic) override;
     [[nodiscard]] bool isOpen() const override { return open_; }
     void executeMacro(std::string_view command, bool wait) override;
+    [[nodiscard]] std::vector<std::string> filesWritten() const override {
+        return service_ ? service_->filesWritten() : std::vector<std::string>{};
+    }
 
 private:
     std::unique_ptr<CommandService> service_;

@@ -155,22 +155,28 @@ std::string lowerAscii(std::string_view text) {
 struct ProgramTexts {
     std::string_view genericName;
     std::string_view comment;
+    // The class of the program's windows (WM_CLASS), for the desktop to put
+    // them under the entry; empty when unknown.
+    std::string_view windowClass;
 };
 
 ProgramTexts textsFor(std::string_view upperName) {
     if (upperName == "TALOVUE") {
-        return {"Correcteur de QCM", "Revoir les réponses des élèves aux questionnaires à choix "
-                                     "multiples, les compter, proposer la note, imprimer les "
-                                     "corrections"};
+        return {"Correcteur de QCM",
+                "Revoir les réponses des élèves aux questionnaires à choix multiples, les compter, "
+                "proposer la note, imprimer les corrections",
+                "talovue"};
     }
     if (upperName == "TALOXE") {
-        return {"Passation de QCM", "Faire passer aux élèves un questionnaire à choix multiples"};
+        return {"Passation de QCM", "Faire passer aux élèves un questionnaire à choix multiples",
+                "TALOXE"};
     }
     if (upperName == "TALOEDIT") {
-        return {"Éditeur de QCM", "Écrire les questionnaires à choix multiples et leurs barèmes"};
+        return {"Éditeur de QCM", "Écrire les questionnaires à choix multiples et leurs barèmes",
+                "TALOEDIT"};
     }
     if (upperName == "TALOSET") {
-        return {"Installation de TALORA", "Installer TALORA depuis ses disquettes"};
+        return {"Installation de TALORA", "Installer TALORA depuis ses disquettes", "INSTALLE"};
     }
     return {"Programme de TALORA", "Un programme installé par TALORA"};
 }
@@ -282,7 +288,7 @@ void XdgProgramManager::createGroup(const std::string& name) {
     if (installIcon(std::string(GroupIcon))) {
         directory += "Icon=" + std::string(GroupIcon) + "\n";
     }
-    writeAtomically(folders_.dataHome + "/desktop-directories", id + ".directory", directory);
+    write(folders_.dataHome + "/desktop-directories", id + ".directory", directory);
     activeGroup_ = name;
     // A group made on an earlier run keeps its items.
     activeItems_ =
@@ -322,14 +328,29 @@ void XdgProgramManager::addItem(const std::string& commandLine, const std::strin
     } else if (installIcon(std::string(GroupIcon))) {
         entry += "Icon=" + std::string(GroupIcon) + "\n";
     }
+    if (!texts.windowClass.empty()) {
+        entry += "StartupWMClass=" + std::string(texts.windowClass) + "\n";
+    }
     entry += "Terminal=false\nCategories=Education;\n";
-    if (!writeAtomically(folders_.dataHome + "/applications", file, entry)) {
+    if (!write(folders_.dataHome + "/applications", file, entry)) {
         return;
     }
     if (std::find(activeItems_.begin(), activeItems_.end(), file) == activeItems_.end()) {
         activeItems_.push_back(file);
     }
     writeMenu();
+}
+
+bool XdgProgramManager::write(const std::string& folder, const std::string& name,
+                              std::string_view bytes) const {
+    if (!writeAtomically(folder, name, bytes)) {
+        return false;
+    }
+    const std::string path = folder + "/" + name;
+    if (std::find(written_.begin(), written_.end(), path) == written_.end()) {
+        written_.push_back(path);
+    }
+    return true;
 }
 
 bool XdgProgramManager::installIcon(const std::string& name) const {
@@ -342,7 +363,7 @@ bool XdgProgramManager::installIcon(const std::string& name) const {
         }
         found = true;
         const std::string folder = std::string(folderPart(icon.path));
-        writeAtomically(theme + "/" + folder.substr(0, folder.size() - 1), file, icon.bytes);
+        write(theme + "/" + folder.substr(0, folder.size() - 1), file, icon.bytes);
     }
     if (found) {
         // A theme cache older than its folder is not trusted by the desktops.
@@ -371,7 +392,7 @@ bool XdgProgramManager::writeMenu() const {
     menu += "    </Include>\n"
             "  </Menu>\n"
             "</Menu>\n";
-    return writeAtomically(folders_.configHome + "/menus/applications-merged", id + ".menu", menu);
+    return write(folders_.configHome + "/menus/applications-merged", id + ".menu", menu);
 }
 
 void TraceProgramManager::execute(std::string_view command) noexcept {

@@ -64,8 +64,11 @@ public:
     // active group. Other commands, malformed texts and items with no active
     // group are ignored.
     void execute(std::string_view command) noexcept override;
+    [[nodiscard]] std::vector<std::string> filesWritten() const override { return written_; }
 
 private:
+    // Writes one file of the menu atomically and keeps its path.
+    bool write(const std::string& folder, const std::string& name, std::string_view bytes) const;
     void createGroup(const std::string& name);
     void addItem(const std::string& commandLine, const std::string& title);
     bool writeMenu() const;
@@ -77,6 +80,7 @@ private:
     MenuExtras extras_;
     std::optional<std::string> activeGroup_; // ANSI
     std::vector<std::string> activeItems_;   // desktop file names of the group
+    mutable std::vector<std::string> written_;
 };
 
 // Appends each command text as one UTF-8 line to a file.

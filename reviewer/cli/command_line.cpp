@@ -135,7 +135,7 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     }
     if (parser.isSet(version)) {
         options.mode = TalovueOptions::Mode::Version;
-        options.message = "TALOVUE 1.4";
+        options.message = "TALOVUE " TALORA_VERSION;
         return options;
     }
     struct Command {

@@ -3,6 +3,7 @@
 #include "byte_arguments.h"
 #include "french_qt.h"
 #include "journal.h"
+#include "product_icon.h"
 #include "taker_boxes.h"
 #include "taker_command_line.h"
 #include "taker_window.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TALOXE"));
+    QApplication::setWindowIcon(productIcon("talora-taloxe"));
     // The file dialog and the boxes' own buttons in French.
     const auto translator = speakFrench(app);
     SystemClock clock;

@@ -73,12 +73,21 @@ class CommandLines(unittest.TestCase):
                 for word in ENGLISH:
                     self.assertNotIn(word, result.stdout)
 
+    def test_one_version_everywhere(self):
+        # The project's version, in one format, whatever the program.
+        for name, program, _ in self.programs():
+            with self.subTest(program=name):
+                result = self.run_program(program, "--version")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, f"{name.upper()} {ARGS.version}\n")
+
 
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     for program in ("talovue", "taloxe", "taloedit", "taloset"):
         parser.add_argument("--" + program, required=True)
+    parser.add_argument("--version", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

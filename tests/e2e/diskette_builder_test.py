@@ -91,6 +91,8 @@ class DisketteBuilder(unittest.TestCase):
                     shutil.copy2(os.path.join(nxt, name), source)
                 process.stdin.write("\n")
                 process.stdin.flush()
+            elif line.startswith("La disquette "):
+                pass  # the prompt's detail: which diskette, looked for where
             else:
                 self.assertEqual(line, "Information: Installation terminée")
         process.stdin.close()
@@ -149,11 +151,11 @@ class DisketteBuilder(unittest.TestCase):
 
     def test_many_diskettes_in_the_list_order(self):
         # Random bytes barely compress: on diskettes of 64 KiB, seven files
-        # of 50 000 bytes take one diskette each (the first one's beside the
+        # of 48 000 bytes take one diskette each (the first one's beside the
         # installer).
         names = [f"PART{i}.BIN" for i in range(7)]
         for name in names:
-            write(os.path.join(self.files, name), os.urandom(50000))
+            write(os.path.join(self.files, name), os.urandom(48000))
         listing = "".join(f"file {{samples}}/{n} \\TALORA\\{n}\n" for n in names)
         capacity = 65536
         result, out = self.build(listing, "--capacity", str(capacity))

@@ -27,6 +27,10 @@ DESKTOP_MENUS = ["/etc/xdg/menus/gnome-applications.menu", "/etc/xdg/menus/lxde-
                  "/etc/xdg/menus/xfce-applications.menu", "/etc/xdg/menus/mate-applications.menu"]
 PROMPT = "Information: Insérez la disquette suivante"
 DONE = "Information: Installation terminée"
+UNCHECKED = ("Remarque : Ce jeu de disquettes n'a pas de liste TALOSET.SUM : ses fichiers ne "
+             "peuvent pas être vérifiés avant d'être installés (--unchecked fait taire cette "
+             "remarque).")
+REPAIRED = "Information: Une installation précédente a été interrompue : elle est réparée."
 
 
 def read(path):
@@ -192,8 +196,10 @@ class InstallFromDiskettes(unittest.TestCase):
         drive_a = os.path.join(m.root, "a")
         os.symlink(disk1, drive_a)
         taloset = m.installer_copy(disk1, "run")
+        # No input to answer with: the prompt comes back once a second until
+        # the diskette is there (with --yes the run would end instead).
         process = subprocess.Popen(
-            [taloset, drive_a + "/", "--drive", "C", "--install", "full", "--yes"],
+            [taloset, drive_a + "/", "--drive", "C", "--install", "full"],
             env=m.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.PIPE, text=True)
         lines = queue.Queue()
@@ -223,7 +229,11 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(status, 0, seen)
         self.assertEqual(seen[-1], DONE)
         self.assertGreaterEqual(len(seen), 3, seen)
-        self.assertEqual(set(seen[:-1]), {PROMPT}, seen)
+        # Each prompt names the diskette and where it was looked for.
+        self.assertEqual(seen[0], PROMPT)
+        self.assertTrue(all(line == PROMPT or line.startswith("La disquette 2 (son fichier "
+                                                              "DISK.2) est attendue")
+                            for line in seen[:-1]), seen)
 
         # Every file arrived byte for byte.
         folder = os.path.join(m.c, "TALORA")
@@ -240,8 +250,8 @@ class InstallFromDiskettes(unittest.TestCase):
         subprocess.run(["strip", "-o", stripped, ARGS.talovue], check=True)
         self.assertEqual(read(os.path.join(folder, "TALOVUE")), read(stripped))
         self.assertEqual(sorted(os.listdir(folder)),
-                         sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOVUE", "TALOXE.BMP",
-                                           "TALOXE.EXE"]))
+                         sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOSET.LST", "TALOVUE",
+                                           "TALOXE.BMP", "TALOXE.EXE"]))
         self.assertTrue(os.access(os.path.join(folder, "TALOEDIT"), os.X_OK))
 
         # The menu: a valid group and item, whose Exec starts the installed program.
@@ -312,7 +322,7 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, DONE + "\n")
         folder = os.path.join(m.e, "TALORA")
-        self.assertEqual(sorted(os.listdir(folder)), ["TALOXE.BMP", "TALOXE.EXE"])
+        self.assertEqual(sorted(os.listdir(folder)), ["TALOSET.LST", "TALOXE.BMP", "TALOXE.EXE"])
         self.assertEqual(read(os.path.join(folder, "TALOXE.EXE")), program)
         self.assertEqual(read(os.path.join(folder, "TALOXE.BMP")), bitmap)
         self.assertEqual(os.listdir(m.c), [])
@@ -418,7 +428,8 @@ class InstallFromDiskettes(unittest.TestCase):
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                 timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr.splitlines(), [PROMPT, DONE])
+        # Every diskette is already there: none is asked for.
+        self.assertEqual(result.stderr.splitlines(), [DONE])
         for row in manifest(self.out):
             installed = os.path.join(m.c, row["target"].lstrip("\\").replace("\\", "/"))
             self.assertEqual(hashlib.sha256(read(installed)).hexdigest(), row["sha256"])
@@ -484,10 +495,88 @@ class InstallFromDiskettes(unittest.TestCase):
                 process.kill()
         # An installer left running would hold the pipe open: a time limit
         # turns that into a failure instead of a hang.
-        rest = process.communicate(timeout=30)[1].splitlines()
+        rest = [line for line in process.communicate(timeout=30)[1].splitlines()
+                if not line.startswith("La disquette 2 ")]  # the prompt's detail
         self.assertEqual(status, 1, rest)
         self.assertEqual(rest[0], FAILED, rest)
         self.assertIn("Installation interrompue", rest[1])
+        self.assertEqual(os.listdir(env["TMPDIR"]), [])
+
+    def test_installe_refuses_a_damaged_installer_or_script(self):
+        """TALOSET or TALOSET.INF damaged on the first diskette: INSTALLE
+        says in French that the diskette is damaged and starts nothing."""
+        m = self.machine
+        disk1, _ = self.two_diskettes()
+        for name, damage in (("TALOSET", lambda data: data[:len(data) // 2]),
+                             ("TALOSET.INF", lambda data: data.replace(b"[DISK 2]", b"[DISK 3]"))):
+            with self.subTest(name):
+                disk = os.path.join(m.root, "abime-" + name, "DISK1")
+                shutil.copytree(disk1, disk)
+                path = os.path.join(disk, name)
+                data = damage(read(path))
+                with open(path, "wb") as h:
+                    h.write(data)
+                result = subprocess.run(["sh", os.path.join(disk, "INSTALLE"), "--drive", "C",
+                                         "--install", "full", "--yes"], env=m.env,
+                                        stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                        timeout=60)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr,
+                                 f"INSTALLE : la disquette est abîmée : {name} ne correspond pas "
+                                 "à la liste TALOSET.SUM ; rien n'a été installé. Recopiez la "
+                                 "disquette depuis un jeu sain.\n")
+                self.assertFalse(os.path.exists(os.path.join(m.c, "TALORA")))
+
+    def test_a_killed_installation_is_said_and_repaired_by_the_next(self):
+        """The installer killed (SIGKILL) while it waits for the second
+        diskette, its first diskette's files copied: INSTALLE says in French
+        that the installation is incomplete; the next run takes back what the
+        killed one wrote, says so, installs the whole set, and removes the
+        working folder the killed run left."""
+        m = self.machine
+        disk1, disk2 = self.two_diskettes()
+        alone = os.path.join(m.root, "lecteur", "DISK1")  # no DISK2 beside it yet
+        shutil.copytree(disk1, alone)
+        env = dict(m.env, TMPDIR=os.path.join(m.root, "tmp"))
+        os.makedirs(env["TMPDIR"])
+        process = subprocess.Popen(["sh", os.path.join(alone, "INSTALLE"), "--drive", "C",
+                                    "--install", "full"], env=env, stdin=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(process.stderr.readline().rstrip("\n"), PROMPT)
+            with open(f"/proc/{process.pid}/task/{process.pid}/children") as h:
+                children = [int(pid) for pid in h.read().split()]
+            self.assertEqual(len(children), 1, children)
+            self.assertTrue(os.path.isfile(os.path.join(m.c, "TALORA/GEO.QCM")))
+            os.kill(children[0], signal.SIGKILL)
+            status = process.wait(timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+        rest = [line for line in process.communicate(timeout=30)[1].splitlines()
+                if not line.startswith("La disquette 2 ")]
+        self.assertEqual(status, 128 + signal.SIGKILL, rest)
+        self.assertEqual(len(rest), 1, rest)
+        self.assertIn("l'installation a été interrompue", rest[0])
+        self.assertIn("elle est incomplète", rest[0])
+        # A working folder left by a run killed with its starter, long ago.
+        stale = os.path.join(env["TMPDIR"], "talora-installe.ancien")
+        os.makedirs(stale)
+        os.utime(stale, (time.time() - 3600, time.time() - 3600))
+
+        shutil.copytree(disk2, os.path.join(m.root, "lecteur", "DISK2"))
+        result = subprocess.run(["sh", os.path.join(alone, "INSTALLE"), "--drive", "C",
+                                 "--install", "full", "--yes"], env=env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stderr.splitlines()
+        self.assertEqual((lines[0], lines[-1]), (REPAIRED, DONE), lines)
+        for row in manifest(self.out):
+            installed = os.path.join(m.c, row["target"].lstrip("\\").replace("\\", "/"))
+            self.assertEqual(hashlib.sha256(read(installed)).hexdigest(), row["sha256"])
+        leftovers = [f for f in os.listdir(os.path.join(m.c, "TALORA")) if f.startswith(".")]
+        self.assertEqual(leftovers, [])
         self.assertEqual(os.listdir(env["TMPDIR"]), [])
 
     def test_installe_gives_the_installers_status_when_a_signal_comes_as_it_ends(self):
@@ -613,9 +702,27 @@ class InstallFromDiskettes(unittest.TestCase):
             with open(os.path.join(disk, "TALOSET.SUM"), "ab") as h:
                 h.write(b"0" * 64 + b" 10 ABSENT.TX_ \\TALORA\\ABSENT.TXT\r\n")
             script = read(os.path.join(disk, "TALOSET.INF"))
+            script = script.replace(b"\x1a", b"[FICHIER]\r\n\\ABSENT.TX_ "
+                                             b"\\TALORA\\ABSENT.TXT\r\n\x1a")
             with open(os.path.join(disk, "TALOSET.INF"), "wb") as h:
-                h.write(script.replace(b"\x1a", b"[FICHIER]\r\n\\ABSENT.TX_ "
-                                                 b"\\TALORA\\ABSENT.TXT\r\n\x1a"))
+                h.write(script)
+            relist_script(disk, script)
+
+        def relist_script(disk, script):
+            # The list's line of the script, made for the script as it is now.
+            path = os.path.join(disk, "TALOSET.SUM")
+            lines = [line for line in read(path).split(b"\r\n")
+                     if line and not line.endswith(b" TALOSET.INF -")]
+            lines.append(f"{hashlib.sha256(script).hexdigest()} {len(script)} TALOSET.INF -"
+                         .encode())
+            with open(path, "wb") as h:
+                h.write(b"\r\n".join(lines) + b"\r\n")
+
+        def cut_script(disk):
+            path = os.path.join(disk, "TALOSET.INF")
+            script = read(path)
+            with open(path, "wb") as h:
+                h.write(script[:len(script) * 2 // 3])
 
         cases = [
             # A flipped bit of the compressed stream gives other bytes, or
@@ -637,6 +744,9 @@ class InstallFromDiskettes(unittest.TestCase):
              "Copie de A:\\ABSENT.TX_ vers C:\\TALORA\\ABSENT.TXT : le fichier est absent"),
             ("a damaged list", append("TALOSET.SUM", b"n'importe quoi\r\n"),
              "La liste TALOSET.SUM de la disquette (A:\\TALOSET.SUM) est illisible (ligne"),
+            ("a script cut short", cut_script,
+             "Le script d'installation TALOSET.INF est abîmé : il diffère de celui de la liste "
+             "TALOSET.SUM"),
         ]
         # An earlier, good installation on drive C.
         status, lines = self.run_installer(good)
@@ -667,7 +777,7 @@ class InstallFromDiskettes(unittest.TestCase):
         shutil.copytree(good, older)
         os.remove(os.path.join(older, "TALOSET.SUM"))
         shutil.rmtree(os.path.join(m.c, "TALORA"))
-        self.assertEqual(self.run_installer(older), (0, [DONE]))
+        self.assertEqual(self.run_installer(older), (0, [UNCHECKED, DONE]))
         self.assertEqual(read(os.path.join(m.c, "TALORA/TALOVUE")), before["\\TALORA\\TALOVUE"])
 
     def run_installer(self, disk1):
@@ -695,7 +805,7 @@ class InstallFromDiskettes(unittest.TestCase):
                                 text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
         folder = os.path.join(m.e, "TALORA")
-        self.assertEqual(sorted(os.listdir(folder)), ["TALOXE.BMP", "TALOXE.EXE"])
+        self.assertEqual(sorted(os.listdir(folder)), ["TALOSET.LST", "TALOXE.BMP", "TALOXE.EXE"])
         stripped = os.path.join(self.temp.name, "taloxe-stripped")
         subprocess.run(["strip", "-o", stripped, ARGS.taloxe], check=True)
         self.assertEqual(read(os.path.join(folder, "TALOXE.EXE")), read(stripped))
@@ -724,7 +834,8 @@ class InstallFromDiskettes(unittest.TestCase):
             _, errors = process.communicate(timeout=30)
         self.assertNotIn("TALOXE", errors)
         # Nothing written but the menu: no answer file, no journal before a pass.
-        self.assertEqual(sorted(os.listdir(folder)), ["GEO.QCM", "TALOXE.BMP", "TALOXE.EXE"])
+        self.assertEqual(sorted(os.listdir(folder)),
+                         ["GEO.QCM", "TALOSET.LST", "TALOXE.BMP", "TALOXE.EXE"])
 
 
 def main():

@@ -40,7 +40,9 @@ Texts temporaries(const fs::path& top) {
     Texts out;
     for (const auto& entry : fs::recursive_directory_iterator(top)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(".talora-", 0) == 0) {
+        // Unfinished copies, kept earlier files, the run's journal.
+        if (name.rfind(".talora-", 0) == 0 || name.rfind(".taloset-", 0) == 0 ||
+            name == ".TALOSET.JNL") {
             out.push_back(entry.path().string());
         }
     }
@@ -129,8 +131,9 @@ TEST(InstallerFaults, TheDisketteTakenOutDuringAPlainCopy) {
     // The script itself lies beside the program, not on the diskette.
     EXPECT_EQ(rig.installer.Button1Click('C', 0), InstallOutcome::Failed);
     EXPECT_EQ(f.boxes.boxes, std::vector<MessageBoxRequest>{Failed});
-    // The first file had been read before the diskette went: it is there whole.
-    EXPECT_EQ(contents(f.onDrive('C', "TALORA/LISEZMOI.TXT")), "lisez-moi");
+    // The first file had been copied whole before the diskette went; the
+    // run that failed takes it back with everything else it wrote.
+    EXPECT_FALSE(fs::exists(f.onDrive('C', "TALORA")));
     // The second is not left behind cut short under its name.
     const fs::path cut = f.onDrive('C', "TALORA/GROS.DAT");
     EXPECT_FALSE(fs::exists(cut) && fs::file_size(cut) < 3 * 1024 * 1024)
@@ -148,7 +151,8 @@ TEST(InstallerFaults, TheDisketteFolderGoneBetweenTwoExpandedFiles) {
     f.lz.duringCopy = [&] { fs::remove_all(f.temp.path() / "src"); };
     EXPECT_EQ(f.installer.Button1Click('C', 0), InstallOutcome::Failed);
     EXPECT_EQ(f.boxes.boxes, std::vector<MessageBoxRequest>{Failed});
-    EXPECT_EQ(contents(f.onDrive('C', "TALORA/UN.EXE")), "premier fichier");
+    // The first file, copied whole, is taken back with the folder.
+    EXPECT_FALSE(fs::exists(f.onDrive('C', "TALORA/UN.EXE")));
     EXPECT_FALSE(fs::exists(f.onDrive('C', "TALORA/DEUX.EXE")));
     EXPECT_EQ(temporaries(f.temp.path() / "c"), Texts{});
 }

@@ -131,10 +131,18 @@ TEST_F(CheckedSet, AFileThatDiffersEndsTheRunAndKeepsTheEarlierFile) {
          "Copie de " + f.temp.prefix() +
              "src/PROG.EX_ vers D:\\TALORA\\PROG.EXE : le fichier installé diffère de celui de la "
              "liste TALOSET.SUM (disquette abîmée) ; la copie a été retirée."},
+        // Found before the first copy: the good program is not copied.
         {"plain file, one byte longer", "programme", "lisez-moi!",
          "Copie de " + f.temp.prefix() +
+             "src/LISEZ.TXT vers D:\\TALORA\\LISEZ.TXT : le fichier de la disquette donne 10 "
+             "octets, la liste TALOSET.SUM en annonce 9 (disquette abîmée)."},
+        // Found after the first copy: the program copied is taken back.
+        {"plain file, one byte changed", "programme", "lisez-moI",
+         "Copie de " + f.temp.prefix() +
              "src/LISEZ.TXT vers D:\\TALORA\\LISEZ.TXT : le fichier installé diffère de celui de "
-             "la liste TALOSET.SUM (disquette abîmée) ; la copie a été retirée."},
+             "la liste TALOSET.SUM (disquette abîmée) ; la copie a été retirée. Rien n'est resté "
+             "de cette installation : les fichiers qu'elle avait copiés ont été retirés, ceux "
+             "qu'elle avait remplacés remis en place."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,9 +152,7 @@ TEST_F(CheckedSet, AFileThatDiffersEndsTheRunAndKeepsTheEarlierFile) {
         EXPECT_EQ(f.installer.Button1Click('D', 0), InstallOutcome::Failed);
         ASSERT_EQ(f.boxes.details.size(), 1u);
         EXPECT_EQ(f.boxes.details[0], c.reason);
-        const bool programGood = c.program == "programme";
-        EXPECT_EQ(readText(f.onDrive('D', "TALORA/PROG.EXE")),
-                  programGood ? "programme" : "ancien programme");
+        EXPECT_EQ(readText(f.onDrive('D', "TALORA/PROG.EXE")), "ancien programme");
         EXPECT_EQ(readText(f.onDrive('D', "TALORA/LISEZ.TXT")), "ancien lisez-moi");
         EXPECT_EQ(namesIn(f.onDrive('D', "TALORA")),
                   (std::vector<std::string>{"LISEZ.TXT", "PROG.EXE"}));
@@ -205,7 +211,8 @@ TEST(InstallChecks, AnItemOutsideTheInstallationFolderIsRefused) {
     InstallerFixture f;
     f.writeScript("[GROU\r\nTALORA\r\n[ITEM\r\n..\\..\\AILLEURS.EXE\r\n");
     EXPECT_EQ(f.installer.Button1Click('D', 0), InstallOutcome::Failed);
-    EXPECT_EQ(f.conversation.sent, std::vector<std::string>{"[CreateGroup(TALORA)]"});
+    // The whole script is read before its first step.
+    EXPECT_TRUE(f.conversation.sent.empty());
 }
 
 TEST(InstallChecks, SigtermDuringACopyEndsTheRunThroughTheTrapAndLeavesNothing) {
@@ -219,7 +226,8 @@ TEST(InstallChecks, SigtermDuringACopyEndsTheRunThroughTheTrapAndLeavesNothing) 
         EXPECT_EQ(f.boxes.texts(), std::vector<std::string>{"Erreur à l'installation"});
         ASSERT_EQ(f.boxes.details.size(), 1u);
         EXPECT_NE(f.boxes.details[0].find("interromp"), std::string::npos) << f.boxes.details[0];
-        EXPECT_EQ(namesIn(f.onDrive('D', "TALORA")), std::vector<std::string>{});
+        // The installation folder this run made goes too.
+        EXPECT_FALSE(fs::exists(f.onDrive('D', "TALORA")));
         EXPECT_FALSE(fs::exists(f.onDrive('D', "AFTER")));
         EXPECT_FALSE(f.programFileExists());
     }
@@ -240,9 +248,11 @@ TEST(InstallChecks, TheReasonSaysWhichStepAndWhy) {
         {"free space", "[LIBR\r\n1000\r\n", 999,
          "Place sur le disque D: : 1000 octets nécessaires, 999 octets libres."},
         {"a bad number", "[PROGRESSION]\r\n5O\r\n", std::nullopt,
-         "Script d'installation, directive [PROGRESSION] : « 5O » n'est pas un nombre entier."},
+         "Script d'installation, directive [PROGRESSION] : « 5O » n'est pas un nombre entier. "
+         "Le script est abîmé : rien n'a été installé."},
         {"a bad size", "[LIBRE]\r\n29x3696\r\n", std::nullopt,
-         "Script d'installation, directive [LIBRE] : « 29x3696 » n'est pas un nombre entier."},
+         "Script d'installation, directive [LIBRE] : « 29x3696 » n'est pas un nombre entier. "
+         "Le script est abîmé : rien n'a été installé."},
         {"a folder without its parent", "[REPE\r\n\\A\\B\r\n", std::nullopt,
          "Création du dossier D:\\A\\B : le dossier qui doit le contenir n'existe pas."},
         {"a file missing from the diskette", "[FICH\r\nxABSENT.EX_ \\TALORA\\A.EXE\r\n",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace talora {
@@ -125,13 +126,11 @@ TEST(InstallScript, TableOfScripts) {
          "[REPE" + std::string(300, 'x') + "[REPE\r\n\\LONG\r\n",
          true,
          {"LONG"}},
-        {"an argument line over 255 bytes is cut to 255, the rest skipped",
-         "[GROU\r\n" + std::string(255, 'g') + "[REPE\r\n[REPE\r\n\\NEXT\r\n",
-         true,
-         {"NEXT"},
+        {"an argument line over 255 bytes is refused, never cut",
+         "[REPE\r\n\\FIRST\r\n[GROU\r\n" + std::string(255, 'g') + "[REPE\r\n[REPE\r\n\\NEXT\r\n",
+         false,
          {},
-         {},
-         {"[CreateGroup(" + std::string(242, 'g')}},
+         {"FIRST", "NEXT"}},
         {"a diskette directive with 1, 0 or no seventh character asks nothing",
          "[DISK 1\r\n[DISK 0\r\n[DISK \r\n[DISK\r\n", true},
     };
@@ -143,7 +142,8 @@ TEST(InstallScript, TableOfScripts) {
         const auto outcome = f.installer.Button1Click('D', 0);
         EXPECT_EQ(outcome, c.completes ? InstallOutcome::Completed : InstallOutcome::Failed);
         EXPECT_EQ(f.boxes.boxes, std::vector{c.completes ? Completed : Failed});
-        EXPECT_TRUE(fs::is_directory(f.onDrive('D', "TALORA")));
+        // A failed run takes back the installation folder it made.
+        EXPECT_EQ(fs::is_directory(f.onDrive('D', "TALORA")), c.completes);
         for (const auto& folder : c.foldersMade) {
             EXPECT_TRUE(fs::is_directory(f.onDrive('D', folder))) << folder;
         }
@@ -205,10 +205,10 @@ TEST(InstallScript, DiskettePromptUntilTheLabelFileIsThere) {
         int prompts;
     };
     const Case cases[] = {
-        {"[DISK 2", "DISK.2", 0, 1}, // already inserted: still asked once
+        {"[DISK 2", "DISK.2", 0, 0}, // already inserted: nothing to ask
         {"[DISK 2]", "DISK.2", 3, 4},
         {"[DISKETTE", "DISK.T", 1, 2}, // any character above "1", letters too
-        {"[DISK 9 et la suite", "DISK.9", 0, 1},
+        {"[DISK 9 et la suite", "DISK.9", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -228,7 +228,7 @@ TEST(InstallScript, DiskettePromptUntilTheLabelFileIsThere) {
         expected.push_back(Completed);
         EXPECT_EQ(f.boxes.boxes, expected);
         EXPECT_EQ(f.clock.afterPrompts, c.prompts);
-        EXPECT_EQ(f.clock.repeats, c.prompts - 1);
+        EXPECT_EQ(f.clock.repeats, std::max(c.prompts - 1, 0));
         EXPECT_TRUE(fs::exists(f.onDrive('D', "AFTER")));
     }
 }
@@ -256,8 +256,9 @@ TEST(InstallScript, APathThatWouldBeCutIsRefused) {
     // under a cut name.
     f.writeScript("[REPE\r\n\\" + std::string(253, 'n') + "\r\n");
     EXPECT_EQ(f.installer.Button1Click('D', 0), InstallOutcome::Failed);
+    // Nothing at all: the installation folder the run made is taken back.
     EXPECT_EQ(std::distance(fs::directory_iterator(f.onDrive('D', "")), fs::directory_iterator()),
-              1);
+              0);
 }
 
 } // namespace

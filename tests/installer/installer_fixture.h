@@ -112,6 +112,9 @@ public:
         calls.emplace_back("expect");
         return real.expectContent(handle, check);
     }
+    std::optional<std::uint64_t> expandedSize(const std::string& hostPath) override {
+        return real.expandedSize(hostPath);
+    }
     [[nodiscard]] LzFailure lastFailure() const override { return real.lastFailure(); }
     MspackLz real;
     std::vector<std::string> calls;

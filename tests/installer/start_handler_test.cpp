@@ -178,12 +178,14 @@ TEST(RuntimeOnly, InstallsTheTestProgramWithItsGroup) {
     EXPECT_TRUE(f.files.opened.empty()) << "the script is not read";
 }
 
-TEST(RuntimeOnly, SecondCopyMissingStopsAt60WithoutGroup) {
+TEST(RuntimeOnly, SecondFileMissingInstallsNothing) {
     InstallerFixture f;
     f.writeSource("TALOXE.EX_", testing::szddLiterals("MZ taloxe"));
     f.drives.freeBytes = 0; // no free-space check is made
     EXPECT_EQ(f.installer.Button1Click('C', 1), InstallOutcome::Failed);
-    EXPECT_EQ(f.progress.shown, std::vector<int>{60});
+    // Both files are looked at before the first copy.
+    EXPECT_TRUE(f.progress.shown.empty());
+    EXPECT_FALSE(fs::exists(f.onDrive('C', "TALORA/TALOXE.EXE")));
     EXPECT_TRUE(f.conversation.sent.empty());
     EXPECT_EQ(f.boxes.boxes, std::vector{Failed});
 }

@@ -105,7 +105,8 @@ protected:
 };
 
 TEST_F(Taloset, RuntimeInstallation) {
-    EXPECT_EQ(run({source(), "--drive", "c", "--install", "runtime"}), 0) << err.str();
+    EXPECT_EQ(run({source(), "--drive", "c", "--install", "runtime", "--unchecked"}), 0)
+        << err.str();
     EXPECT_EQ(err.str(), "Information: Installation terminée\n");
     EXPECT_EQ(readText(temp.path() / "c/TALORA/TALOXE.EXE"), "exe");
     EXPECT_EQ(readText(temp.path() / "progman.txt"),
@@ -115,7 +116,7 @@ TEST_F(Taloset, RuntimeInstallation) {
 
 TEST_F(Taloset, FailureIsExitStatusOneWithTheReasonOnTheSecondLine) {
     fs::remove(temp.path() / "src/TALOXE.BM_");
-    EXPECT_EQ(run({source(), "--drive", "C", "--install", "runtime"}), 1);
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "runtime", "--unchecked"}), 1);
     EXPECT_EQ(err.str(), "Erreur: Erreur à l'installation\nCopie de " + source().toStdString() +
                              "TALOXE.BM_ vers C:\\TALORA\\TALOXE.BMP : le fichier est absent de "
                              "la disquette.\n");
@@ -171,26 +172,66 @@ TEST_F(Taloset, DiskettePromptWaitsForEnter) {
             temp.write("src/DISK.2", "");
         }
     };
-    EXPECT_EQ(run({source(), "--drive", "C", "--install", "full"}, "\n\n\n"), 0);
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "full", "--unchecked"}, "\n\n\n"), 0);
     EXPECT_EQ(linesRead, 2);
-    EXPECT_EQ(err.str(), "Information: Insérez la disquette suivante\n"
-                         "Information: Insérez la disquette suivante\n"
-                         "Information: Installation terminée\n");
+    // The prompt names the diskette and where it is looked for.
+    const std::string waited = "La disquette 2 (son fichier DISK.2) est attendue ; elle a été "
+                               "cherchée dans " +
+                               source().toStdString() + ".\n";
+    EXPECT_EQ(err.str(), "Information: Insérez la disquette suivante\n" + waited +
+                             "Information: Insérez la disquette suivante\n" + waited +
+                             "Information: Installation terminée\n");
 }
 
-TEST_F(Taloset, DiskettePromptWithYesComesBackOnceASecond) {
-    temp.write("bin/TALOSET.INF", "[DISK 3\r\n");
-    onSleep = [&](int n) {
-        if (n == 2) {
-            temp.write("src/DISK.3", "");
-        }
-    };
-    EXPECT_EQ(run({source(), "--drive", "C", "--install", "full", "--yes"}), 0);
-    EXPECT_EQ(sleeps, 2);
-    EXPECT_EQ(err.str(), "Information: Insérez la disquette suivante\n"
-                         "Information: Insérez la disquette suivante\n"
-                         "Information: Insérez la disquette suivante\n"
-                         "Information: Installation terminée\n");
+// With --yes nobody can insert a diskette: one that is not there ends the
+// run at once, naming it and where it was looked for, and nothing stays.
+TEST_F(Taloset, WithYesAMissingDisketteEndsTheRunInsteadOfWaiting) {
+    temp.write("bin/TALOSET.INF", "[REPE\r\n\\TALORA\\DOC\r\n[DISK 3\r\n");
+    onSleep = [&](int) { ADD_FAILURE() << "no wait with --yes"; };
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "full", "--yes", "--unchecked"}), 1);
+    EXPECT_EQ(sleeps, 0);
+    EXPECT_EQ(err.str(), "Erreur: Erreur à l'installation\nLa disquette 3 (son fichier DISK.3) "
+                         "est attendue ; elle a été cherchée dans " +
+                             source().toStdString() +
+                             ". Personne ne peut l'insérer (réponse automatique) : donnez le "
+                             "dossier du jeu complet.\n");
+    EXPECT_FALSE(fs::exists(temp.path() / "c/TALORA"));
+}
+
+// The set as folders DISK1, DISK2 side by side, given by its first folder
+// with or without its final "/": each diskette is taken from its folder,
+// and none is asked for.
+TEST_F(Taloset, TheDisketteFoldersBesideTheFirstAreTheSet) {
+    temp.write("set/DISK1/TALOSET.INF", "[FICH\r\nxTALOXE.EX_ \\TALORA\\TALOXE.EXE\r\n"
+                                        "[DISK 2]\r\n[FICH\r\nxTWO.TX_ \\TALORA\\TWO.TXT\r\n");
+    temp.write("set/DISK1/TALOXE.EX_", szddLiterals("exe"));
+    temp.write("set/DISK2/DISK.2", "");
+    temp.write("set/DISK2/TWO.TX_", szddLiterals("second diskette"));
+    fs::create_directories(temp.path() / "share/talora"); // the package's copy
+    setenv("TALORA_PROGMAN", "off", 1);
+    for (const std::string given : {"set/DISK1/", "set/DISK1"}) {
+        SCOPED_TRACE(given);
+        fs::remove_all(temp.path() / "c/TALORA");
+        const QString folder = QString::fromStdString(temp.prefix() + given);
+        EXPECT_EQ(run({folder, "--drive", "C", "--install", "full", "--yes", "--unchecked"}), 0)
+            << err.str();
+        EXPECT_EQ(err.str(), "Information: Installation terminée\n");
+        EXPECT_EQ(readText(temp.path() / "c/TALORA/TWO.TXT"), "second diskette");
+        EXPECT_EQ(readText(temp.path() / "c/TALORA/TALOXE.EXE"), "exe");
+    }
+}
+
+// A set without check list installs, and says that it could not be checked
+// unless told not to.
+TEST_F(Taloset, ASetWithoutListIsSaidUnchecked) {
+    const std::string note =
+        "Remarque : Ce jeu de disquettes n'a pas de liste TALOSET.SUM : ses fichiers ne peuvent "
+        "pas être vérifiés avant d'être installés (--unchecked fait taire cette remarque).\n";
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "runtime"}), 0);
+    EXPECT_EQ(err.str(), note + "Information: Installation terminée\n");
+    programFile = temp.write("bin/taloset", "program");
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "runtime", "--unchecked"}), 0);
+    EXPECT_EQ(err.str(), "Information: Installation terminée\n");
 }
 
 TEST_F(Taloset, DiskettePromptAfterTheEndOfInputAnswersByItself) {
@@ -202,6 +243,25 @@ TEST_F(Taloset, DiskettePromptAfterTheEndOfInputAnswersByItself) {
     };
     EXPECT_EQ(run({source(), "--drive", "C", "--install", "full"}, "\n"), 0);
     EXPECT_EQ(sleeps, 1); // the first prompt took the Enter, the second found no input
+}
+
+// The menu entries and icons the installation made go with its files.
+TEST_F(Taloset, UninstallRemovesTheMenuEntriesToo) {
+    unsetenv("TALORA_PROGMAN"); // the desktop's menu, in the test's folders
+    ASSERT_EQ(run({source(), "--drive", "C", "--install", "runtime", "--unchecked"}), 0)
+        << err.str();
+    const fs::path entry = temp.path() / "home/data/applications/talora-TALOXE.desktop";
+    ASSERT_TRUE(fs::exists(entry));
+    EXPECT_EQ(run({"--uninstall"}), 0) << err.str();
+    EXPECT_EQ(err.str(), "Information: Désinstallation terminée\n2 fichiers retirés de "
+                         "C:\\TALORA, avec les entrées du menu.\n");
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(fs::exists(temp.path() / "c/TALORA"));
+    for (const auto& file : fs::recursive_directory_iterator(temp.path() / "home")) {
+        EXPECT_TRUE(file.is_directory()) << file.path();
+    }
+    EXPECT_EQ(run({"--uninstall", "--drive", "C"}), 1);
+    EXPECT_NE(err.str().find("Aucune installation de TALORA"), std::string::npos) << err.str();
 }
 
 TEST_F(Taloset, BadArgumentsAndSettingsAreExitStatusTwo) {
@@ -241,7 +301,7 @@ TEST_F(Taloset, HelpAndVersion) {
     EXPECT_NE(out.str().find("Lecteur de destination"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("--install"), std::string::npos);
     EXPECT_EQ(run({"--version"}), 0);
-    EXPECT_EQ(out.str().rfind("taloset ", 0), 0u) << out.str();
+    EXPECT_EQ(out.str(), "TALOSET " TALORA_VERSION "\n");
     EXPECT_TRUE(fs::exists(programFile));
     const struct {
         QStringList arguments;
@@ -272,7 +332,7 @@ TEST_F(Taloset, TheRealProgramRemovesItself) {
     fs::copy_file(TALOSET_BINARY, binary, fs::copy_options::overwrite_existing);
     temp.write("bin/TALOSET.INF", "[PROG\r\n50\r\n[REPE\r\n\\TALORA\\REAL\r\n");
     const std::string command = "'" + binary.string() + "' '" + temp.prefix() +
-                                "src/' --drive C --install full 2>'" + temp.prefix() +
+                                "src/' --drive C --install full --unchecked 2>'" + temp.prefix() +
                                 "stderr.txt' </dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

@@ -38,6 +38,15 @@ else
     fail "lintian is not installed (scripts/install-deps installs it)"
 fi
 
+# The programs as shipped: stripped, without the compiler's note.
+mkdir "$work/unpacked"
+dpkg-deb -x "$deb" "$work/unpacked"
+for program in "$work"/unpacked/usr/bin/*; do
+    if readelf -S "$program" | grep -q '\.comment'; then
+        fail "$(basename "$program") keeps its .comment section"
+    fi
+done
+
 if [ "$(id -u)" -ne 0 ]; then
     echo "not root: the package is built and checked, not installed"
     [ $failed -eq 0 ] && exit 77 || exit 1

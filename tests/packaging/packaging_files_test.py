@@ -4,6 +4,7 @@
 completion, and none is there that --help does not print; the man pages
 render without warnings; the desktop entries and the metainfo validate."""
 import argparse
+import xml.etree.ElementTree as ET
 import os
 import re
 import shutil
@@ -116,11 +117,51 @@ def check_completion(source, programs, workdir):
             fail(f"completion of {program} {' '.join(words)}: {sorted(got)}, wanted {sorted(wanted)}")
 
 
+def check_versions(changelog, version, metainfos, programs):
+    """One version everywhere: the changelog's top entry is the project's,
+    and every metainfo file has a release per changelog entry, newest
+    first, with its date."""
+    entries = re.findall(r"^talora \(([^)]+)\).*?^ -- .*?, (\d+) (\w{3}) (\d{4}) ",
+                         open(changelog, encoding="utf-8").read(), re.S | re.M)
+    months = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
+    wanted = [(v, f"{y}-{months.index(m) + 1:02d}-{int(d):02d}") for v, d, m, y in entries]
+    if not wanted or wanted[0][0] != version:
+        fail(f"{changelog}: top entry {wanted[:1]}, the project's version is {version}")
+    ids = {ET.parse(path).getroot().findtext("id") for path in metainfos}
+    for program, wanted_id in (("talovue", "fr.talora.correction"), ("taloxe", "fr.talora.epreuve"),
+                               ("taloedit", "fr.talora.edition")):
+        if program in programs and wanted_id not in ids:
+            fail(f"{program}: no AppStream metainfo {wanted_id}")
+    for path in metainfos:
+        releases = [(r.get("version"), r.get("date"))
+                    for r in ET.parse(path).getroot().iter("release")]
+        if releases != wanted:
+            fail(f"{path}: releases {releases}, the changelog has {wanted}")
+
+
+def check_mime(path):
+    """The answer file is no text file (no text editor is offered for it),
+    and every text in a language says which."""
+    ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    root = ET.parse(path).getroot()
+    for mime in root.findall("m:mime-type", ns):
+        name = mime.get("type")
+        parents = [p.get("type") for p in mime.findall("m:sub-class-of", ns)]
+        if any(p.startswith("text/") for p in parents):
+            fail(f"{path}: {name} is a subclass of {parents}")
+        for word in mime.findall("m:expanded-acronym", ns):
+            if word.get(lang) is None:
+                fail(f"{path}: {name}: <expanded-acronym> without xml:lang")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True, help="the packaging folder")
     parser.add_argument("--man", required=True, help="the configured man pages")
-    parser.add_argument("--metainfo", required=True)
+    parser.add_argument("--metainfo", required=True, action="append")
+    parser.add_argument("--changelog", required=True)
+    parser.add_argument("--version", required=True, help="the project's version")
     parser.add_argument("programs", nargs="+", help="NAME=BINARY")
     args = parser.parse_args()
 
@@ -139,13 +180,17 @@ def main():
     with tempfile.TemporaryDirectory() as workdir:
         check_completion(args.source, {p.split("=", 1)[0] for p in args.programs}, workdir)
 
+    check_mime(os.path.join(args.source, "mime", "talora.xml"))
+    check_versions(args.changelog, args.version, args.metainfo,
+                   {p.split("=", 1)[0] for p in args.programs})
+
     desktop = os.path.join(args.source, "desktop")
     entries = sorted(os.path.join(desktop, f) for f in os.listdir(desktop))
     out = subprocess.run(["desktop-file-validate", *entries], capture_output=True, text=True)
     if out.returncode != 0 or out.stdout.strip():
         fail("desktop-file-validate: " + out.stdout + out.stderr)
     if shutil.which("appstreamcli"):
-        out = subprocess.run(["appstreamcli", "validate", "--no-net", args.metainfo],
+        out = subprocess.run(["appstreamcli", "validate", "--no-net", *args.metainfo],
                              capture_output=True, text=True)
         if out.returncode != 0:
             fail("appstreamcli: " + out.stdout + out.stderr)

@@ -220,7 +220,7 @@ TEST(TaloeditBinary, QuestionnaireMadeHereIsMarkedByTalovue) {
     // good 2 x 2, bad 1 x -1, forgotten 1 x -0.5, help 1 x -1: 1.5
     EXPECT_EQ(shell(cd + talovue + " --results GEO.QCM ANA.REP"),
               "B\t2\nM\t1\nO\t1\nA\t1\nL_Note\t 1.50\nstatus 0\n");
-    EXPECT_EQ(shell(taloedit + " --version"), "TALOEDIT 1.4\nstatus 0\n");
+    EXPECT_EQ(shell(taloedit + " --version"), "TALOEDIT " TALORA_VERSION "\nstatus 0\n");
     // A file name with a Latin-1 byte, which is not UTF-8: opened as its
     // bytes, as talovue opens it (it used to be refused).
     std::filesystem::copy_file(folder.path() / "GEO.QCM", folder.path() / "G\xC9O.QCM");

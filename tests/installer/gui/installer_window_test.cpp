@@ -250,6 +250,10 @@ private slots:
         QCOMPARE(rig.commands, (std::vector<std::string>{"[CreateGroup(Brevia pour Windows)]",
                                                          "[AddItem(C:\\TALORA\\TALOXE.EXE)]"}));
         QCOMPARE(w->Jauge->progress(), 100);
+        // A set without check list: the final box says it was not checked.
+        QCOMPARE(rig.boxes.details.size(), std::size_t{1});
+        QVERIFY2(rig.boxes.details[0].find("n'a pas de liste TALOSET.SUM") != std::string::npos,
+                 rig.boxes.details[0].c_str());
     }
 
     void cancelCreatesNothingAndDeletesNothing() {
@@ -273,10 +277,11 @@ private slots:
     void failureEndsWithTheErrorBox_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("folderMade");
-        QTest::newRow("no script") << QString() << true;
-        QTest::newRow("bad number") << "[LIBR\r\nbeaucoup\r\n" << true;
+        // The installation folder a failed run made is taken back.
+        QTest::newRow("no script") << QString() << false;
+        QTest::newRow("bad number") << "[LIBR\r\nbeaucoup\r\n" << false;
         QTest::newRow("expanded file missing") << "[FICH\r\n\\NOPE.EX_ \\TALORA\\NOPE.EXE\r\n"
-                                               << true;
+                                               << false;
     }
     void failureEndsWithTheErrorBox() {
         QFETCH(QString, script);
@@ -325,7 +330,10 @@ private slots:
         qtBoxes.setAnswer([&](QMessageBox& box) {
             QStringList buttons;
             for (QAbstractButton* b : box.buttons()) {
-                buttons << b->text();
+                // The detail's own button aside: the box answers with OK only.
+                if (box.buttonRole(b) != QMessageBox::ActionRole) {
+                    buttons << b->text();
+                }
             }
             seen.push_back({box.windowTitle(), box.icon(), box.text(), buttons,
                             box.windowModality(), box.parentWidget() == w.get(),
@@ -434,6 +442,9 @@ private slots:
             *app, {"taloset", QString::fromStdString(temp.prefix() + "src/")}, program, options);
         QCOMPARE(status, 0);
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("INSTALLE"));
+        // The window's icon is the product's installer icon, in its sizes.
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QVERIFY(QApplication::windowIcon().availableSizes().size() >= 4);
         QCOMPARE(offered, (QStringList{"C", "E"}));
         QCOMPARE(boxes.boxes, std::vector<MessageBoxRequest>{completed()});
         QVERIFY(fs::is_directory(temp.path() / "c/TALORA"));

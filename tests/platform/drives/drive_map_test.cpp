@@ -163,7 +163,8 @@ TEST(HostDrives, LinksLeadingOffTheDriveAreRefused) {
                             "C:\\KEEP.TXT", "C:\\DANGLING", "C:\\DANGLING\\Y"}) {
         EXPECT_FALSE(drives.hostPath(dos)) << dos;
     }
-    EXPECT_EQ(drives.createFolder("C:\\TALORA\\OUT\\NEW"), folder_code::PathNotFound);
+    EXPECT_EQ(drives.createFolder("C:\\TALORA\\OUT\\NEW"), folder_code::OutsideDrive);
+    EXPECT_EQ(drives.createFolder("C:\\..\\..\\X"), folder_code::OutsideDrive);
     EXPECT_FALSE(fs::exists(temp.path() / "outside" / "NEW"));
     EXPECT_FALSE(drives.fileExists("C:\\TALORA\\OUT\\KEEP.TXT"));
     for (const char* dos :

@@ -150,6 +150,8 @@ TEST_F(XdgMenus, GroupAndItemBecomeASubmenuWithItsEntry) {
     // Listed by every desktop, whether it shows the group's submenu or not.
     EXPECT_NE(desktop.find("\nCategories=Education;\n"), std::string::npos) << desktop;
     EXPECT_NE(desktop.find("\nGenericName=Passation de QCM\n"), std::string::npos) << desktop;
+    // The class of TALOXE's windows, as the package's entry has it.
+    EXPECT_NE(desktop.find("\nStartupWMClass=TALOXE\n"), std::string::npos) << desktop;
     const std::string m = readText(menu);
     EXPECT_NE(m.find("<Name>Brevia pour Windows</Name>"), std::string::npos) << m;
     EXPECT_NE(m.find("<Directory>talora-Brevia_pour_Windows.directory</Directory>"),

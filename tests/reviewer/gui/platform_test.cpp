@@ -75,7 +75,10 @@ private slots:
             QVERIFY(!first.anotherCopyRuns());
             SingleInstance second(path);
             QVERIFY(second.anotherCopyRuns());
+            QVERIFY(QFile::exists(path));
         }
+        // A copy that ends leaves no lock file behind.
+        QVERIFY(!QFile::exists(path));
         SingleInstance again(path); // released with the first copy
         QVERIFY(!again.anotherCopyRuns());
     }
