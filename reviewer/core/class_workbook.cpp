@@ -738,6 +738,55 @@ bool readsBackWhole(const std::string& name, const std::vector<long>& rows) {
     return whole && sheets == rows.size();
 }
 
+// The library's spool files (it names them itself, and unlinks each just
+// after making it) go in a hidden folder of the export's own beside the
+// workbook, ".talovue-spool-PID-XXXXXX": removed when the export ends, and
+// by the next export in that folder when a kill left it behind.
+class SpoolFolder {
+public:
+    explicit SpoolFolder(const std::string& folder) {
+        removeStale(folder);
+        std::string name = folder + "/" + std::string(Prefix) + integerText(::getpid()) + "-XXXXXX";
+        if (::mkdtemp(name.data()) != nullptr) {
+            path_ = std::move(name);
+        }
+    }
+    ~SpoolFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    SpoolFolder(const SpoolFolder&) = delete;
+    SpoolFolder& operator=(const SpoolFolder&) = delete;
+
+    [[nodiscard]] bool ok() const { return !path_.empty(); }
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+private:
+    static constexpr std::string_view Prefix = ".talovue-spool-";
+
+    // The spool folders of exports that no longer run.
+    static void removeStale(const std::string& folder) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(Prefix, 0) != 0 || !entry.is_directory(error) ||
+                entry.is_symlink(error)) {
+                continue;
+            }
+            const std::string_view rest = std::string_view(name).substr(Prefix.size());
+            const auto pid = parseInteger<long>(rest.substr(0, rest.find('-')));
+            if (pid && pid.value > 0 && ::kill(static_cast<pid_t>(pid.value), 0) != 0 &&
+                errno == ESRCH) {
+                std::filesystem::remove_all(entry.path(), error);
+            }
+        }
+    }
+
+    std::string path_;
+};
+
 } // namespace
 
 std::optional<std::string> WriteClassWorkbook(const std::string& path,
@@ -783,9 +832,16 @@ std::optional<std::string> WriteClassWorkbook(const std::string& path,
     }
     // The library writes by name: the pending file's own descriptor's. Its
     // spool files go beside the workbook, so that a full disk there is the
-    // workbook's own, found by the read-back below.
+    // workbook's own, found by the read-back below; in a hidden folder of
+    // their own, which a kill cannot leave behind for long.
     const std::string writeName = "/proc/self/fd/" + integerText(pending->fd());
-    std::string spoolFolder = folder;
+    const SpoolFolder spool(folder);
+    if (!spool.ok()) {
+        const int e = errno;
+        pending->discard();
+        return failed(e);
+    }
+    std::string spoolFolder = spool.path();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = spoolFolder.data();

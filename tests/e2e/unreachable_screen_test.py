@@ -12,6 +12,16 @@ import unittest
 ARGS = None
 
 
+def unused_display():
+    """A display number no X server holds (other tests start Xvfb side by
+    side): the first free one from 4000 up."""
+    for number in range(4000, 4100):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
+            return f":{number}"
+    raise unittest.SkipTest("every display from :4000 to :4099 is taken")
+
+
 class UnreachableScreen(unittest.TestCase):
     def run_without_screen(self, program, *arguments, **variables):
         env = {k: v for k, v in os.environ.items()
@@ -28,7 +38,7 @@ class UnreachableScreen(unittest.TestCase):
             (ARGS.talovue, (), "Sans écran"),
             (ARGS.talovue, ("--print-all", "/nulle/part/X.QCM"), "Sans écran"),
         ]
-        for display in (":99", "unix:/nulle/part/socket"):
+        for display in (unused_display(), "unix:/nulle/part/socket"):
             for program, arguments, hint in cases:
                 with self.subTest(program=os.path.basename(program), arguments=arguments,
                                   display=display):
@@ -41,7 +51,7 @@ class UnreachableScreen(unittest.TestCase):
                     self.assertNotIn("platform plugin", result.stderr)
 
     def test_the_headless_installer_needs_no_screen(self):
-        result = self.run_without_screen(ARGS.taloset, "--help", DISPLAY=":99")
+        result = self.run_without_screen(ARGS.taloset, "--help", DISPLAY=unused_display())
         self.assertEqual(result.returncode, 0, result.stderr)
 
 

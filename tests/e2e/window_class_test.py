@@ -26,13 +26,19 @@ class WindowClass(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="talora-wmclass-")
         self.addCleanup(shutil.rmtree, self.home, True)
-        for number in range(90, 140):
-            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
-                    not os.path.exists(f"/tmp/.X{number}-lock"):
-                break
+        # Xvfb takes a free display itself and says which: two servers started
+        # side by side never take the same one.
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                        "1024x768x24", "-nolisten", "tcp"],
+                                       stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as said:
+            number = said.readline().strip()
+        if not number:
+            self.server.kill()
+            self.fail("Xvfb did not start")
         self.display = f":{number}"
-        self.server = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1024x768x24",
-                                        "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
         self.addCleanup(self.server.wait)
         self.addCleanup(self.server.kill)
         self.env = {k: v for k, v in os.environ.items()

@@ -342,7 +342,10 @@ class Workbook(unittest.TestCase):
             self.assertEqual(f.read(), b"ancien")
 
         # A big class, killed at once and at moments along the write: the
-        # folder holds the old file or a whole new one, nothing else.
+        # folder holds the old file or a whole new one, and at most the
+        # hidden spool folder of the killed export (the library's spool
+        # files live an instant under a name), which the next export
+        # removes.
         for i in range(1500):
             self.put(f"P{i:04}.REP", sheet(f"Élève {i}", "GEO.QCM", [2, 11, 1, 21, 2, 21, 2, 11, 1, 2]))
         for delay in (0.0, 0.05, 0.1, 0.2, 0.3):
@@ -351,10 +354,33 @@ class Workbook(unittest.TestCase):
             time.sleep(delay)
             child.send_signal(signal.SIGKILL)
             child.wait()
-            self.assertEqual(sorted(os.listdir(target)), ["classe.xlsx"], delay)
+            left = [n for n in os.listdir(target) if not n.startswith(".talovue-spool-")]
+            self.assertEqual(sorted(left), ["classe.xlsx"], delay)
             with open(old, "rb") as f:
                 if f.read(6) != b"ancien":
                     openpyxl.load_workbook(old)
+        done = subprocess.run([ARGS.talovue, "--export", self.qcm, "--output", old],
+                              capture_output=True, env=env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(sorted(os.listdir(target)), ["classe.xlsx"])
+
+    def test_a_killed_exports_spool_is_removed_by_the_next_one(self):
+        target = os.path.join(self.folder, "sortie")
+        os.mkdir(target)
+        gone = subprocess.Popen(["true"])
+        gone.wait()
+        stale = os.path.join(target, f".talovue-spool-{gone.pid}-abcdef")
+        alive = os.path.join(target, f".talovue-spool-{os.getpid()}-abcdef")
+        mine = os.path.join(target, ".talovue-spool-notes")  # not an export's
+        for folder in (stale, alive, mine):
+            os.mkdir(folder)
+            with open(os.path.join(folder, "tmp.abcdef"), "wb") as f:
+                f.write(b"x")
+        done = subprocess.run([ARGS.talovue, "--export", self.qcm, "--output",
+                               os.path.join(target, "classe.xlsx")], capture_output=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(sorted(os.listdir(target)), sorted(
+            ["classe.xlsx", os.path.basename(alive), os.path.basename(mine)]))
 
     def big_class(self, count=800):
         for i in range(count):
