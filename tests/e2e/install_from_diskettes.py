@@ -548,6 +548,16 @@ class InstallFromDiskettes(unittest.TestCase):
                 children = [int(pid) for pid in h.read().split()]
             self.assertEqual(len(children), 1, children)
             self.assertTrue(os.path.isfile(os.path.join(m.c, "TALORA/GEO.QCM")))
+            # A live run's working folder, however old, is never another
+            # run's to remove.
+            [live] = os.listdir(env["TMPDIR"])
+            live = os.path.join(env["TMPDIR"], live)
+            os.utime(live, (time.time() - 3600, time.time() - 3600))
+            other = subprocess.run(["sh", os.path.join(alone, "INSTALLE"), "--help"], env=env,
+                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                   timeout=60)
+            self.assertEqual(other.returncode, 0, other.stderr)
+            self.assertEqual(os.listdir(env["TMPDIR"]), [os.path.basename(live)])
             os.kill(children[0], signal.SIGKILL)
             status = process.wait(timeout=60)
         finally:
