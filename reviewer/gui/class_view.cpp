@@ -42,6 +42,10 @@ QString percentText(double share) {
 QString signedDecimal(double value) {
     return QString::fromStdString((value >= 0 ? "+" : "") + fixedText(value, 2));
 }
+QString qText(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 QString fromAnsi(std::string_view bytes) {
     return QString::fromStdString(ansiToUtf8(bytes));
 }
@@ -388,9 +392,9 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     auto* pupilsLayout = new QHBoxLayout(pupils);
     auto* left = new QVBoxLayout;
     Grille = table(pupils, "Grille",
-                   {QStringLiteral("Fichier"), QStringLiteral("Élève"), QStringLiteral("Aide"),
+                   {QStringLiteral("Fichier"), QStringLiteral("Élève"), qText(heading::HelpCalls),
                     QStringLiteral("Bonnes"), QStringLiteral("Mauvaises"), QStringLiteral("Oublis"),
-                    QStringLiteral("Note proposée"), QStringLiteral("Note /20")});
+                    qText(heading::ScaleMark), qText(heading::ReportMark)});
     Grille->setAccessibleName(QStringLiteral("Élèves de la classe"));
     Grille->horizontalHeader()->setToolTip(
         QStringLiteral("Cliquer sur un titre de colonne trie le tableau"));
@@ -423,8 +427,7 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     pupilsLayout->addLayout(left, 3);
 
     auto* right = new QVBoxLayout;
-    Chiffres =
-        table(pupils, "Chiffres", {QStringLiteral("Note proposée"), QStringLiteral("Note /20")});
+    Chiffres = table(pupils, "Chiffres", {qText(heading::ScaleMark), qText(heading::ReportMark)});
     Chiffres->setAccessibleName(QStringLiteral("Chiffres de la classe"));
     Chiffres->setRowCount(5);
     Chiffres->setVerticalHeaderLabels({QStringLiteral("Feuilles"), QStringLiteral("Moyenne"),
@@ -553,9 +556,10 @@ void TE_Classe::fillPupils() {
         Grille->setItem(row, 7,
                         new NumberItem(markQText(pupil.reportMark),
                                        static_cast<double>(pupil.reportMark.toExtended())));
-        if (pupil.incompleteFrom != 0) {
-            // To be checked by hand: the whole row says so.
-            const QString why = QString::fromStdString(incompleteAnswersText(pupil.incompleteFrom));
+        if (const std::string remarks = pupilRemarks(pupil); !remarks.empty()) {
+            // To be checked by hand (answers missing, or more than one sheet
+            // for the name): the whole row says so.
+            const QString why = QString::fromStdString(remarks);
             for (int column = 0; column < Grille->columnCount(); ++column) {
                 Grille->item(row, column)->setBackground(QColor(0xff, 0xe0, 0xb0));
                 Grille->item(row, column)->setToolTip(why);
@@ -690,9 +694,8 @@ void TE_Classe::fillFigures() {
             Chiffres->setItem(row, column, item);
         }
     }
-    Histo_Note->setBins(QStringLiteral("Notes proposées (barème du questionnaire)"),
-                        proposedMarkBins(proposed));
-    Histo_20->setBins(QStringLiteral("Notes sur 20"), reportMarkBins(report));
+    Histo_Note->setBins(qText(heading::ScaleMark), proposedMarkBins(proposed));
+    Histo_20->setBins(qText(heading::ReportMark), reportMarkBins(report));
 }
 
 void TE_Classe::fillQuestions() {

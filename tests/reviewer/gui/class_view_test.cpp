@@ -506,6 +506,35 @@ private slots:
                  1);
     }
 
+    // The columns bear the names of every other view; a pupil who handed in
+    // twice is flagged on both rows and in the list to check by hand.
+    void marksNamedAsEverywhereAndDuplicatesFlagged() {
+        ClassWindows w;
+        w.put("F.REP",
+              samples::answerFile(sheet(" ANA ", {ticks({2}), ticks({1, 2}), ticks({1})})));
+        w.view(w.qcm);
+        QCOMPARE(w.openClass([](TE_Classe& d) {
+            QStringList titles;
+            for (int c = 0; c < d.Grille->columnCount(); ++c) {
+                titles << d.Grille->horizontalHeaderItem(c)->text();
+            }
+            QCOMPARE(titles,
+                     (QStringList{"Fichier", "Élève", "Appels à l'aide", "Bonnes", "Mauvaises",
+                                  "Oublis", "Note du barème", "Note du rapport (sur 20)"}));
+            QCOMPARE(d.Chiffres->horizontalHeaderItem(0)->text(), QStringLiteral("Note du barème"));
+            QCOMPARE(d.Chiffres->horizontalHeaderItem(1)->text(),
+                     QStringLiteral("Note du rapport (sur 20)"));
+            QVERIFY(d.L_Incompletes->isVisible());
+            QCOMPARE(d.L_Incompletes->text(),
+                     QStringLiteral("À vérifier à la main :\nA.REP : 2 feuilles pour ce nom\n"
+                                    "F.REP : 2 feuilles pour ce nom"));
+            QCOMPARE(d.Grille->item(3, 0)->text(), QStringLiteral("F.REP"));
+            QCOMPARE(d.Grille->item(0, 1)->toolTip(), QStringLiteral("2 feuilles pour ce nom"));
+            QVERIFY(!d.Grille->item(1, 1)->toolTip().contains(QStringLiteral("feuilles")));
+        }),
+                 1);
+    }
+
     void classListShowsAbsentAndUnknownNames() {
         ClassWindows w;
         w.view(w.qcm);
