@@ -710,7 +710,39 @@ void TQ_FMAIN::coefficientEdited() {
 
 // --- commands ---------------------------------------------------------------
 
+// Inserting, deleting or moving a question or a proposal renumbers what the
+// handed-in sheets' answers refer to: refused while the folder holds sheets
+// of this questionnaire, with the offer to go on under a new name.
+bool TQ_FMAIN::structureMayChange() {
+    if (path_.empty()) {
+        return true;
+    }
+    const auto sheets = answerFilesOf(path_);
+    if (sheets.empty()) {
+        return true;
+    }
+    const QString name = QFileInfo(QString::fromStdString(path_)).fileName();
+    const QString text =
+        QStringLiteral("%1 de %2 se trouve%3 dans son dossier. Insérer, supprimer ou déplacer une "
+                       "question ou une proposition décalerait les réponses des élèves sur "
+                       "d'autres questions et fausserait leurs notes : ce changement est refusé "
+                       "tant que ces feuilles existent. Changer un texte, une solution ou le "
+                       "barème reste possible.\n\nEnregistrer le questionnaire sous un autre nom "
+                       "pour le modifier ainsi ? Le nouveau questionnaire n'aura pas encore de "
+                       "feuilles.")
+            .arg(sheets.size() == 1 ? QStringLiteral("Un fichier de réponses")
+                                    : QStringLiteral("%1 fichiers de réponses").arg(sheets.size()),
+                 name, sheets.size() == 1 ? QString() : QStringLiteral("nt"));
+    if (!prompts_.confirm(this, QStringLiteral("Feuilles déjà remises"), text)) {
+        return false;
+    }
+    return saveAsCommand() && answerFilesOf(path_).empty();
+}
+
 void TQ_FMAIN::questionCommand(int which) {
+    if (!structureMayChange()) {
+        return;
+    }
     const int n = static_cast<int>(questionnaire_.questions.size());
     const auto at = static_cast<std::size_t>(std::max(current_, 0));
     bool done = false;
@@ -758,7 +790,7 @@ void TQ_FMAIN::questionCommand(int which) {
 }
 
 void TQ_FMAIN::proposalCommand(int which) {
-    if (current_ < 0) {
+    if (current_ < 0 || !structureMayChange()) {
         return;
     }
     auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
@@ -909,6 +941,33 @@ void TQ_FMAIN::openCommand() {
     }
 }
 
+// Each sheet's mark as TALOVUE gives it today, from the files on disk, and
+// as it will once the questionnaire and its scale are saved at path.
+QStringList TQ_FMAIN::marksBeforeAndAfter(const std::string& path) const {
+    const OpenedQuestionnaire disk = openQuestionnaire(path);
+    const ScaleOnDisk diskScale = readScaleBeside(path);
+    const GradingScale scaleBefore = !diskScale.exists ? GradingScale{}
+                                     : diskScale.scale ? *diskScale.scale
+                                                       : reviewerScale(diskScale.line);
+    const MarksPreview before =
+        disk.questionnaire ? previewMarks(*disk.questionnaire, scaleBefore, path) : MarksPreview{};
+    const MarksPreview after = previewMarks(questionnaire_, scale_, path);
+    QStringList lines{QStringLiteral("Note du barème de chaque feuille, avant → après :")};
+    for (const auto& sheet : after.sheets) {
+        QString was = QStringLiteral("?");
+        for (const auto& old : before.sheets) {
+            if (old.answerFile == sheet.answerFile) {
+                was = fromUtf8(markCell(old.mark));
+            }
+        }
+        const QString now = fromUtf8(markCell(sheet.mark));
+        lines << QStringLiteral("%1 (%2) : %3 → %4%5")
+                     .arg(fromUtf8(sheet.pupil), fromUtf8(sheet.answerFile), was, now,
+                          was == now ? QStringLiteral(" (inchangée)") : QString());
+    }
+    return lines;
+}
+
 bool TQ_FMAIN::marksChangedSinceDisk() const {
     return scaleChanged_ || !sameKeys(questionnaire_, onDisk_);
 }
@@ -927,19 +986,15 @@ bool TQ_FMAIN::saveTo(const std::string& path) {
     const bool samePlace = path == path_;
     const auto sheets = answerFilesOf(path);
     if (!sheets.empty() && (!samePlace || marksChangedSinceDisk())) {
-        QStringList names;
-        for (const auto& s : sheets) {
-            names << fromUtf8(s);
-        }
         const QString text =
-            QStringLiteral("%1 de ce questionnaire se trouvent dans son dossier (%2).\n\n"
+            QStringLiteral("%1 de ce questionnaire se trouvent dans son dossier.\n\n"
                            "Changer une solution ou un coefficient change leurs notes : TALOVUE "
                            "relit ces fichiers et les note avec le corrigé et le barème "
-                           "enregistrés.\n\nEnregistrer ?")
+                           "enregistrés.\n\n%2\n\nEnregistrer ?")
                 .arg(sheets.size() == 1
                          ? QStringLiteral("Un fichier de réponses")
                          : QStringLiteral("%1 fichiers de réponses").arg(sheets.size()),
-                     names.join(QStringLiteral(", ")));
+                     marksBeforeAndAfter(path).join(QLatin1Char('\n')));
         if (!prompts_.confirm(this, QStringLiteral("Fichiers de réponses"), text)) {
             return false;
         }

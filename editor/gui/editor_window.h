@@ -81,6 +81,9 @@ private:
     void questionCommand(int which);
     void proposalCommand(int which);
 
+    bool structureMayChange();
+    [[nodiscard]] QStringList marksBeforeAndAfter(const std::string& path) const;
+
     bool confirmDiscard();
     bool saveTo(const std::string& path);
     void loadScaleBeside();

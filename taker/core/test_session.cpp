@@ -4,9 +4,11 @@
 #include "paths.h"
 #include "pupil_name.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -28,7 +30,7 @@ std::string absolutePath(const std::string& path) {
     return full;
 }
 
-std::string quoted(std::string_view name) {
+std::string inQuotes(std::string_view name) {
     return "« " + std::string(name) + " »";
 }
 
@@ -53,18 +55,18 @@ std::variant<TestFile, std::string> openTest(const std::string& path) {
     HostFileSystem files;
     auto file = files.openForReading(test.path);
     if (!file) {
-        return "Le questionnaire " + quoted(test.displayName) + " ne peut pas être ouvert.";
+        return "Le questionnaire " + inQuotes(test.displayName) + " ne peut pas être ouvert.";
     }
     std::vector<QuestionRecord> records(MaxQuestions);
     const RecordsResult read = readQuestionRecords(*file, records);
     file->close();
     switch (read.outcome) {
     case RecordsRead::Unreadable:
-        return "Le fichier " + quoted(test.displayName) +
+        return "Le fichier " + inQuotes(test.displayName) +
                " n'est pas un questionnaire lisible (sa taille n'est pas celle d'un nombre "
                "entier de questions).";
     case RecordsRead::Empty:
-        return "Le questionnaire " + quoted(test.displayName) + " est vide.";
+        return "Le questionnaire " + inQuotes(test.displayName) + " est vide.";
     case RecordsRead::Read:
         break;
     }
@@ -72,7 +74,7 @@ std::variant<TestFile, std::string> openTest(const std::string& path) {
     test.records = std::move(records);
     const auto ansiName = utf8ToAnsi(test.displayName);
     if (!ansiName || !fitsShortString(*ansiName)) {
-        return "Le nom du fichier " + quoted(test.displayName) +
+        return "Le nom du fichier " + inQuotes(test.displayName) +
                " ne peut pas être écrit dans un fichier de réponses : renommez-le avec des "
                "lettres sans symboles.";
     }
@@ -111,6 +113,33 @@ std::optional<JournaledPass> TestSession::unfinishedPass(std::string_view ansiNa
         }
     }
     return latest;
+}
+
+std::vector<TestSession::HandedInSheet>
+TestSession::handedInSheets(std::string_view ansiName) const {
+    std::vector<HandedInSheet> sheets;
+    const std::string wanted = foldPupilName(ansiName);
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (std::filesystem::directory_iterator it(test_.folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 && asciiUpper(name.substr(name.size() - 4)) == ".REP" &&
+            it->is_regular_file(ec)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    HostFileSystem files;
+    for (const auto& name : names) {
+        AnswerSheet sheet;
+        if (readSheetFile(files, answerFileInFolder(test_.folder + "/", name), test_.path, sheet) ==
+                SheetRead::Read &&
+            foldPupilName(sheet.pupilName.view()) == wanted) {
+            sheets.push_back({name, sheet.endText.str()});
+        }
+    }
+    return sheets;
 }
 
 void TestSession::start(std::string ansiName) {
@@ -229,7 +258,7 @@ Recovered recoverFromJournal(const std::string& journalPath, const std::string& 
     text << in.rdbuf();
     const auto pass = in ? parseJournal(text.str()) : std::nullopt;
     if (!pass) {
-        return {false, {}, "Le journal " + quoted(journalPath) + " est illisible."};
+        return {false, {}, "Le journal " + inQuotes(journalPath) + " est illisible."};
     }
     AnswerSheet sheet;
     const auto questionnaireName = utf8ToAnsi(fileNamePart(pass->questionnairePath));
@@ -252,7 +281,7 @@ Recovered recoverFromJournal(const std::string& journalPath, const std::string& 
     if (!bytes || !questionnaireName) {
         return {false,
                 {},
-                "Le journal " + quoted(journalPath) +
+                "Le journal " + inQuotes(journalPath) +
                     " ne donne pas un fichier de "
                     "réponses valable."};
     }

@@ -256,6 +256,12 @@ void TX_FMAIN::buildHandedIn() {
     layout->addLayout(row);
     layout->addStretch();
     connect(bFermer, &QPushButton::clicked, this, &QWidget::close);
+    // Enter closes as Space does on the button.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, bFermer, &QPushButton::click);
+    }
     pages_->addWidget(page);
 }
 
@@ -349,12 +355,34 @@ void TX_FMAIN::B_COMMENCERClick() {
                            "n'a pas été remis.\n\nVeux-tu le continuer là où il s'est arrêté ?\n"
                            "(Non : commencer un nouveau test.)")
                 .arg(start.left(10), start.mid(11), fromAnsi(open->pupilName));
-        if (setup_.boxes.ask(this, question)) {
+        // Continuing is the default: Enter pressed twice never throws a pass away.
+        if (setup_.boxes.ask(this, question, Default::Oui)) {
             session_->resume(*open);
             resumed = true;
         }
     }
     if (!resumed) {
+        // A second pass under the same name is the teacher's call.
+        if (const auto sheets = session_->handedInSheets(name); !sheets.empty()) {
+            const auto& last = sheets.back();
+            // The end as the sheet gives it, JJ/MM/AAAA HH:MM:SS.
+            const QString end = fromAnsi(last.endText);
+            const QString when =
+                end.size() >= 16 ? QStringLiteral(" le %1 à %2").arg(end.left(10), end.mid(11, 5))
+                                 : QString();
+            const QString warning =
+                QStringLiteral("Tu as déjà remis ce test%1 (fichier %2%3).\n\nUn deuxième test "
+                               "sous le même nom ne se fait qu'avec l'accord de ton professeur. "
+                               "Veux-tu vraiment le recommencer ?")
+                    .arg(when, q(last.fileName),
+                         sheets.size() > 1
+                             ? QStringLiteral(", et %1 autre(s)").arg(sheets.size() - 1)
+                             : QString());
+            if (!setup_.boxes.ask(this, warning, Default::Non)) {
+                eNom_->setFocus();
+                return;
+            }
+        }
         session_->start(name);
     }
     pages_->setCurrentIndex(1);
@@ -510,7 +538,7 @@ void TX_FMAIN::B_TERMINERClick() {
         question += QStringLiteral("\n\nAttention : les questions %1 n'ont aucune case cochée.")
                         .arg(questionList(empty));
     }
-    if (!setup_.boxes.ask(this, question)) {
+    if (!setup_.boxes.ask(this, question, Default::Non)) {
         return;
     }
     const auto handIn = session_->handIn();
@@ -521,14 +549,17 @@ void TX_FMAIN::B_TERMINERClick() {
     lFichier_->setText(
         QStringLiteral("Tes réponses sont dans le fichier %1.").arg(q(handIn.fileName)));
     pages_->setCurrentIndex(2);
+    pages_->widget(2)->findChild<QPushButton*>(QStringLiteral("B_FERMER"))->setFocus();
 }
 
 void TX_FMAIN::closeEvent(QCloseEvent* event) {
     if (session_ && session_->stage() == TestSession::Stage::Running &&
-        !setup_.boxes.ask(this, QStringLiteral("Ton test n'est pas remis. Veux-tu vraiment fermer "
-                                               "TALOXE ?\n\nTes réponses sont gardées : avec le "
-                                               "même nom et le même questionnaire, tu pourras "
-                                               "continuer plus tard."))) {
+        !setup_.boxes.ask(this,
+                          QStringLiteral("Ton test n'est pas remis. Veux-tu vraiment fermer "
+                                         "TALOXE ?\n\nTes réponses sont gardées : avec le "
+                                         "même nom et le même questionnaire, tu pourras "
+                                         "continuer plus tard."),
+                          Default::Non)) {
         event->ignore();
         return;
     }

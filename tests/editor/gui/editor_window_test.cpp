@@ -248,6 +248,89 @@ private slots:
         QVERIFY(prompts.said.back().contains(QStringLiteral("coefficient")));
     }
 
+    // Handed-in sheets hold answers by question and proposal number: no
+    // command that renumbers them while they exist; a new name instead.
+    void structuralEditsWaitForANewNameWhileSheetsExist() {
+        TempFolder folder;
+        samples::writeSampleClass(folder.path());
+        const std::string path = folder.prefix() + "GEO.QCM";
+        const std::string before = readText(path);
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        QVERIFY(w.openFile(path));
+        const auto questions = w.questionnaire().questions.size();
+        const auto firstText = w.questionnaire().questions[0].proposals[0].text;
+        const auto secondText = w.questionnaire().questions[1].proposals[0].text;
+        // A question in the middle, its second proposal: every command is on.
+        child<QListWidget>(w, "Liste_Q")->setCurrentRow(1);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        child<QLineEdit>(w, "E_Prop2")->setFocus();
+        const char* commands[] = {
+            "B_AJOUTER_Q", "B_SUPPRIMER_Q", "B_MONTER_Q", "B_DESCENDRE_Q", "B_DUPLIQUER_Q",
+            "B_AJOUTER_P", "B_SUPPRIMER_P", "B_MONTER_P", "B_DESCENDRE_P", "B_DUPLIQUER_P"};
+        for (const char* name : commands) {
+            prompts.asked.clear();
+            auto* command = child<QPushButton>(w, QLatin1String(name));
+            QVERIFY2(command->isEnabled(), name);
+            command->click(); // "Non" to the new name
+            QCOMPARE(prompts.asked.size(), std::size_t{1});
+            QVERIFY2(prompts.asked[0].startsWith(QStringLiteral(
+                         "Feuilles déjà remises: 8 fichiers de réponses de GEO.QCM se trouvent")),
+                     qPrintable(prompts.asked[0]));
+            QVERIFY(prompts.asked[0].contains(QStringLiteral("sous un autre nom")));
+            QCOMPARE(w.questionnaire().questions.size(), questions);
+            QCOMPARE(w.questionnaire().questions[0].proposals[0].text, firstText);
+        }
+        QVERIFY(prompts.folders.empty()); // no save dialog either
+        QVERIFY(!w.isModified());
+        // A text stays free to change, without a word.
+        prompts.asked.clear();
+        type(child<QLineEdit>(w, "E_Prop1"), QStringLiteral("!"));
+        QVERIFY(w.isModified());
+        QVERIFY(prompts.asked.empty());
+
+        // "Oui", then a new name: saved there with the text changed, and the
+        // insertion made in the new questionnaire only.
+        const std::string copy = folder.prefix() + "GEO2.QCM";
+        prompts.answers.push_back(true);
+        prompts.files.push_back(copy);
+        child<QPushButton>(w, "B_AJOUTER_Q")->click();
+        QCOMPARE(w.path(), copy);
+        QCOMPARE(w.questionnaire().questions.size(), questions + 1);
+        QCOMPARE(readText(path), before);
+        QCOMPARE(readText(copy).size(), before.size());
+        QCOMPARE(openQuestionnaire(copy).questionnaire->questions[1].proposals[0].text,
+                 secondText + "!");
+        // The new questionnaire has no sheets: the next command asks nothing.
+        prompts.asked.clear();
+        child<QPushButton>(w, "B_MONTER_Q")->click();
+        QVERIFY(prompts.asked.empty());
+    }
+
+    // Before a save that re-marks the class, each sheet's mark before and after.
+    void theSaveListsEachSheetsMarkBeforeAndAfter() {
+        TempFolder folder;
+        samples::writeSampleClass(folder.path());
+        const std::string path = folder.prefix() + "GEO.QCM";
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        QVERIFY(w.openFile(path));
+        auto* good = child<QLineEdit>(w, "E_Bonne");
+        good->selectAll();
+        type(good, QStringLiteral("2"));
+        QVERIFY(!w.saveCommand());
+        QCOMPARE(prompts.asked.size(), std::size_t{1});
+        const QString& box = prompts.asked[0];
+        QVERIFY2(box.contains(QStringLiteral("Note du barème de chaque feuille, avant → après :\n"
+                                             "Alice Durand (ALICE.REP) : 18.00 → 36.00\n")),
+                 qPrintable(box));
+        QVERIFY(box.contains(QStringLiteral("Inès Moreau (INES.REP) : 0.00 → 3.50")));
+        QVERIFY(box.endsWith(QStringLiteral("\n\nEnregistrer ?")));
+    }
+
     void openDialogStartsInTaloraOfTheDriveMapAndImportsFromTheWindow() {
         TempFolder drive;
         std::filesystem::create_directories(drive.path() / "TALORA");

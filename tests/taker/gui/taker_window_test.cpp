@@ -9,8 +9,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -275,6 +277,96 @@ private slots:
         QVERIFY(child<QCheckBox>("CB_3")->isChecked());
         boxes_.answerNext(true);
         window_->close();
+    }
+
+    // A pupil who already handed in is warned before a second pass: "Non"
+    // (Enter) keeps the welcome page; "Oui" (the teacher agrees) starts it.
+    void aSecondPassUnderTheSameNameIsWarnedFirst() {
+        struct Case {
+            std::string file, pupil, questionnaire;
+            bool warned;
+        };
+        const Case cases[] = {
+            {"ZOE.REP", "  zoé   LAMBERT", "GÉO.QCM", true},  // folded as the class tools fold
+            {"AUTRE.REP", "Zoé Lambert", "HIST.QCM", false},  // another questionnaire's
+            {"ZOEBIS.REP", "Zoé Lamberte", "géo.qcm", false}, // another pupil
+        };
+        for (const auto& c : cases) {
+            cleanup();
+            init();
+            QVERIFY(window_->openQuestionnaire(qcm_));
+            folder_.write("TALORA/" + c.file,
+                          samples::answerFile({.pupil = c.pupil,
+                                               .questionnaire = c.questionnaire,
+                                               .end = "05/01/2027 08:45:12",
+                                               .answers = std::string("\x02\x00\x01", 3)}));
+            child<QLineEdit>("E_NOM")->setText(QStringLiteral("Zoé Lambert"));
+            QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton); // "Non"
+            if (!c.warned) {
+                QVERIFY2(boxes_.shown.empty(), c.file.c_str());
+                QCOMPARE(page(), 1);
+                continue;
+            }
+            QCOMPARE(boxes_.shown.size(), std::size_t{1});
+            QVERIFY(boxes_.shown[0].question);
+            QCOMPARE(boxes_.shown[0].byDefault, Default::Non);
+            QVERIFY2(boxes_.shown[0].text.startsWith(QStringLiteral(
+                         "Tu as déjà remis ce test le 05/01/2027 à 08:45 (fichier ZOE.REP).")),
+                     qPrintable(boxes_.shown[0].text));
+            QVERIFY(boxes_.shown[0].text.contains(QStringLiteral("accord de ton professeur")));
+            QCOMPARE(page(), 0);
+            QCOMPARE(focused(), child<QLineEdit>("E_NOM"));
+            boxes_.answerNext(true);
+            QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+            QCOMPARE(page(), 1);
+        }
+        boxes_.answerNext(true);
+        window_->close();
+    }
+
+    // After a crash the pass is offered with "Oui" as the default: Enter on
+    // the box, then Enter again, and the pupil is back in the pass.
+    void theResumePromptKeepsThePassOnEnter() {
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Lou"));
+        QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+        QTest::keyClick(focused(), Qt::Key_2);
+        window_.reset(); // the window gone without a word, as in a crash
+
+        QtTakerBoxes real;
+        window_ = std::make_unique<TX_FMAIN>(WindowSetup{
+            clock_, output_, folder_.prefix() + "state", real, QStringLiteral(TALOXE_PICTURE)});
+        window_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Lou"));
+        QString asked;
+        QTimer::singleShot(100, [&asked] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(child<QLineEdit>("E_NOM"), Qt::Key_Return);
+        QVERIFY2(asked.contains(QStringLiteral("n'a pas été remis")), qPrintable(asked));
+        QCOMPARE(page(), 1);
+        QCOMPARE(window_->session()->pass().answers[0], 2); // the pass, not a new one
+        window_.reset();
+    }
+
+    // On the hand-in page Enter closes TALOXE as Space on "Fermer" does.
+    void enterClosesTheHandInPage() {
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Max"));
+        QTest::keyClick(child<QLineEdit>("E_NOM"), Qt::Key_Return);
+        QTest::keyClick(focused(), Qt::Key_1);
+        boxes_.answerNext(true);
+        QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
+        QCOMPARE(page(), 2);
+        QCOMPARE(focused(), child<QPushButton>("B_FERMER"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QVERIFY(!window_->isVisible());
     }
 
     void aJournalThatCannotBeWrittenIsSaidOnceAndThePassGoesOn() {
