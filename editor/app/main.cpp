@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "editor_window.h"
 #include "french_qt.h"
+#include "program_accessibility.h"
 #include "screen_guard.h"
 #include "terminal_text.h"
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     guard.reset();
     QApplication::setApplicationName(QStringLiteral("TALOEDIT"));
+    talora::exposeProgram(QStringLiteral("TALOEDIT"));
     // The file dialogs, the boxes' own buttons and the text fields' menus in
     // French.
     const auto translator = talora::speakFrench(app);

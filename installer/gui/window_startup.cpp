@@ -5,6 +5,7 @@
 #include "installer_boxes.h"
 #include "installer_progman.h"
 #include "installer_window.h"
+#include "program_accessibility.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -36,6 +37,7 @@ int runInstallerWindow(QApplication& application, const QStringList& arguments,
     // would add a display name to every caption, so none is set.
     QApplication::setApplicationName(QString::fromUtf8(installer_text::ApplicationTitle.data(),
                                                        installer_text::ApplicationTitle.size()));
+    exposeProgram(QStringLiteral("TALOSET"));
     // Qt's own words in the boxes ("Afficher les détails...") in French too.
     const auto translator = speakFrench(application);
     QtInstallerBoxes qtBoxes;

@@ -3,6 +3,7 @@
 #include "drive_map.h"
 #include "french_qt.h"
 #include "journal.h"
+#include "program_accessibility.h"
 #include "taker_boxes.h"
 #include "taker_command_line.h"
 #include "taker_window.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TALOXE"));
+    talora::exposeProgram(QStringLiteral("TALOXE"));
     // The file dialog and the boxes' own buttons in French.
     const auto translator = speakFrench(app);
     SystemClock clock;

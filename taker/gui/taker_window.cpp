@@ -1,6 +1,7 @@
 #include "taker_window.h"
 
 #include "ansi.h"
+#include "program_accessibility.h"
 #include "pupil_name.h"
 #include "taker_texts.h"
 
@@ -64,6 +65,7 @@ constexpr int ShownMax = ProposalCount;
 
 TX_FMAIN::TX_FMAIN(WindowSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
     setObjectName(QStringLiteral("TX_FMAIN"));
+    markMainWindow(*this);
     setWindowTitle(q(text::ProgramTitle));
     setAccessibleName(q(text::ProgramTitle));
     QFont big = font();

@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(b.objectName(), QStringLiteral("SBClasse"));
         QCOMPARE(b.parentWidget(), w.main.Panel3);
         QCOMPARE(b.geometry(), QRect(301, 2, 20, 20));
-        QCOMPARE(b.toolTip(), QStringLiteral("Résultats de la classe"));
+        QCOMPARE(b.toolTip(), QStringLiteral("Résultats de la classe (Ctrl+Maj+C)"));
         QVERIFY(!b.icon().isNull());
         // The view panel's own controls where they always were, none under it.
         QCOMPARE(w.main.SBNext->geometry(), QRect(269, 2, 20, 20));
