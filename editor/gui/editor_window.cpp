@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -43,11 +44,14 @@ QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QLabel* plainLabel(QWidget* parent, const char* name, const QString& accessible) {
+// A label whose text a screen reader says as it stands (Qt names a label by
+// its text and tells the reader when it changes); what it is for goes into
+// its description.
+QLabel* plainLabel(QWidget* parent, const char* name, const QString& what) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(accessible);
+    label->setAccessibleDescription(what);
     return label;
 }
 
@@ -80,17 +84,19 @@ std::optional<QString> refusalOf(const QString& text, std::size_t capacity, cons
     }
     const auto bytes = utf8ToAnsi(utf8);
     if (bytes && bytes->size() > capacity) {
-        return QStringLiteral("Refusé : %1 tient en %2 octets ; rien n'est coupé, le texte reste "
-                              "comme avant.")
+        return QStringLiteral(
+                   "Refusé : %1 tient en %2 caractères ; rien n'est coupé, le texte reste "
+                   "comme avant.")
             .arg(field)
             .arg(capacity);
     }
     return std::nullopt;
 }
 
+// One byte of the code page is one character.
 QString bytesLeftText(int left) {
-    return left == 1 ? QStringLiteral("1 octet restant")
-                     : QStringLiteral("%1 octets restants").arg(left);
+    return left == 1 ? QStringLiteral("1 caractère restant")
+                     : QStringLiteral("%1 caractères restants").arg(left);
 }
 
 // The coefficient as typed: a point or a comma before the decimals.
@@ -153,12 +159,34 @@ TQ_FMAIN::TQ_FMAIN(EditorPrompts& prompts, QWidget* parent)
     right->addWidget(buildScale(), 0);
     layout->addLayout(right, 0);
     setCentralWidget(central);
+    // The status bar's message is what a screen reader says of it.
     statusBar()->setAccessibleName(QStringLiteral("Barre d'état"));
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+        statusBar()->setAccessibleName(message.isEmpty() ? QStringLiteral("Barre d'état")
+                                                         : message);
+    });
     newQuestionnaire();
-    resize(1280, 760);
+    fitScreen();
 }
 
 TQ_FMAIN::~TQ_FMAIN() = default;
+
+void TQ_FMAIN::fitScreen() {
+    // 1280 x 760 where the screen has the room; inside it on a smaller one
+    // (1366 x 768, 1280 x 720 less the desktop's panels), status bar included.
+    QSize size(1280, 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        // The window's frame: a title bar and borders of a usual desktop.
+        const QSize frame(16, 40);
+        size = size.boundedTo(room.size() - frame).expandedTo(minimumSizeHint());
+        resize(size);
+        move(room.left() + std::max(0, (room.width() - frameGeometry().width()) / 2),
+             room.top() + std::max(0, (room.height() - frameGeometry().height()) / 2));
+        return;
+    }
+    resize(size);
+}
 
 void TQ_FMAIN::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Fichier"));
@@ -199,7 +227,7 @@ QWidget* TQ_FMAIN::buildQuestionList() {
     listeQ_ = new QListWidget(box);
     listeQ_->setObjectName(QStringLiteral("Liste_Q"));
     listeQ_->setAccessibleName(QStringLiteral("Liste des questions"));
-    listeQ_->setMinimumWidth(280);
+    listeQ_->setMinimumWidth(240); // the window fits a 1280-pixel screen
     listeQ_->setWordWrap(true);
     listeQ_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(listeQ_, 1);
@@ -353,7 +381,15 @@ QWidget* TQ_FMAIN::buildScale() {
         e->setMaximumWidth(110);
         eCoef_[static_cast<std::size_t>(i)] = e;
         form->addRow(labels[i] + QStringLiteral(" :"), e);
-        connect(e, &QLineEdit::textEdited, this, [this] { coefficientEdited(); });
+        connect(e, &QLineEdit::textEdited, this, [this](const QString& typed) {
+            // The sign last typed is the one the fields show from now on.
+            if (typed.contains(QLatin1Char(','))) {
+                decimalSign_ = QLatin1Char(',');
+            } else if (typed.contains(QLatin1Char('.'))) {
+                decimalSign_ = QLatin1Char('.');
+            }
+            coefficientEdited();
+        });
     }
     layout->addLayout(form);
     lNoteParfaite_ =
@@ -526,6 +562,12 @@ void TQ_FMAIN::refreshPreviews() {
             item->setToolTip(item->text());
             apercuGrille_->setItem(row, column, item);
         }
+        // The marks as words for a screen reader.
+        if (row != 0) {
+            const auto words = spokenCells(cells[from][1].view(), cells[from][2].view());
+            apercuGrille_->item(row, 1)->setData(Qt::AccessibleTextRole, fromUtf8(words.proposal));
+            apercuGrille_->item(row, 2)->setData(Qt::AccessibleTextRole, fromUtf8(words.solution));
+        }
     }
 }
 
@@ -690,6 +732,7 @@ void TQ_FMAIN::coefficientEdited() {
         values[i] = coefficientOf(eCoef_[i]->text());
         scaleValid_ = scaleValid_ && values[i];
     }
+
     scaleChanged_ = true;
     setModified(true);
     if (scaleValid_) {
@@ -896,10 +939,13 @@ void TQ_FMAIN::loadScaleBeside() {
             lBareme_->setText(QStringLiteral("Fichier %1").arg(name));
         }
     }
-    eCoef_[0]->setText(fromUtf8(coefficientText(scale_.coefGood)));
-    eCoef_[1]->setText(fromUtf8(coefficientText(scale_.coefForgotten)));
-    eCoef_[2]->setText(fromUtf8(coefficientText(scale_.coefBad)));
-    eCoef_[3]->setText(fromUtf8(coefficientText(scale_.coefHelp)));
+    // With the decimal sign the teacher types; the file keeps its point.
+    const Real48 values[] = {scale_.coefGood, scale_.coefForgotten, scale_.coefBad,
+                             scale_.coefHelp};
+    for (std::size_t i = 0; i < 4; ++i) {
+        eCoef_[i]->setText(
+            fromUtf8(coefficientText(values[i])).replace(QLatin1Char('.'), decimalSign_));
+    }
     refreshMarks();
 }
 

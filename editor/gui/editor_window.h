@@ -54,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitScreen();
     void buildMenus();
     QWidget* buildQuestionList();
     QWidget* buildQuestionEditor();
@@ -102,6 +103,7 @@ private:
     std::optional<GradingScale> scaleOnDisk_;
     bool scaleChanged_ = false;
     bool scaleValid_ = true;
+    QChar decimalSign_ = QLatin1Char('.'); // as the teacher types coefficients
 
     QListWidget* listeQ_ = nullptr;
     std::array<QPushButton*, 5> questionButtons_{};

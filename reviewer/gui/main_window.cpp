@@ -111,24 +111,6 @@ QString fromHost(std::string_view name) {
 
 } // namespace
 
-std::pair<QString, QString> spokenCells(std::string_view proposalCell,
-                                        std::string_view solutionCell) {
-    const bool ticked = proposalCell.starts_with("\xAE ");
-    const bool solution = solutionCell == "\xAB";
-    const QString text = fromAnsi(ticked ? proposalCell.substr(2) : proposalCell).trimmed();
-    if (!ticked && !solution && text.isEmpty()) {
-        return {}; // no proposal here
-    }
-    const QString proposal =
-        (ticked ? QStringLiteral("coché : ") : QStringLiteral("non coché : ")) +
-        (text.isEmpty() ? QStringLiteral("proposition vide") : text);
-    const QString verdict = solution ? (ticked ? QStringLiteral("solution, bonne réponse")
-                                               : QStringLiteral("solution, oubli"))
-                                     : (ticked ? QStringLiteral("mauvaise réponse")
-                                               : QStringLiteral("pas une solution"));
-    return {proposal, verdict};
-}
-
 QString gridCellText(const QTableWidget& grid, int row, int column) {
     const QTableWidgetItem* item =
         row == 0 ? grid.horizontalHeaderItem(column) : grid.item(row - 1, column);
@@ -595,8 +577,10 @@ void TE_FMAIN::ShowAnswerSheet() {
     }
     for (int r = 1; r < GridRows; ++r) {
         const auto words = spokenCells(view.grid[r][1].view(), view.grid[r][2].view());
-        tableau->item(r - 1, 1)->setData(Qt::AccessibleTextRole, words.first);
-        tableau->item(r - 1, 2)->setData(Qt::AccessibleTextRole, words.second);
+        tableau->item(r - 1, 1)->setData(Qt::AccessibleTextRole,
+                                         QString::fromStdString(words.proposal));
+        tableau->item(r - 1, 2)->setData(Qt::AccessibleTextRole,
+                                         QString::fromStdString(words.solution));
     }
     // Each sheet from its first row: the previous pupil's place means nothing.
     tableau->scrollToTop();

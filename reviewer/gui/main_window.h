@@ -36,12 +36,6 @@ class PrinterSession;
 // header row, rows 1 to 161 the grid's body.
 QString gridCellText(const QTableWidget& grid, int row, int column);
 
-// What a screen reader says of a proposal row's two cells, from their bytes
-// (the tick mark 0xAE, the solution mark 0xAB): "coché : Paris" and
-// "solution, bonne réponse"; both empty where the row holds no proposal.
-std::pair<QString, QString> spokenCells(std::string_view proposalCell,
-                                        std::string_view solutionCell);
-
 class TE_FMAIN final : public QWidget, public FormWindow {
     Q_OBJECT
 public:

@@ -129,7 +129,7 @@ void TX_FMAIN::buildWelcome() {
     lErreur_->setAlignment(Qt::AlignCenter);
     lErreur_->setWordWrap(true);
     lErreur_->setStyleSheet(QStringLiteral("color: #b00000;"));
-    lErreur_->setAccessibleName(QStringLiteral("Message sur le nom"));
+    lErreur_->setAccessibleDescription(QStringLiteral("Message sur le nom"));
     layout->addWidget(lErreur_);
 
     bCommencer_ = button(page, "B_COMMENCER", text::Start, "Commencer le test");
@@ -157,7 +157,8 @@ void TX_FMAIN::buildQuestion() {
     layout->addWidget(lNumero_);
     lQuestion_ = plainLabel(page, "L_Question");
     lQuestion_->setWordWrap(true);
-    lQuestion_->setAccessibleName(QStringLiteral("Texte de la question"));
+    // Named by what it shows: a reader says the question itself.
+    lQuestion_->setAccessibleDescription(QStringLiteral("Texte de la question"));
     QFont questionFont = lQuestion_->font();
     questionFont.setPointSize(14);
     lQuestion_->setFont(questionFont);
@@ -209,7 +210,7 @@ void TX_FMAIN::buildQuestion() {
     bAide_ = button(page, "B_AIDE", text::Help, "Appeler le professeur à l'aide");
     lAide_ = plainLabel(page, "L_Aide");
     lAide_->setWordWrap(true);
-    lAide_->setAccessibleName(QStringLiteral("Appels à l'aide"));
+    lAide_->setAccessibleDescription(QStringLiteral("Appels à l'aide"));
     lAide_->setMinimumHeight(48);
     helpRow->addWidget(bAide_);
     helpRow->addWidget(lAide_, 1);

@@ -102,14 +102,15 @@ inline QStringList unnamedControls(QWidget& window) {
 // through Qt's interfaces, not the widgets): every element that is shown and
 // either takes the focus or shows a text must say that text in its name,
 // value or description; a progress bar says its value; the window itself is
-// a frame or a dialog. "role name: why" for each, empty when all is said.
+// a frame, a dialog or a message box. "role name: why" for each, empty when all is said.
 inline QStringList silentElements(QWidget& window) {
     QStringList silent;
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
     if (root == nullptr) {
         return {QStringLiteral("the window has no accessible interface")};
     }
-    if (root->role() != QAccessible::Window && root->role() != QAccessible::Dialog) {
+    if (root->role() != QAccessible::Window && root->role() != QAccessible::Dialog &&
+        root->role() != QAccessible::AlertMessage) {
         silent << QStringLiteral("%1: not a frame (role %2)")
                       .arg(window.objectName())
                       .arg(static_cast<int>(root->role()));

@@ -6,12 +6,15 @@
 #include "sample_class.h"
 #include "temp_folder.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -67,6 +70,63 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
+    // The tree a screen reader walks: the labels whose text changes say it
+    // as it stands (the question's number, the counters, the warnings, the
+    // marks, the status bar), on every tab; the window is a frame.
+    void everyChangingLabelSaysItsText() {
+        TempFolder folder;
+        samples::writeSampleClass(folder.path());
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        QVERIFY(w.openFile(folder.prefix() + "GEO.QCM"));
+        child<QListWidget>(w, "Liste_Q")->setCurrentRow(2);
+        type(child<QLineEdit>(w, "E_Prop1"), QStringLiteral("x"));
+        w.statusBar()->showMessage(QStringLiteral("Enregistré : GEO.QCM"));
+        QStringList silent;
+        for (QTabWidget* tabs : w.findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                silent << silentElements(w);
+            }
+        }
+        silent.removeDuplicates();
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
+        const auto said = [](QWidget* widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        QCOMPARE(said(child<QLabel>(w, "L_Numero")), text(w, "L_Numero"));
+        QVERIFY(said(child<QLabel>(w, "L_Reste1")).endsWith(QStringLiteral("caractères restants")));
+        QCOMPARE(said(child<QLabel>(w, "L_Note_Parfaite")),
+                 QStringLiteral("Note d'une feuille parfaite : 18.00"));
+        QCOMPARE(said(w.statusBar()), QStringLiteral("Enregistré : GEO.QCM"));
+    }
+
+    // Inside the screen, its status bar on view, down to 1280 x 720.
+    void fitsTheSmallScreens() {
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        const QSize smallest = w.minimumSizeHint();
+        // 1280 x 720 less a desktop panel (32) and the title bar (40).
+        QVERIFY2(
+            smallest.width() <= 1280 - 16 && smallest.height() <= 720 - 32 - 40,
+            qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+        w.show();
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        // Each way, inside the screen's room, or as small as it can be.
+        const bool widthFits = w.width() <= room.width() || w.width() == smallest.width();
+        const bool heightFits = w.height() <= room.height() - 40 || w.height() == smallest.height();
+        QVERIFY2(widthFits && heightFits, qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
+                                                         .arg(w.width())
+                                                         .arg(w.height())
+                                                         .arg(room.width())
+                                                         .arg(room.height())));
+        w.resize(1280 - 16, 720 - 32 - 40);
+        QVERIFY(w.statusBar()->isVisible());
+        QVERIFY(w.statusBar()->geometry().bottom() < w.height());
+        QVERIFY(w.centralWidget()->geometry().bottom() <= w.statusBar()->geometry().top());
+    }
+
     void typingCountsBytesLeft() {
         PresetEditorPrompts prompts;
         TQ_FMAIN w(prompts);
@@ -74,10 +134,10 @@ private slots:
         auto* question = child<QPlainTextEdit>(w, "E_Question");
         question->setFocus();
         type(question, QStringLiteral("Capitale ?"));
-        QCOMPARE(text(w, "L_Reste_Q"), QStringLiteral("245 octets restants"));
+        QCOMPARE(text(w, "L_Reste_Q"), QStringLiteral("245 caractères restants"));
         auto* p1 = child<QLineEdit>(w, "E_Prop1");
         type(p1, QStringLiteral("Paris €"));
-        QCOMPARE(text(w, "L_Reste1"), QStringLiteral("101 octets restants"));
+        QCOMPARE(text(w, "L_Reste1"), QStringLiteral("101 caractères restants"));
         QCOMPARE(w.questionnaire().questions[0].proposals[0].text, std::string("Paris \x80"));
         QVERIFY(w.isModified());
         // The previews follow.
@@ -111,10 +171,10 @@ private slots:
         // A paste that would not fit is refused whole, never cut.
         p1->selectAll();
         QTest::keyClicks(p1, QString(108, QLatin1Char('x')));
-        QCOMPARE(text(w, "L_Reste1"), QStringLiteral("0 octets restants"));
+        QCOMPARE(text(w, "L_Reste1"), QStringLiteral("0 caractères restants"));
         type(p1, QStringLiteral("y"));
         QCOMPARE(p1->text(), QString(108, QLatin1Char('x')));
-        QVERIFY(text(w, "L_Refus").contains(QStringLiteral("108 octets")));
+        QVERIFY(text(w, "L_Refus").contains(QStringLiteral("108 caractères")));
 
         // A line break in the question's text.
         auto* question = child<QPlainTextEdit>(w, "E_Question");
@@ -241,6 +301,16 @@ private slots:
         prompts.answers.push_back(true);
         QVERIFY(w.saveCommand());
         QCOMPARE(readText(folder.path() / "GEO.BAR"), std::string("1&-0.5~-0.25#-0.5\r\n"));
+        // The fields keep the comma the teacher typed, in every field.
+        QCOMPARE(bad->text(), QStringLiteral("-0,25"));
+        QCOMPARE(child<QLineEdit>(w, "E_Aide")->text(), QStringLiteral("-0,5"));
+        // A point typed again: the point, read the same.
+        bad->selectAll();
+        type(bad, QStringLiteral("-0.75"));
+        prompts.answers.push_back(true);
+        QVERIFY(w.saveCommand());
+        QCOMPARE(readText(folder.path() / "GEO.BAR"), std::string("1&-0.5~-0.75#-0.5\r\n"));
+        QCOMPARE(child<QLineEdit>(w, "E_Aide")->text(), QStringLiteral("-0.5"));
         // Not a number: no save.
         bad->selectAll();
         type(bad, QStringLiteral("moins un"));

@@ -8,6 +8,7 @@
 #include "class_view.h"
 #include "program_accessibility.h"
 #include "qt_message_boxes.h"
+#include "tally.h"
 
 #include <QAccessible>
 #include <QSet>
@@ -34,6 +35,8 @@ class AccessibilityTest : public QObject {
 
 private slots:
     void initTestCase() {
+        // As TALOVUE's start-up does, before its first window.
+        exposeProgram(QStringLiteral("TALOVUE"));
         qputenv("TALORA_DRIVES", QByteArray::fromStdString("C=" + driveC.path().string()));
     }
 
@@ -101,7 +104,6 @@ private slots:
     // Every command of the tool bar and of the view panel without the mouse:
     // Tab reaches each, its keys run it, its tool tip shows the keys.
     void keyboardWalkReachesEveryCommand() {
-        exposeProgram(QStringLiteral("TALOVUE"));
         Windows w;
         const auto qcm = w.put("C.QCM", samples::questionnaireFile(samples::geographyQuestions()));
         for (const char* pupil : {"Alice", "Bruno"}) {
@@ -229,9 +231,9 @@ private slots:
             {"", "", "", ""},
         };
         for (const auto& c : cases) {
-            const auto [first, second] = spokenCells(c.proposal, c.solution);
-            QCOMPARE(first, QString::fromUtf8(c.first));
-            QCOMPARE(second, QString::fromUtf8(c.second));
+            const auto words = spokenCells(c.proposal, c.solution);
+            QCOMPARE(QString::fromStdString(words.proposal), QString::fromUtf8(c.first));
+            QCOMPARE(QString::fromStdString(words.solution), QString::fromUtf8(c.second));
         }
         // Through the grid's own interface.
         Windows w;
@@ -258,7 +260,6 @@ private slots:
     // The tree an assistive tool walks, window by window: nothing shown or
     // focusable goes unsaid, and the main window is a frame of "TALOVUE".
     void everyWindowsTreeSaysWhatItShows() {
-        exposeProgram(QStringLiteral("TALOVUE"));
         QCOMPARE(QAccessible::queryAccessibleInterface(qApp)->text(QAccessible::Name),
                  QStringLiteral("TALOVUE"));
         Windows w;

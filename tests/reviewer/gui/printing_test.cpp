@@ -191,7 +191,13 @@ private slots:
         const std::string pdf = w.folder.prefix() + "rapport.pdf";
         w.put("rapport-2.pdf", "ancien"); // a file of the teacher's
         w.choices.push_back("pdffile:" + pdf);
+        QVERIFY(w.main.SB_IMPRIMANTE->toolTip().endsWith(
+            QStringLiteral("les corrections vont à l'imprimante par défaut")));
         w.main.SB_IMPRIMANTE->click();
+        QVERIFY2(w.main.SB_IMPRIMANTE->toolTip().endsWith(
+                     QStringLiteral("les corrections vont au fichier PDF « ") +
+                     QString::fromStdString(pdf) + QStringLiteral(" »")),
+                 qPrintable(w.main.SB_IMPRIMANTE->toolTip()));
         w.view(w.qcm);
         w.main.SBPrint->click();
         w.main.SBNext->click();

@@ -2,10 +2,12 @@
 
 #include "accessible_names.h"
 #include "answer_file.h"
+#include "program_accessibility.h"
 #include "sample_class.h"
 #include "temp_folder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +96,9 @@ class TakerWindowTest : public QObject {
     }
 
 private slots:
+    // As TALOXE's main does, before its first window.
+    void initTestCase() { exposeProgram(QStringLiteral("TALOXE")); }
+
     void init() {
         qcm_ = folder_.write("TALORA/GÉO.QCM", samples::questionnaireFile(questions()));
         boxes_.shown.clear();
@@ -367,6 +372,46 @@ private slots:
         QCOMPARE(focused(), child<QPushButton>("B_FERMER"));
         QTest::keyClick(focused(), Qt::Key_Return);
         QVERIFY(!window_->isVisible());
+    }
+
+    // The tree a screen reader walks, page by page: the question, the
+    // proposals, the help calls and the boxes say what they show.
+    void everyPageSaysWhatItShows() {
+        QCOMPARE(QAccessible::queryAccessibleInterface(qApp)->text(QAccessible::Name),
+                 QStringLiteral("TALOXE"));
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        QStringList silent = talora::testing::silentElements(*window_);
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Ana"));
+        QTest::keyClick(child<QLineEdit>("E_NOM"), Qt::Key_Return);
+        QTest::keyClick(focused(), Qt::Key_2);
+        QTest::mouseClick(child<QPushButton>("B_AIDE"), Qt::LeftButton);
+        silent << talora::testing::silentElements(*window_);
+        QAccessibleInterface* question =
+            QAccessible::queryAccessibleInterface(child<QLabel>("L_Question"));
+        QCOMPARE(question->text(QAccessible::Name),
+                 QStringLiteral("Quelle est la capitale de la France ?"));
+        QVERIFY(QAccessible::queryAccessibleInterface(child<QLabel>("L_Aide"))
+                    ->text(QAccessible::Name)
+                    .contains(QStringLiteral("Appels à l'aide : 1")));
+        QTest::keyClick(focused(), Qt::Key_Right);
+        silent << talora::testing::silentElements(*window_);
+        // A box as TALOXE shows it.
+        QtTakerBoxes real;
+        QStringList box;
+        QTimer::singleShot(100, [&box] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                box = talora::testing::silentElements(*modal);
+                modal->close();
+            }
+        });
+        real.tell(window_.get(), Tone::Warning, QStringLiteral("Le disque est plein."));
+        silent << box;
+        boxes_.answerNext(true);
+        QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
+        QCOMPARE(page(), 2);
+        silent << talora::testing::silentElements(*window_);
+        silent.removeDuplicates();
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
     }
 
     void aJournalThatCannotBeWrittenIsSaidOnceAndThePassGoesOn() {
