@@ -299,6 +299,15 @@ private slots:
             d.done(QDialog::Accepted);
         });
         QVERIFY(classe.showClass(qcm));
+        TAboutBox about(nullptr, [](int) { return 80; });
+        about.setAnswer([&](ModalDialog& d) {
+            silent << silentElements(d);
+            d.done(QDialog::Accepted);
+        });
+        about.runModal();
+        const auto box = makeMessageBox({BoxIcon::Error, "Erreur", "Plus de fichier..."}, nullptr);
+        box->show();
+        silent << silentElements(*box);
         silent.removeDuplicates();
         QVERIFY2(silent.isEmpty(), listed(silent).constData());
     }
