@@ -27,8 +27,8 @@ struct Expected {
 };
 
 Expected read(const std::vector<std::string>& args) {
-    static const std::set<std::string> flags = {"help",    "version",   "results", "show",
-                                                "print",   "print-all", "summary", "stats",
+    static const std::set<std::string> flags = {"help",    "version",   "results",          "show",
+                                                "print",   "print-all", "summary",          "stats",
                                                 "answers", "export",    "report-scale-mark"};
     static const std::set<std::string> valued = {"printer", "format", "output", "class-list"};
     Expected e;
