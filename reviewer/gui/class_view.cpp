@@ -510,6 +510,13 @@ bool TE_Classe::Collect(const std::string& questionnairePath) {
         summary += leftOut == 1 ? QStringLiteral(", 1 fichier écarté")
                                 : QStringLiteral(", %1 fichiers écartés").arg(leftOut);
     }
+    // Pupils who handed in more than once: each of their sheets counts in
+    // the figures, which the teacher must know.
+    const auto twice = std::count_if(results_.pupils.begin(), results_.pupils.end(),
+                                     [](const PupilResult& p) { return p.sheetsForName > 1; });
+    if (twice > 0) {
+        summary += QStringLiteral(", %1 feuilles d'élèves qui ont remis plusieurs fois").arg(twice);
+    }
     roll_ = CallClassRoll({}, state_->questionnaire.path.view(), results_, context_).roll;
     if (roll_ && !roll_->absent.empty()) {
         summary += roll_->absent.size() == 1

@@ -530,6 +530,9 @@ private slots:
                                     "F.REP : 2 feuilles pour ce nom"));
             QCOMPARE(d.Grille->item(3, 0)->text(), QStringLiteral("F.REP"));
             QCOMPARE(d.Grille->item(0, 1)->toolTip(), QStringLiteral("2 feuilles pour ce nom"));
+            QVERIFY2(d.L_Classe->text().endsWith(
+                         QStringLiteral(", 2 feuilles d'élèves qui ont remis plusieurs fois")),
+                     qPrintable(d.L_Classe->text()));
             QVERIFY(!d.Grille->item(1, 1)->toolTip().contains(QStringLiteral("feuilles")));
         }),
                  1);
