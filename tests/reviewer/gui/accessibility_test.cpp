@@ -189,6 +189,18 @@ private slots:
         QCOMPARE(w.main.Nom->accessibleName(), QStringLiteral("Alice"));
         w.main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.main));
+        // Tab goes round the view panel: its buttons, then the grid once.
+        {
+            QSet<QWidget*> reached;
+            w.main.Button1->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 12; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                reached.insert(QApplication::focusWidget());
+            }
+            QCOMPARE(reached, (QSet<QWidget*>{w.main.Button1, w.main.Button2, w.main.SBPrint,
+                                              w.main.SBNext, w.main.SBClasse, w.main.SBApercu,
+                                              w.main.SBImprimante, w.main.tableau}));
+        }
         w.main.tableau->setFocus(Qt::TabFocusReason);
         w.main.tableau->setCurrentCell(0, 0);
         QTest::keyClick(w.main.tableau, Qt::Key_Down);
