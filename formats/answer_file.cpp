@@ -3,7 +3,42 @@
 #include "ansi.h"
 #include "paths.h"
 
+#include <cstdint>
+
 namespace talora {
+
+namespace {
+
+std::string foldedLetter(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z') {
+        return std::string(1, static_cast<char>(c - 'a' + 'A'));
+    }
+    const std::string_view plain = plainLetters(c);
+    if (!plain.empty() || c >= 0xC0) {
+        return std::string(plain);
+    }
+    return std::string(1, static_cast<char>(c));
+}
+
+} // namespace
+
+std::string foldPupilName(std::string_view ansiName) {
+    std::string folded;
+    bool blank = false;
+    for (const char ch : ansiName) {
+        const auto c = static_cast<std::uint8_t>(ch);
+        if (c == ' ' || c == '\t' || c == 0xA0) {
+            blank = true;
+            continue;
+        }
+        if (blank && !folded.empty()) {
+            folded += ' ';
+        }
+        blank = false;
+        folded += foldedLetter(c);
+    }
+    return folded;
+}
 
 bool namesQuestionnaire(std::string_view questionnairePath, std::string_view questionnaireName) {
     const auto hostName = utf8ToAnsi(fileNamePart(questionnairePath));

@@ -30,6 +30,12 @@ struct AnswerSheet {
 
 // Line 2 names the open questionnaire: the file-name part of the host path,
 // taken into the ANSI code page, equals the line after folding a-z to A-Z.
+// The name under which two spellings of a pupil meet: letters in upper case,
+// the accented letters of Windows-1252 as their plain letters ("é" and "É"
+// as "E", "œ" as "OE"), blanks (space, tab, no-break space) around removed
+// and runs of them inside made one blank.
+std::string foldPupilName(std::string_view ansiName);
+
 bool namesQuestionnaire(std::string_view questionnairePath, std::string_view questionnaireName);
 
 // The largest answer file: six lines of 255 bytes, each with its CR LF. A

@@ -429,6 +429,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& table = parts[0];
     FUZZ_CHECK(!table.empty() && table[0].size() == 11);
 
+    // The class's sheets under each name, folded as the class list folds it
+    // (the fold itself is checked against the class list's own cases).
+    const auto questionnaireOf = [](const auto& lines) {
+        std::string name = referenceLine(lines, 1);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+        return name;
+    };
+    std::map<std::string, int> sheetsByName;
+    for (const auto& s : sheets) {
+        const auto lines = referenceLines(s.bytes);
+        if (questionnaireOf(lines) == "Q.QCM") {
+            ++sheetsByName[foldPupilName(referenceLine(lines, 0))];
+        }
+    }
+
     std::size_t kept = 0;
     mpq_class lowest, highest;
     for (const auto& s : sheets) {
@@ -468,11 +484,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(r[8] == trimmed(model::markText(proposed)));
         FUZZ_CHECK(r[9] == trimmed(model::markText(model::reportMark(count, counts))));
         const bool shortLine = static_cast<int>(answers.size()) < count;
-        FUZZ_CHECK(r[10] ==
-                   (shortLine
-                        ? "r\xC3\xA9ponses incompl\xC3\xA8tes \xC3\xA0 partir de la question " +
-                              std::to_string(answers.size() + 1)
-                        : std::string()));
+        const int sameName = sheetsByName[foldPupilName(referenceLine(lines, 0))];
+        std::string remark = sameName > 1 ? std::to_string(sameName) + " feuilles pour ce nom" : "";
+        if (shortLine) {
+            remark +=
+                (remark.empty() ? "" : "; ") +
+                std::string("r\xC3\xA9ponses incompl\xC3\xA8tes \xC3\xA0 partir de la question ") +
+                std::to_string(answers.size() + 1);
+        }
+        FUZZ_CHECK(r[10] == remark);
         lowest = kept == 0 ? proposed : std::min(lowest, proposed);
         highest = kept == 0 ? proposed : std::max(highest, proposed);
         ++kept;

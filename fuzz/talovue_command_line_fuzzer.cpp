@@ -27,9 +27,9 @@ struct Expected {
 };
 
 Expected read(const std::vector<std::string>& args) {
-    static const std::set<std::string> flags = {"help",    "version",   "results", "show",
-                                                "print",   "print-all", "summary", "stats",
-                                                "answers", "export"};
+    static const std::set<std::string> flags = {"help",    "version",   "results",          "show",
+                                                "print",   "print-all", "summary",          "stats",
+                                                "answers", "export",    "report-scale-mark"};
     static const std::set<std::string> valued = {"printer", "format", "output", "class-list"};
     Expected e;
     std::set<std::string> seen;
@@ -138,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      (chosen == nullptr && e.files.size() > 1) ||
                      (!e.classList.empty() && mode != Mode::Summary && mode != Mode::Answers &&
                       mode != Mode::Export) ||
+                     (e.flags.count("report-scale-mark") != 0 && mode != Mode::Print &&
+                      mode != Mode::PrintAll) ||
                      (!e.output.empty() && mode != Mode::Export) ||
                      (mode == Mode::Export && e.output.empty()) ||
                      (e.format != "text" && e.format != "csv");
@@ -150,5 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(options.files == e.files);
     FUZZ_CHECK(options.printer == e.printer);
     FUZZ_CHECK(options.format == e.format);
+    FUZZ_CHECK(options.reportScaleMark == (e.flags.count("report-scale-mark") != 0));
     return 0;
 }

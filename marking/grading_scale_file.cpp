@@ -51,4 +51,23 @@ ScaleReading ReadGradingScaleFile(const ShortString& path, const ReviewContext& 
     return reading;
 }
 
+namespace {
+class NoBoxes final : public MessageBoxes {
+public:
+    void show(const MessageBoxRequest&) override {}
+};
+} // namespace
+
+std::optional<GradingScale> ReadGradingScaleQuietly(std::string_view questionnairePath,
+                                                    FileSystem& files) {
+    const ShortString path = gradingScaleFileOf(questionnairePath);
+    auto file = files.openForReading(path.str());
+    if (!file) {
+        return std::nullopt;
+    }
+    file->close();
+    NoBoxes silent;
+    return ReadGradingScale(path, ReviewContext{silent, files});
+}
+
 } // namespace talora

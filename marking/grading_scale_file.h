@@ -5,6 +5,8 @@
 #include "review_state.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 namespace talora {
 
@@ -34,5 +36,11 @@ struct ScaleReading {
     bool opened = false;
 };
 ScaleReading ReadGradingScaleFile(const ShortString& path, const ReviewContext& context);
+
+// The scale without a word to the user, for a text that only adds to what
+// the results dialog shows: nullopt when the questionnaire has no scale file
+// (or it cannot be opened); a bad field takes its default, as in the dialog.
+std::optional<GradingScale> ReadGradingScaleQuietly(std::string_view questionnairePath,
+                                                    FileSystem& files);
 
 } // namespace talora

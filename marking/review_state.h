@@ -41,6 +41,9 @@ struct ReviewState {
     ShortString answerFileName; // name of the current answer file, no folder
     AnswerSheet sheet;
     Tally tally;
+    // The teacher's printing choice for the session: the reports add the
+    // grading scale's mark after their totals ("Note du barème : ").
+    bool reportScaleMark = false;
 };
 
 // What the routines report through and read with.

@@ -117,4 +117,19 @@ SheetView BuildSheetView(ReviewState& state) {
     return view;
 }
 
+SpokenCells spokenCells(std::string_view proposalCell, std::string_view solutionCell) {
+    const bool ticked = proposalCell.starts_with("\xAE ");
+    const bool solution = solutionCell == "\xAB";
+    std::string text = ansiToUtf8(ticked ? proposalCell.substr(2) : proposalCell);
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!ticked && !solution && text.empty()) {
+        return {}; // no proposal here
+    }
+    return {std::string(ticked ? "coché : " : "non coché : ") +
+                (text.empty() ? "proposition vide" : text),
+            solution ? (ticked ? "solution, bonne réponse" : "solution, oubli")
+                     : (ticked ? "mauvaise réponse" : "pas une solution")};
+}
+
 } // namespace talora

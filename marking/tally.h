@@ -47,4 +47,12 @@ struct SheetView {
 // The view of the sheet just read: labels and grid; counts the tally.
 SheetView BuildSheetView(ReviewState& state);
 
+// What a screen reader says of a proposal row's two cells, from their bytes
+// (the tick mark 0xAE, the solution mark 0xAB), UTF-8: "coché : Paris" and
+// "solution, bonne réponse"; both empty where the row holds no proposal.
+struct SpokenCells {
+    std::string proposal, solution;
+};
+SpokenCells spokenCells(std::string_view proposalCell, std::string_view solutionCell);
+
 } // namespace talora

@@ -6,6 +6,7 @@
 #include "editor_window.h"
 #include "french_qt.h"
 #include "product_icon.h"
+#include "program_accessibility.h"
 #include "screen_guard.h"
 #include "terminal_text.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     guard.reset();
     QApplication::setApplicationName(QStringLiteral("TALOEDIT"));
     QApplication::setWindowIcon(talora::productIcon("talora-taloedit"));
+    talora::exposeProgram(QStringLiteral("TALOEDIT"));
     // The file dialogs, the boxes' own buttons and the text fields' menus in
     // French.
     const auto translator = talora::speakFrench(app);

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -59,11 +60,14 @@ QStringList reportLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-QLabel* plainLabel(QWidget* parent, const char* name, const QString& accessible) {
+// A label whose text a screen reader says as it stands (Qt names a label by
+// its text and tells the reader when it changes); what it is for goes into
+// its description.
+QLabel* plainLabel(QWidget* parent, const char* name, const QString& what) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(accessible);
+    label->setAccessibleDescription(what);
     return label;
 }
 
@@ -96,17 +100,19 @@ std::optional<QString> refusalOf(const QString& text, std::size_t capacity, cons
     }
     const auto bytes = utf8ToAnsi(utf8);
     if (bytes && bytes->size() > capacity) {
-        return QStringLiteral("Refusé : %1 tient en %2 octets ; rien n'est coupé, le texte reste "
-                              "comme avant.")
+        return QStringLiteral(
+                   "Refusé : %1 tient en %2 caractères ; rien n'est coupé, le texte reste "
+                   "comme avant.")
             .arg(field)
             .arg(capacity);
     }
     return std::nullopt;
 }
 
+// One byte of the code page is one character.
 QString bytesLeftText(int left) {
-    return left == 1 ? QStringLiteral("1 octet restant")
-                     : QStringLiteral("%1 octets restants").arg(left);
+    return left == 1 ? QStringLiteral("1 caractère restant")
+                     : QStringLiteral("%1 caractères restants").arg(left);
 }
 
 // The coefficient as typed: a point or a comma before the decimals.
@@ -158,12 +164,34 @@ TQ_FMAIN::TQ_FMAIN(EditorPrompts& prompts, QWidget* parent)
     right->addWidget(buildScale(), 0);
     layout->addLayout(right, 0);
     setCentralWidget(central);
+    // The status bar's message is what a screen reader says of it.
     statusBar()->setAccessibleName(QStringLiteral("Barre d'état"));
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+        statusBar()->setAccessibleName(message.isEmpty() ? QStringLiteral("Barre d'état")
+                                                         : message);
+    });
     newQuestionnaire();
-    resize(1280, 760);
+    fitScreen();
 }
 
 TQ_FMAIN::~TQ_FMAIN() = default;
+
+void TQ_FMAIN::fitScreen() {
+    // 1280 x 760 where the screen has the room; inside it on a smaller one
+    // (1366 x 768, 1280 x 720 less the desktop's panels), status bar included.
+    QSize size(1280, 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        // The window's frame: a title bar and borders of a usual desktop.
+        const QSize frame(16, 40);
+        size = size.boundedTo(room.size() - frame).expandedTo(minimumSizeHint());
+        resize(size);
+        move(room.left() + std::max(0, (room.width() - frameGeometry().width()) / 2),
+             room.top() + std::max(0, (room.height() - frameGeometry().height()) / 2));
+        return;
+    }
+    resize(size);
+}
 
 void TQ_FMAIN::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Fichier"));
@@ -204,7 +232,7 @@ QWidget* TQ_FMAIN::buildQuestionList() {
     listeQ_ = new QListWidget(box);
     listeQ_->setObjectName(QStringLiteral("Liste_Q"));
     listeQ_->setAccessibleName(QStringLiteral("Liste des questions"));
-    listeQ_->setMinimumWidth(280);
+    listeQ_->setMinimumWidth(240); // the window fits a 1280-pixel screen
     listeQ_->setWordWrap(true);
     listeQ_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(listeQ_, 1);
@@ -358,7 +386,15 @@ QWidget* TQ_FMAIN::buildScale() {
         e->setMaximumWidth(110);
         eCoef_[static_cast<std::size_t>(i)] = e;
         form->addRow(labels[i] + QStringLiteral(" :"), e);
-        connect(e, &QLineEdit::textEdited, this, [this] { coefficientEdited(); });
+        connect(e, &QLineEdit::textEdited, this, [this](const QString& typed) {
+            // The sign last typed is the one the fields show from now on.
+            if (typed.contains(QLatin1Char(','))) {
+                decimalSign_ = QLatin1Char(',');
+            } else if (typed.contains(QLatin1Char('.'))) {
+                decimalSign_ = QLatin1Char('.');
+            }
+            coefficientEdited();
+        });
     }
     layout->addLayout(form);
     lNoteParfaite_ =
@@ -531,6 +567,12 @@ void TQ_FMAIN::refreshPreviews() {
             item->setToolTip(item->text());
             apercuGrille_->setItem(row, column, item);
         }
+        // The marks as words for a screen reader.
+        if (row != 0) {
+            const auto words = spokenCells(cells[from][1].view(), cells[from][2].view());
+            apercuGrille_->item(row, 1)->setData(Qt::AccessibleTextRole, fromUtf8(words.proposal));
+            apercuGrille_->item(row, 2)->setData(Qt::AccessibleTextRole, fromUtf8(words.solution));
+        }
     }
 }
 
@@ -695,6 +737,7 @@ void TQ_FMAIN::coefficientEdited() {
         values[i] = coefficientOf(eCoef_[i]->text());
         scaleValid_ = scaleValid_ && values[i];
     }
+
     scaleChanged_ = true;
     setModified(true);
     if (scaleValid_) {
@@ -715,7 +758,39 @@ void TQ_FMAIN::coefficientEdited() {
 
 // --- commands ---------------------------------------------------------------
 
+// Inserting, deleting or moving a question or a proposal renumbers what the
+// handed-in sheets' answers refer to: refused while the folder holds sheets
+// of this questionnaire, with the offer to go on under a new name.
+bool TQ_FMAIN::structureMayChange() {
+    if (path_.empty()) {
+        return true;
+    }
+    const auto sheets = answerFilesOf(path_);
+    if (sheets.empty()) {
+        return true;
+    }
+    const QString name = QFileInfo(QString::fromStdString(path_)).fileName();
+    const QString text =
+        QStringLiteral("%1 de %2 se trouve%3 dans son dossier. Insérer, supprimer ou déplacer une "
+                       "question ou une proposition décalerait les réponses des élèves sur "
+                       "d'autres questions et fausserait leurs notes : ce changement est refusé "
+                       "tant que ces feuilles existent. Changer un texte, une solution ou le "
+                       "barème reste possible.\n\nEnregistrer le questionnaire sous un autre nom "
+                       "pour le modifier ainsi ? Le nouveau questionnaire n'aura pas encore de "
+                       "feuilles.")
+            .arg(sheets.size() == 1 ? QStringLiteral("Un fichier de réponses")
+                                    : QStringLiteral("%1 fichiers de réponses").arg(sheets.size()),
+                 name, sheets.size() == 1 ? QString() : QStringLiteral("nt"));
+    if (!prompts_.confirm(this, QStringLiteral("Feuilles déjà remises"), text)) {
+        return false;
+    }
+    return saveAsCommand() && answerFilesOf(path_).empty();
+}
+
 void TQ_FMAIN::questionCommand(int which) {
+    if (!structureMayChange()) {
+        return;
+    }
     const int n = static_cast<int>(questionnaire_.questions.size());
     const auto at = static_cast<std::size_t>(std::max(current_, 0));
     bool done = false;
@@ -763,7 +838,7 @@ void TQ_FMAIN::questionCommand(int which) {
 }
 
 void TQ_FMAIN::proposalCommand(int which) {
-    if (current_ < 0) {
+    if (current_ < 0 || !structureMayChange()) {
         return;
     }
     auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
@@ -869,10 +944,13 @@ void TQ_FMAIN::loadScaleBeside() {
             lBareme_->setText(QStringLiteral("Fichier %1").arg(name));
         }
     }
-    eCoef_[0]->setText(fromUtf8(coefficientText(scale_.coefGood)));
-    eCoef_[1]->setText(fromUtf8(coefficientText(scale_.coefForgotten)));
-    eCoef_[2]->setText(fromUtf8(coefficientText(scale_.coefBad)));
-    eCoef_[3]->setText(fromUtf8(coefficientText(scale_.coefHelp)));
+    // With the decimal sign the teacher types; the file keeps its point.
+    const Real48 values[] = {scale_.coefGood, scale_.coefForgotten, scale_.coefBad,
+                             scale_.coefHelp};
+    for (std::size_t i = 0; i < 4; ++i) {
+        eCoef_[i]->setText(
+            fromUtf8(coefficientText(values[i])).replace(QLatin1Char('.'), decimalSign_));
+    }
     refreshMarks();
 }
 
@@ -914,6 +992,31 @@ void TQ_FMAIN::openCommand() {
     }
 }
 
+// Each sheet's mark as TALOVUE gives it today, from the files on disk, and
+// as it will once the questionnaire and its scale are saved at path.
+QStringList TQ_FMAIN::marksBeforeAndAfter(const std::string& path) const {
+    const OpenedQuestionnaire disk = openQuestionnaire(path);
+    const ScaleOnDisk diskScale = readScaleBeside(path);
+    const GradingScale scaleBefore = diskScale.exists ? diskScale.taken : GradingScale{};
+    const MarksPreview before =
+        disk.questionnaire ? previewMarks(*disk.questionnaire, scaleBefore, path) : MarksPreview{};
+    const MarksPreview after = previewMarks(questionnaire_, scale_, path);
+    QStringList lines{QStringLiteral("Note du barème de chaque feuille, avant → après :")};
+    for (const auto& sheet : after.sheets) {
+        QString was = QStringLiteral("?");
+        for (const auto& old : before.sheets) {
+            if (old.answerFile == sheet.answerFile) {
+                was = fromUtf8(markCell(old.mark));
+            }
+        }
+        const QString now = fromUtf8(markCell(sheet.mark));
+        lines << QStringLiteral("%1 (%2) : %3 → %4%5")
+                     .arg(fromUtf8(sheet.pupil), fromUtf8(sheet.answerFile), was, now,
+                          was == now ? QStringLiteral(" (inchangée)") : QString());
+    }
+    return lines;
+}
+
 bool TQ_FMAIN::marksChangedSinceDisk() const {
     return scaleChanged_ || !sameKeys(questionnaire_, onDisk_);
 }
@@ -932,19 +1035,15 @@ bool TQ_FMAIN::saveTo(const std::string& path) {
     const bool samePlace = path == path_;
     const auto sheets = answerFilesOf(path);
     if (!sheets.empty() && (!samePlace || marksChangedSinceDisk())) {
-        QStringList names;
-        for (const auto& s : sheets) {
-            names << fromUtf8(s);
-        }
         const QString text =
-            QStringLiteral("%1 de ce questionnaire se trouvent dans son dossier (%2).\n\n"
+            QStringLiteral("%1 de ce questionnaire se trouvent dans son dossier.\n\n"
                            "Changer une solution ou un coefficient change leurs notes : TALOVUE "
                            "relit ces fichiers et les note avec le corrigé et le barème "
-                           "enregistrés.\n\nEnregistrer ?")
+                           "enregistrés.\n\n%2\n\nEnregistrer ?")
                 .arg(sheets.size() == 1
                          ? QStringLiteral("Un fichier de réponses")
                          : QStringLiteral("%1 fichiers de réponses").arg(sheets.size()),
-                     names.join(QStringLiteral(", ")));
+                     marksBeforeAndAfter(path).join(QLatin1Char('\n')));
         if (!prompts_.confirm(this, QStringLiteral("Fichiers de réponses"), text)) {
             return false;
         }

@@ -56,6 +56,7 @@ protected:
 private:
     // The import of a bank, on another thread, with its progress bar.
     BankImport importAway(const std::string& bytes, BankFormat format);
+    void fitScreen();
     void buildMenus();
     QWidget* buildQuestionList();
     QWidget* buildQuestionEditor();
@@ -83,6 +84,9 @@ private:
     void questionCommand(int which);
     void proposalCommand(int which);
 
+    bool structureMayChange();
+    [[nodiscard]] QStringList marksBeforeAndAfter(const std::string& path) const;
+
     bool confirmDiscard();
     bool saveTo(const std::string& path);
     void loadScaleBeside();
@@ -101,6 +105,7 @@ private:
     std::optional<GradingScale> scaleOnDisk_;
     bool scaleChanged_ = false;
     bool scaleValid_ = true;
+    QChar decimalSign_ = QLatin1Char('.'); // as the teacher types coefficients
 
     QListWidget* listeQ_ = nullptr;
     std::array<QPushButton*, 5> questionButtons_{};

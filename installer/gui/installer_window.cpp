@@ -1,5 +1,7 @@
 #include "installer_window.h"
 
+#include "program_accessibility.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QRadioButton>
@@ -72,6 +74,7 @@ TI_FMAIN::TI_FMAIN(Parts parts, ShortString sourceFolder, QWidget* parent)
                                                      true},
       installer_(services_, std::move(sourceFolder)) {
     setObjectName(QStringLiteral("I_FMAIN"));
+    markMainWindow(*this);
     setWindowTitle(QStringLiteral("Installation"));
     setFixedSize(352, 227);
     move(6, 7);

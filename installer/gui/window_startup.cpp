@@ -7,6 +7,7 @@
 #include "installer_boxes.h"
 #include "installer_progman.h"
 #include "installer_window.h"
+#include "program_accessibility.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -39,6 +40,7 @@ int runInstallerWindow(QApplication& application, const QStringList& arguments,
     QApplication::setApplicationName(QString::fromUtf8(installer_text::ApplicationTitle.data(),
                                                        installer_text::ApplicationTitle.size()));
     QApplication::setWindowIcon(productIcon("talora-taloset"));
+    exposeProgram(QStringLiteral("TALOSET"));
     // Qt's own words in the boxes ("Afficher les détails...") in French too.
     const auto translator = speakFrench(application);
     QtInstallerBoxes qtBoxes;

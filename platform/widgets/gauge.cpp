@@ -1,5 +1,6 @@
 #include "gauge.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace talora {
@@ -15,6 +16,8 @@ void Gauge::setProgress(int value) {
     }
     progress_ = value;
     setAccessibleName(text());
+    QAccessibleValueChangeEvent changed(this, progress_);
+    QAccessible::updateAccessibility(&changed);
     repaint();
 }
 

@@ -36,9 +36,11 @@ int runHeadless(const TalovueOptions& options) {
             return exitcode::BadArguments;
         }
         if (options.mode == Mode::Print) {
-            return runPrint({options.files[0], options.files[1]}, context, *printer, std::cerr);
+            return runPrint({options.files[0], options.files[1]}, context, *printer, std::cerr,
+                            options.reportScaleMark);
         }
-        return runPrintAll(options.files[0], context, *printer, std::cerr, ::isatty(2) != 0);
+        return runPrintAll(options.files[0], context, *printer, std::cerr, ::isatty(2) != 0,
+                           options.reportScaleMark);
     }
     case Mode::Summary:
     case Mode::Stats: {

@@ -149,14 +149,16 @@ void write(std::ostream& out, TableFormat format, const Row& header, const std::
     }
 }
 
-// "Écart type" within a line: "écart type".
-std::string lowerInitial(std::string name) {
-    if (name.compare(0, 2, "\xC3\x89") == 0) { // É
-        name[1] = '\xA9';                      // é
-    } else if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') {
-        name[0] = static_cast<char>(name[0] - 'A' + 'a');
+// A column's name as the CSV tables write it: in lower case ("Note du barème"
+// as "note du barème").
+std::string csvTitle(std::string_view name) {
+    std::string title(name);
+    if (!title.empty() && title[0] >= 'A' && title[0] <= 'Z') {
+        title[0] = static_cast<char>(title[0] - 'A' + 'a');
+    } else if (title.starts_with("É")) {
+        title.replace(0, std::string_view("É").size(), "é");
     }
-    return name;
+    return title;
 }
 
 void separate(std::ostream& out, TableFormat format) {
@@ -253,17 +255,27 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
     }
     const ClassResults& results = run->results;
     const bool csv = format == TableFormat::Csv;
-    Row header = csv ? Row{"fichier", "élève",     "début",  "fin",           "appels à l'aide",
-                           "bonnes",  "mauvaises", "oublis", "note proposée", "note sur 20"}
-                     : Row{"Fichier", "Élève",     "Début",  "Fin",           "Aide",
-                           "Bonnes",  "Mauvaises", "Oublis", "Note proposée", "Note /20"};
-    // A sheet whose answers line stops early is flagged on its own row: the
-    // CSV always has the column, the text table when a sheet needs it.
+    const auto title = [csv](std::string_view name) {
+        return csv ? csvTitle(name) : Row::value_type(name);
+    };
+    Row header{title("Fichier"),
+               title("Élève"),
+               title("Début"),
+               title("Fin"),
+               title(heading::HelpCalls),
+               title("Bonnes"),
+               title("Mauvaises"),
+               title("Oublis"),
+               title(heading::ScaleMark),
+               title(heading::ReportMark)};
+    // A sheet whose answers line stops early, or a pupil who handed in more
+    // than once, is flagged on its own row: the CSV always has the column,
+    // the text table when a sheet needs it.
     const bool remarks =
         csv || std::any_of(results.pupils.begin(), results.pupils.end(),
-                           [](const PupilResult& p) { return p.incompleteFrom != 0; });
+                           [](const PupilResult& p) { return !pupilRemarks(p).empty(); });
     if (remarks) {
-        header.push_back(csv ? "remarque" : "Remarque");
+        header.push_back(title(heading::Remark));
     }
     std::vector<Row> rows;
     rows.reserve(results.pupils.size());
@@ -274,8 +286,7 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
                         integerText(p.tally.forgotten), markCell(p.proposedMark),
                         markCell(p.reportMark)});
         if (remarks) {
-            rows.back().push_back(p.incompleteFrom != 0 ? incompleteAnswersText(p.incompleteFrom)
-                                                        : std::string());
+            rows.back().push_back(pupilRemarks(p));
         }
     }
     std::vector<bool> text{true, true, true, true, true};
@@ -302,9 +313,7 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
         {csv ? "plus basse" : "Plus basse", figureCell(a.lowest), figureCell(b.lowest)},
         {csv ? "plus haute" : "Plus haute", figureCell(a.highest), figureCell(b.highest)},
     };
-    write(out, format,
-          csv ? Row{"classe", "note proposée", "note sur 20"}
-              : Row{"Classe", "Note proposée", "Note /20"},
+    write(out, format, {title("Classe"), title(heading::ScaleMark), title(heading::ReportMark)},
           figures, {true});
     if (run->roll) {
         writeRoll(out, format, *run->roll);
@@ -468,7 +477,7 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
         out << "À vérifier à la main : " << terminalText(sheet[0]) << " : " << sheet[1] << '\n';
     }
     const auto named = [&](QuestionFigure figure, const ItemFigures& item) {
-        return lowerInitial(figureText(figure).name) + " : " + figureShownCell(item, figure);
+        return csvTitle(figureText(figure).name) + " : " + figureShownCell(item, figure);
     };
     for (const auto& q : analysis.questions) {
         const auto& record = state->questionnaire.records[static_cast<std::size_t>(q.question - 1)];
@@ -476,7 +485,7 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
             << "Question " << integerText(q.question) << " : "
             << terminalText(ansiToUtf8(record.questionText().view())) << '\n'
             << "  entièrement juste : " << percentCell(q.fullyRightShare) << "   "
-            << lowerInitial(upperLowerGapText().name) << " : " << gapCell(q.upperLowerGap) << '\n'
+            << csvTitle(upperLowerGapText().name) << " : " << gapCell(q.upperLowerGap) << '\n'
             << "  " << named(QuestionFigure::Facility, q.item) << "   "
             << named(QuestionFigure::StandardDeviation, q.item) << "   "
             << named(QuestionFigure::IntendedWeight, q.item) << "   "

@@ -104,11 +104,15 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
                        "(toute la classe dans un seul PDF, chaque élève sur une nouvelle page) "
                        "ou trace:FICHIER[:LxH] (default par défaut)."),
         QStringLiteral("SPEC"), QStringLiteral("default"));
+    const QCommandLineOption reportScaleMark(
+        "report-scale-mark",
+        QStringLiteral("Avec --print ou --print-all : ajoute au rapport la note du barème "
+                       "(quand le questionnaire a un barème)."));
     const QCommandLineOption format("format", QStringLiteral("Format : text ou csv."),
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
-    const QList<QCommandLineOption> known{help,     version,   results, show,    print,
-                                          printAll, summary,   stats,   answers, exportWorkbook,
-                                          output,   classList, printer, format};
+    const QList<QCommandLineOption> known{
+        help,    version,        results, show,      print,   printAll,        summary, stats,
+        answers, exportWorkbook, output,  classList, printer, reportScaleMark, format};
     parser.addOptions(known);
     parser.addPositionalArgument(
         QStringLiteral("fichiers"),
@@ -167,6 +171,7 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     options.format = argumentBytes(parser.value(format));
     options.output = argumentBytes(parser.value(output));
     options.classList = argumentBytes(parser.value(classList));
+    options.reportScaleMark = parser.isSet(reportScaleMark);
     if (chosen > 1) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "une seule commande à la fois.";
@@ -182,6 +187,10 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
                options.mode != TalovueOptions::Mode::Export) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "--class-list va avec --summary, --answers ou --export.";
+    } else if (options.reportScaleMark && options.mode != TalovueOptions::Mode::Print &&
+               options.mode != TalovueOptions::Mode::PrintAll) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "--report-scale-mark va avec --print ou --print-all.";
     } else if (!options.output.empty() && options.mode != TalovueOptions::Mode::Export) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "--output va avec --export.";

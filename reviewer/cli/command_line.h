@@ -30,9 +30,10 @@ struct TalovueOptions {
     std::vector<std::string> files; // positional arguments, host paths
     std::string printer = "default";
     std::string format = "text";
-    std::string output;    // --output: the workbook of --export
-    std::string classList; // --class-list: instead of CLASSE.TXT beside the questionnaire
-    std::string message;   // help text, version text or the error
+    std::string output;           // --output: the workbook of --export
+    std::string classList;        // --class-list: instead of CLASSE.TXT beside the questionnaire
+    bool reportScaleMark = false; // --report-scale-mark: the scale's mark on the reports too
+    std::string message;          // help text, version text or the error
 };
 
 TalovueOptions parseTalovueOptions(const QStringList& arguments);

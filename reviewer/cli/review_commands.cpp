@@ -135,12 +135,13 @@ int finishedRun(bool succeeded, const ReviewState& state, const ReviewContext& c
 } // namespace
 
 int runPrint(const SheetArguments& args, const ReviewContext& context, Printer& printer,
-             std::ostream& err) {
+             std::ostream& err, bool scaleMark) {
     const std::string qcm = absolutePath(args.questionnaire);
     if (!answerInQuestionnaireFolder(qcm, args.answerFile, err)) {
         return exitcode::BadArguments;
     }
     auto state = std::make_unique<ReviewState>();
+    state->reportScaleMark = scaleMark;
     CorrectionSeams seams;
     seams.chooseQuestionnaire = [&qcm](bool) { return qcm; };
     const std::string answer(fileNamePart(args.answerFile));
@@ -149,9 +150,10 @@ int runPrint(const SheetArguments& args, const ReviewContext& context, Printer& 
 }
 
 int runPrintAll(const std::string& questionnaire, const ReviewContext& context, Printer& printer,
-                std::ostream& err, bool showProgress) {
+                std::ostream& err, bool showProgress, bool scaleMark) {
     const std::string qcm = absolutePath(questionnaire);
     auto state = std::make_unique<ReviewState>();
+    state->reportScaleMark = scaleMark;
     CorrectionSeams seams;
     seams.chooseQuestionnaire = [&qcm](bool) { return qcm; };
     if (showProgress) {

@@ -34,11 +34,12 @@ int runShow(const SheetArguments& args, const ReviewContext& context, std::ostre
             std::ostream& err);
 
 // --print: the one-file correction run without its dialogs.
+// scaleMark: the reports add the grading scale's mark after their totals.
 int runPrint(const SheetArguments& args, const ReviewContext& context, Printer& printer,
-             std::ostream& err);
+             std::ostream& err, bool scaleMark = false);
 // --print-all: the all-files correction run without its dialog; `progress`
 // tells files done of files found (a terminal shows it).
 int runPrintAll(const std::string& questionnaire, const ReviewContext& context, Printer& printer,
-                std::ostream& err, bool showProgress);
+                std::ostream& err, bool showProgress, bool scaleMark = false);
 
 } // namespace talora

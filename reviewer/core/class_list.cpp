@@ -18,17 +18,6 @@ bool isBlank(std::uint8_t c) {
     return c == ' ' || c == '\t' || c == 0xA0;
 }
 
-std::string foldedLetter(std::uint8_t c) {
-    if (c >= 'a' && c <= 'z') {
-        return std::string(1, static_cast<char>(c - 'a' + 'A'));
-    }
-    const std::string_view plain = plainLetters(c);
-    if (!plain.empty() || c >= 0xC0) {
-        return std::string(plain);
-    }
-    return std::string(1, static_cast<char>(c));
-}
-
 // Whether the bytes are well-formed UTF-8 (the characters themselves need not
 // fit the code page).
 bool wellFormedUtf8(std::string_view text) {
@@ -56,24 +45,6 @@ std::string trimmed(std::string_view line) {
 }
 
 } // namespace
-
-std::string foldPupilName(std::string_view ansiName) {
-    std::string folded;
-    bool blank = false;
-    for (const char ch : ansiName) {
-        const auto c = static_cast<std::uint8_t>(ch);
-        if (isBlank(c)) {
-            blank = true;
-            continue;
-        }
-        if (blank && !folded.empty()) {
-            folded += ' ';
-        }
-        blank = false;
-        folded += foldedLetter(c);
-    }
-    return folded;
-}
 
 std::optional<ClassList> ReadClassList(const std::string& path, std::string* error) {
     auto refuse = [&](std::string why) -> std::optional<ClassList> {

@@ -20,12 +20,6 @@ struct ClassList {
     std::vector<std::string> names; // Windows-1252, blanks around removed, in the file's order
 };
 
-// The name under which two spellings of a pupil meet: letters in upper case,
-// the accented letters of Windows-1252 as their plain letters ("é" and "É"
-// as "E", "œ" as "OE"), blanks (space, tab, no-break space) around removed
-// and runs of them inside made one blank.
-std::string foldPupilName(std::string_view ansiName);
-
 // Reads a class list: a file that is valid UTF-8 (with or without its
 // signature) is taken as UTF-8, any other as Windows-1252; lines end with
 // CR LF, LF or CR; blank lines are skipped. nullopt, with the reason in

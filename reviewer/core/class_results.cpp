@@ -118,7 +118,29 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
             break;
         }
     }
+    std::unordered_map<std::string, int> sheetsByName;
+    for (const auto& pupil : results.pupils) {
+        ++sheetsByName[foldPupilName(pupil.sheet.pupilName)];
+    }
+    for (auto& pupil : results.pupils) {
+        pupil.sheetsForName = sheetsByName[foldPupilName(pupil.sheet.pupilName)];
+    }
     return results;
+}
+
+std::string sheetsForNameText(int sheets) {
+    return integerText(sheets) + " feuilles pour ce nom";
+}
+
+std::string pupilRemarks(const PupilResult& pupil) {
+    std::string remarks;
+    if (pupil.sheetsForName > 1) {
+        remarks = sheetsForNameText(pupil.sheetsForName);
+    }
+    if (pupil.incompleteFrom != 0) {
+        remarks += (remarks.empty() ? "" : "; ") + incompleteAnswersText(pupil.incompleteFrom);
+    }
+    return remarks;
 }
 
 std::string incompleteAnswersText(int question) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talora {
@@ -37,7 +38,24 @@ struct PupilResult {
     // The first question (from 1) that the answers line holds no byte for
     // (a byte 13 or 26 ends the line early); 0 when it holds them all.
     int incompleteFrom = 0;
+    // The sheets of the class under this pupil's name, folded as the class
+    // list folds it: more than 1 when the pupil handed in more than once.
+    int sheetsForName = 1;
 };
+
+// The names of the class tools' columns, the same words in every view (in
+// lower case in the CSV tables).
+namespace heading {
+inline constexpr std::string_view HelpCalls = "Appels à l'aide";
+inline constexpr std::string_view ScaleMark = "Note du barème";            // from the grading scale
+inline constexpr std::string_view ReportMark = "Note du rapport (sur 20)"; // the printed one
+inline constexpr std::string_view Remark = "Remarque";
+} // namespace heading
+
+// "2 feuilles pour ce nom": the pupil handed in more than once.
+std::string sheetsForNameText(int sheets);
+// The remarks of a sheet, joined by "; ": its duplicates, its missing answers.
+std::string pupilRemarks(const PupilResult& pupil);
 
 // "réponses incomplètes à partir de la question 7": the sheet must be checked by
 // hand.

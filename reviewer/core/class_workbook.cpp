@@ -347,12 +347,20 @@ void writePupils(Writer& w, const ClassWorkbook& content) {
     w.width(ws, 0, 1, 22);
     w.width(ws, 2, 3, 20);
     w.width(ws, 4, 7, 10);
-    w.width(ws, 8, 9, 13);
+    w.width(ws, 8, 9, 22);
     w.width(ws, 10, 10, 44);
     xlsx->worksheet_freeze_panes(ws, 1, 0);
-    const std::vector<std::string> titles{"Fichier",         "Élève",       "Début",     "Fin",
-                                          "Appels à l'aide", "Bonnes",      "Mauvaises", "Oublis",
-                                          "Note proposée",   "Note sur 20", "Remarque"};
+    const std::vector<std::string> titles{"Fichier",
+                                          "Élève",
+                                          "Début",
+                                          "Fin",
+                                          std::string(heading::HelpCalls),
+                                          "Bonnes",
+                                          "Mauvaises",
+                                          "Oublis",
+                                          std::string(heading::ScaleMark),
+                                          std::string(heading::ReportMark),
+                                          std::string(heading::Remark)};
     w.check(xlsx->worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(pupils.size()),
                                        static_cast<lxw_col_t>(titles.size() - 1)));
     w.titles(ws, 0, titles);
@@ -379,9 +387,10 @@ void writePupils(Writer& w, const ClassWorkbook& content) {
         w.number(ws, row, 7, p.tally.forgotten, w.whole_);
         w.number(ws, row, 8, shownNumber(markCell(p.proposedMark)), w.decimals_);
         w.number(ws, row, 9, shownNumber(markCell(p.reportMark)), w.decimals_);
-        // A sheet to check by hand: its answers line stops early.
-        if (p.incompleteFrom != 0) {
-            w.text(ws, row, 10, incompleteAnswersText(p.incompleteFrom));
+        // A sheet to check by hand: its answers line stops early, or its
+        // pupil handed in more than once.
+        if (const std::string remarks = pupilRemarks(p); !remarks.empty()) {
+            w.text(ws, row, 10, remarks);
         }
         ++row;
     }
@@ -488,7 +497,14 @@ void writeQuestions(Writer& w, const ClassWorkbook& content) {
         w.number(ws, row, 3, figures.upperLowerGap, w.decimals_);
         w.text(ws, row, 4, figures.misleading ? "oui" : "non");
         lxw_col_t col = 5;
+        int k = 1;
         for (const auto& p : figures.proposals) {
+            // A slot the question does not use (no text, not correct, ticked
+            // by nobody) stays empty.
+            if (record.proposalText(k++).empty() && !p.correct && p.tickedShare == 0) {
+                col += 2;
+                continue;
+            }
             w.text(ws, row, col++, p.correct ? "oui" : "non");
             w.number(ws, row, col++, p.tickedShare, w.percent_);
         }
@@ -541,7 +557,8 @@ void writeClass(Writer& w, const ClassWorkbook& content) {
     w.text(ws, row++, 1, std::string(fileNamePart(content.questionnaire.path.view())));
     ++row;
     const auto [a, b] = classMarkFigures(content.results);
-    w.titles(ws, row++, {"Classe", "Note proposée", "Note sur 20"});
+    w.titles(ws, row++,
+             {"Classe", std::string(heading::ScaleMark), std::string(heading::ReportMark)});
     w.text(ws, row, 0, "Feuilles");
     w.number(ws, row, 1, a.count, w.whole_);
     w.number(ws, row++, 2, b.count, w.whole_);

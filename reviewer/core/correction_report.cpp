@@ -1,6 +1,7 @@
 #include "correction_report.h"
 
 #include "ansi.h"
+#include "grading_scale_file.h"
 #include "marks.h"
 #include "messages.h"
 #include "numbers.h"
@@ -103,7 +104,18 @@ bool drawQuestion(Report& report, const QuestionRecord& record, std::uint8_t tic
     return true;
 }
 
-bool drawTotals(Report& report, const ReviewState& state) {
+// The teacher's choice: the grading scale's mark after the totals, when the
+// questionnaire has a scale.
+bool drawScaleMark(Report& report, const ReviewState& state, FileSystem& files) {
+    if (!state.reportScaleMark) {
+        return true;
+    }
+    const auto scale = ReadGradingScaleQuietly(state.questionnaire.path.view(), files);
+    return !scale || report.Imprime_Ligne(line("Note du barème : ",
+                                               markText(ComputeProposedMark(state.tally, *scale))));
+}
+
+bool drawTotals(Report& report, const ReviewState& state, FileSystem& files) {
     const Tally& t = state.tally;
     const std::string mark = markText(ComputeReportMark(state.questionnaire.count, t));
     return report.Imprime_Ligne(line("Nombre de bonne(s) réponse(s) : ", integerText(t.good))) &&
@@ -111,10 +123,11 @@ bool drawTotals(Report& report, const ReviewState& state) {
            report.Imprime_Ligne(line("Nombre d'oubli(s) : ", integerText(t.forgotten))) &&
            report.Imprime_Ligne(
                line("Nombre d'appels à l'aide : ", state.sheet.helpCallsText.view())) &&
-           report.Imprime_Ligne(line("Note proposée : ", mark));
+           report.Imprime_Ligne(line("Note proposée : ", mark)) &&
+           drawScaleMark(report, state, files);
 }
 
-bool drawReport(Report& report, Printer& printer, ReviewState& state) {
+bool drawReport(Report& report, Printer& printer, ReviewState& state, FileSystem& files) {
     if (!drawHeader(report, printer, state.sheet)) {
         return false;
     }
@@ -132,7 +145,7 @@ bool drawReport(Report& report, Printer& printer, ReviewState& state) {
         return false;
     }
     report.advance(50);
-    return drawTotals(report, state);
+    return drawTotals(report, state, files);
 }
 
 } // namespace
@@ -143,7 +156,7 @@ bool Corrige_Imprime(ReviewState& state, const ReviewContext& context, Printer& 
     report.top();
     bool done = printer.beginDoc();
     if (done) {
-        done = drawReport(report, printer, state);
+        done = drawReport(report, printer, state, context.files);
         // A begun job is always ended normally: the pages drawn so far print.
         done = printer.endDoc() && done;
     }

@@ -43,6 +43,10 @@ QString percentText(double share) {
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
+QString qText(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 QString fromAnsi(std::string_view bytes) {
     return QString::fromStdString(ansiToUtf8(bytes));
 }
@@ -389,9 +393,9 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     auto* pupilsLayout = new QHBoxLayout(pupils);
     auto* left = new QVBoxLayout;
     Grille = table(pupils, "Grille",
-                   {QStringLiteral("Fichier"), QStringLiteral("Élève"), QStringLiteral("Aide"),
+                   {QStringLiteral("Fichier"), QStringLiteral("Élève"), qText(heading::HelpCalls),
                     QStringLiteral("Bonnes"), QStringLiteral("Mauvaises"), QStringLiteral("Oublis"),
-                    QStringLiteral("Note proposée"), QStringLiteral("Note /20")});
+                    qText(heading::ScaleMark), qText(heading::ReportMark)});
     Grille->setAccessibleName(QStringLiteral("Élèves de la classe"));
     Grille->horizontalHeader()->setToolTip(
         QStringLiteral("Cliquer sur un titre de colonne trie le tableau"));
@@ -424,8 +428,7 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     pupilsLayout->addLayout(left, 3);
 
     auto* right = new QVBoxLayout;
-    Chiffres =
-        table(pupils, "Chiffres", {QStringLiteral("Note proposée"), QStringLiteral("Note /20")});
+    Chiffres = table(pupils, "Chiffres", {qText(heading::ScaleMark), qText(heading::ReportMark)});
     Chiffres->setAccessibleName(QStringLiteral("Chiffres de la classe"));
     Chiffres->setRowCount(5);
     Chiffres->setVerticalHeaderLabels({QStringLiteral("Feuilles"), QStringLiteral("Moyenne"),
@@ -573,6 +576,13 @@ bool TE_Classe::Collect(const std::string& questionnairePath) {
         summary += leftOut == 1 ? QStringLiteral(", 1 fichier écarté")
                                 : QStringLiteral(", %1 fichiers écartés").arg(leftOut);
     }
+    // Pupils who handed in more than once: each of their sheets counts in
+    // the figures, which the teacher must know.
+    const auto twice = std::count_if(results_.pupils.begin(), results_.pupils.end(),
+                                     [](const PupilResult& p) { return p.sheetsForName > 1; });
+    if (twice > 0) {
+        summary += QStringLiteral(", %1 feuilles d'élèves qui ont remis plusieurs fois").arg(twice);
+    }
     roll_ = CallClassRoll({}, state_->questionnaire.path.view(), results_, context_).roll;
     if (roll_ && !roll_->absent.empty()) {
         summary += roll_->absent.size() == 1
@@ -621,9 +631,10 @@ void TE_Classe::fillPupils() {
         Grille->setItem(row, 7,
                         new NumberItem(markQText(pupil.reportMark),
                                        static_cast<double>(pupil.reportMark.toExtended())));
-        if (pupil.incompleteFrom != 0) {
-            // To be checked by hand: the whole row says so.
-            const QString why = QString::fromStdString(incompleteAnswersText(pupil.incompleteFrom));
+        if (const std::string remarks = pupilRemarks(pupil); !remarks.empty()) {
+            // To be checked by hand (answers missing, or more than one sheet
+            // for the name): the whole row says so.
+            const QString why = QString::fromStdString(remarks);
             for (int column = 0; column < Grille->columnCount(); ++column) {
                 Grille->item(row, column)->setBackground(QColor(0xff, 0xe0, 0xb0));
                 Grille->item(row, column)->setToolTip(why);
@@ -758,9 +769,8 @@ void TE_Classe::fillFigures() {
             Chiffres->setItem(row, column, item);
         }
     }
-    Histo_Note->setBins(QStringLiteral("Notes proposées (barème du questionnaire)"),
-                        proposedMarkBins(proposed));
-    Histo_20->setBins(QStringLiteral("Notes sur 20"), reportMarkBins(report));
+    Histo_Note->setBins(qText(heading::ScaleMark), proposedMarkBins(proposed));
+    Histo_20->setBins(qText(heading::ReportMark), reportMarkBins(report));
 }
 
 void TE_Classe::fillQuestions() {
@@ -826,8 +836,17 @@ void TE_Classe::fillQuestions() {
 namespace {
 // A figure of the table: sorts by its value; a question without one sorts
 // first.
+// A figure that has no value shows "—", and a screen reader says so in words.
+void sayNoValue(QTableWidgetItem* item) {
+    if (item->text() == QStringLiteral("—")) {
+        item->setData(Qt::AccessibleTextRole, QStringLiteral("aucune valeur"));
+    }
+}
+
 QTableWidgetItem* figureItem(const QString& text, std::optional<double> value) {
-    return new NumberItem(text, value ? *value : -1e300);
+    auto* item = new NumberItem(text, value ? *value : -1e300);
+    sayNoValue(item);
+    return item;
 }
 } // namespace
 
@@ -892,6 +911,7 @@ void TE_Classe::fillTest() {
     for (int i = 0; i < TestFigureCount; ++i) {
         const auto figure = static_cast<TestFigure>(i);
         auto* item = new QTableWidgetItem(fromUtf8(figureShownCell(analysis_.test, figure)));
+        sayNoValue(item);
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(plainToolTip(fromUtf8(figureText(figure).explanation)));
         Test->setItem(i, 0, item);

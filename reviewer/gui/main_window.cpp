@@ -12,6 +12,7 @@
 #include "paths.h"
 #include "plain_text.h"
 #include "printing_commands.h"
+#include "program_accessibility.h"
 #include "questionnaire_file.h"
 #include "results_dialog.h"
 #include "start_file.h"
@@ -43,8 +44,11 @@ QFrame* panel(QWidget* parent, const char* name) {
     return p;
 }
 
+// A speed button: its glyph, its hint, and its keys, which the hint shows
+// the French way ("Ctrl+Maj+C"). Tab reaches it; a click leaves the focus
+// where it was.
 QToolButton* speedButton(QWidget* parent, const char* name, QRect geometry, glyphs::Glyph glyph,
-                         const QString& hint) {
+                         const QString& hint, const char* keys = nullptr) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(geometry);
@@ -53,7 +57,15 @@ QToolButton* speedButton(QWidget* parent, const char* name, QRect geometry, glyp
     b->setToolTip(hint);
     // It shows no text: a screen reader names it by its hint.
     b->setAccessibleName(hint);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);
+    if (keys != nullptr) {
+        const QKeySequence sequence(QString::fromLatin1(keys));
+        b->setShortcut(sequence);
+        const QString french = sequence.toString(QKeySequence::PortableText)
+                                   .replace(QStringLiteral("Shift"), QStringLiteral("Maj"));
+        b->setToolTip(hint + QStringLiteral(" (") + french + QLatin1Char(')'));
+        b->setAccessibleDescription(french);
+    }
     return b;
 }
 
@@ -110,6 +122,7 @@ TE_FMAIN::TE_FMAIN(ReviewState& state, const ReviewContext& context, QWidget* pa
     : QWidget(parent), ready_(making == Making::Whole), state_(state), context_(context),
       OD_(std::make_unique<QtOpenFileDialog>()) {
     setObjectName(QStringLiteral("E_FMAIN"));
+    markMainWindow(*this);
     QWidget::setWindowTitle(QStringLiteral("Talovue pour Windows"));
     setWindowIcon(glyphs::icon(glyphs::Glyph::View));
     setGeometry(11, 119, 640, 480);
@@ -149,21 +162,20 @@ void TE_FMAIN::buildToolBar() {
     Panel1->setFixedHeight(30);
     using glyphs::Glyph;
     SB_VISU = speedButton(Panel1, "SB_VISU", {4, 2, 25, 25}, Glyph::View,
-                          QStringLiteral("Visualise les réponses d'un élève"));
+                          QStringLiteral("Visualise les réponses d'un élève"), "Ctrl+O");
     SB_COR = speedButton(Panel1, "SB_COR", {4, 2, 25, 25}, Glyph::CorrectOne,
-                         QStringLiteral("Corrige un questionnaire"));
+                         QStringLiteral("Corrige un questionnaire"), "Ctrl+Shift+U");
     SB_COR_TOUT = speedButton(Panel1, "SB_COR_TOUT", {28, 2, 25, 25}, Glyph::CorrectAll,
-                              QStringLiteral("Corrige tous les questionnaires"));
+                              QStringLiteral("Corrige tous les questionnaires"), "Ctrl+Shift+T");
     SB_PRINTER = speedButton(Panel1, "SB_PRINTER", {90, 2, 25, 25}, Glyph::Printer,
-                             QStringLiteral("Impression sur l'imprimante"));
+                             QStringLiteral("Impression sur l'imprimante"), "Ctrl+Shift+I");
     SB_SCREEN = speedButton(Panel1, "SB_SCREEN", {114, 2, 25, 25}, Glyph::Screen,
-                            QStringLiteral("Visualisation sur l'écran"));
+                            QStringLiteral("Visualisation sur l'écran"), "Ctrl+Shift+E");
     SB_QUIT = speedButton(Panel1, "SB_QUIT", {150, 2, 25, 25}, Glyph::Quit,
-                          QStringLiteral("Quitte TALOVUE"));
+                          QStringLiteral("Quitte TALOVUE"), "Ctrl+Q");
     // Between the correction runs and the mode buttons, in printer mode.
     SB_IMPRIMANTE = speedButton(Panel1, "SB_IMPRIMANTE", {58, 2, 25, 25}, Glyph::PrinterSetup,
-                                QStringLiteral("Choix de l'imprimante"));
-    SB_IMPRIMANTE->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+                                QStringLiteral("Choix de l'imprimante"), "Ctrl+Shift+P");
     connect(SB_IMPRIMANTE, &QToolButton::clicked, this, &TE_FMAIN::SB_IMPRIMANTEClick);
     SB_IMPRIMANTE->hide();
     SB_COR->hide();
@@ -171,6 +183,12 @@ void TE_FMAIN::buildToolBar() {
     SB_PRINTER->setCheckable(true);
     SB_SCREEN->setCheckable(true);
 
+    // Tab goes along the tool bar as it reads, left to right.
+    QWidget* const order[] = {SB_VISU,    SB_COR,    SB_COR_TOUT, SB_IMPRIMANTE,
+                              SB_PRINTER, SB_SCREEN, SB_QUIT};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
     connect(SB_VISU, &QToolButton::clicked, this, &TE_FMAIN::SB_VISUClick);
     connect(SB_COR, &QToolButton::clicked, this, &TE_FMAIN::SB_CORClick);
     connect(SB_COR_TOUT, &QToolButton::clicked, this, &TE_FMAIN::SB_COR_TOUTClick);
@@ -242,27 +260,24 @@ void TE_FMAIN::buildViewPanel() {
     Button2 = pushButton(Panel3, "Button2", {104, 2, 89, 21}, QStringLiteral("&Fermer"),
                          QStringLiteral("Fermeture de la visualisation"));
     SBPrint = speedButton(Panel3, "SBPrint", {237, 2, 20, 20}, glyphs::Glyph::PrintSheet,
-                          QStringLiteral("Impression des réponses"));
+                          QStringLiteral("Impression des réponses"), "Ctrl+P");
     SBNext = speedButton(Panel3, "SBNext", {269, 2, 20, 20}, glyphs::Glyph::Next,
-                         QStringLiteral("Fichier suivant"));
+                         QStringLiteral("Fichier suivant"), "Ctrl+Shift+S");
     connect(Button1, &QPushButton::clicked, this, &TE_FMAIN::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TE_FMAIN::Button2Click);
     connect(SBPrint, &QToolButton::clicked, this, &TE_FMAIN::SBPrintClick);
     connect(SBNext, &QToolButton::clicked, this, &TE_FMAIN::SBNextClick);
     // Beside "next", clear of the controls before it.
     SBClasse = speedButton(Panel3, "SBClasse", {301, 2, 20, 20}, glyphs::Glyph::Class,
-                           QStringLiteral("Résultats de la classe"));
+                           QStringLiteral("Résultats de la classe"), "Ctrl+Shift+C");
     connect(SBClasse, &QToolButton::clicked, this, &TE_FMAIN::SBClasseClick);
     // The preview and the printer set-up, after the class.
     SBApercu = speedButton(Panel3, "SBApercu", {333, 2, 20, 20}, glyphs::Glyph::Preview,
-                           QStringLiteral("Aperçu de la correction (Ctrl+Maj+A)"));
-    SBApercu->setAccessibleName(QStringLiteral("Aperçu de la correction"));
-    SBApercu->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+A")));
+                           QStringLiteral("Aperçu de la correction"), "Ctrl+Shift+A");
     connect(SBApercu, &QToolButton::clicked, this, &TE_FMAIN::SBApercuClick);
     SBImprimante =
         speedButton(Panel3, "SBImprimante", {365, 2, 20, 20}, glyphs::Glyph::PrinterSetup,
-                    QStringLiteral("Choix de l'imprimante"));
-    SBImprimante->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+                    QStringLiteral("Choix de l'imprimante"), "Ctrl+Shift+P");
     connect(SBImprimante, &QToolButton::clicked, this, &TE_FMAIN::SB_IMPRIMANTEClick);
 
     tableau = new QTableWidget(GridBodyRows, GridColumns, Panel);
@@ -275,6 +290,8 @@ void TE_FMAIN::buildViewPanel() {
     tableau->setFrameShape(QFrame::NoFrame);
     tableau->setShowGrid(true);
     tableau->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One Tab stop: the arrows move inside the grid, Tab leaves it.
+    tableau->setTabKeyNavigation(false);
     tableau->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableau->setSelectionMode(QAbstractItemView::SingleSelection);
     tableau->setWordWrap(false);
@@ -559,6 +576,13 @@ void TE_FMAIN::ShowAnswerSheet() {
             tableau->item(r - 1, c)->setText(fromAnsi(view.grid[r][c].view()));
         }
     }
+    for (int r = 1; r < GridRows; ++r) {
+        const auto words = spokenCells(view.grid[r][1].view(), view.grid[r][2].view());
+        tableau->item(r - 1, 1)->setData(Qt::AccessibleTextRole,
+                                         QString::fromStdString(words.proposal));
+        tableau->item(r - 1, 2)->setData(Qt::AccessibleTextRole,
+                                         QString::fromStdString(words.solution));
+    }
     // Each sheet from its first row: the previous pupil's place means nothing.
     tableau->scrollToTop();
     tableau->horizontalScrollBar()->setValue(0);
@@ -575,6 +599,9 @@ void TE_FMAIN::Button1Click() {
 void TE_FMAIN::Button2Click() {
     Panel->hide();
     Panel1->show();
+    // The focus was in the panel just hidden: it goes to the tool bar's
+    // first command.
+    (SB_VISU->isHidden() ? SB_COR : SB_VISU)->setFocus(Qt::OtherFocusReason);
 }
 
 void TE_FMAIN::SBPrintClick() {
@@ -647,9 +674,12 @@ void TE_FMAIN::SBApercuClick() {
 void TE_FMAIN::showPrinterChoice() {
     const QString choice = printing.session ? printing.session->description()
                                             : QStringLiteral("l'imprimante par défaut");
-    const QString hint = QStringLiteral("Choix de l'imprimante (Ctrl+Maj+P) ; les corrections vont "
-                                        "à ") +
-                         choice;
+    // "à l'imprimante …", "au fichier PDF …".
+    const QString to = choice.startsWith(QStringLiteral("le "))
+                           ? QStringLiteral("au ") + choice.mid(3)
+                           : QStringLiteral("à ") + choice;
+    const QString hint =
+        QStringLiteral("Choix de l'imprimante (Ctrl+Maj+P) ; les corrections vont ") + to;
     SB_IMPRIMANTE->setToolTip(hint);
     if (SBImprimante) { // the view panel's, once it is made
         SBImprimante->setToolTip(hint);

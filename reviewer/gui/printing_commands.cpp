@@ -1,5 +1,6 @@
 #include "printing_commands.h"
 
+#include "class_results.h"
 #include "correction_report.h"
 #include "correction_runs.h"
 #include "device_printer.h"
@@ -10,6 +11,7 @@
 #include "printer.h"
 #include "save_dialog.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
@@ -20,6 +22,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <filesystem>
 #include <functional>
@@ -78,11 +81,26 @@ void dressPrinter(QPrinter& printer, const std::string& spec) {
     }
 }
 
-std::optional<std::string> qtSetUp(QWidget* parent, const std::string& spec, bool pdfFirst) {
+std::optional<std::string> qtSetUp(QWidget* parent, const std::string& spec, bool pdfFirst,
+                                   bool& scaleMark) {
     QPrinter printer(QPrinter::HighResolution);
     dressPrinter(printer, pdfFirst ? std::string("pdf:") : spec);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Choix de l'imprimante"));
+    // The report's own choice, beside the printer's.
+    auto* reportTab = new QWidget;
+    reportTab->setObjectName(QStringLiteral("Rapport"));
+    reportTab->setWindowTitle(QStringLiteral("Rapport"));
+    auto* tabLayout = new QVBoxLayout(reportTab);
+    auto* mark = new QCheckBox(QStringLiteral("Ajouter au rapport la &note du barème"), reportTab);
+    mark->setObjectName(QStringLiteral("NoteDuBareme"));
+    mark->setToolTip(QStringLiteral(
+        "Après « Note proposée » (la note du rapport, sur 20), une ligne « Note du barème : » "
+        "donne la note du barème du questionnaire, quand il en a un."));
+    mark->setChecked(scaleMark);
+    tabLayout->addWidget(mark);
+    tabLayout->addStretch();
+    dialog.setOptionTabs({reportTab});
     // The whole report always: no page range, no selection.
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -91,6 +109,7 @@ std::optional<std::string> qtSetUp(QWidget* parent, const std::string& spec, boo
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
+    scaleMark = mark->isChecked();
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         QString file = printer.outputFileName();
         if (file.isEmpty()) {
@@ -106,7 +125,7 @@ std::optional<std::string> qtSetUp(QWidget* parent, const std::string& spec, boo
 
 void qtPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
     QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Aperçu de la correction"));
+    dialog.setWindowTitle(printer.docName());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&paint](QPrinter* target) { paint(*target); });
     dialog.resize(900, 700);
@@ -136,11 +155,13 @@ std::function<void(TE_FMAIN&)> onPrinter(const std::shared_ptr<PrinterSession>& 
             if (!session->dialogs.offerPdf(&window, std::string(NoPrinterDetail))) {
                 return;
             }
-            const auto chosen = session->dialogs.setUp(&window, session->spec(), true);
+            bool scaleMark = window.state().reportScaleMark;
+            const auto chosen = session->dialogs.setUp(&window, session->spec(), true, scaleMark);
             if (!chosen) {
                 return;
             }
             session->choose(*chosen);
+            window.state().reportScaleMark = scaleMark;
             window.showPrinterChoice();
         }
         std::string error;
@@ -154,6 +175,15 @@ std::function<void(TE_FMAIN&)> onPrinter(const std::shared_ptr<PrinterSession>& 
 }
 
 } // namespace
+
+QString reportPreviewCaption(bool scaleMark) {
+    // The report's "Note proposée" is not the results dialog's: the caption
+    // names it.
+    return QStringLiteral("Aperçu de la correction : la « Note proposée » du rapport est la ") +
+           fromUtf8(heading::ReportMark) +
+           (scaleMark ? QStringLiteral(", suivie de la ") + fromUtf8(heading::ScaleMark)
+                      : QString());
+}
 
 PrintDialogs qtPrintDialogs() {
     PrintDialogs dialogs;
@@ -223,8 +253,10 @@ void wirePrinting(TE_FMAIN& window, const std::string& printerSpec) {
     });
     window.showPrinterChoice();
     window.printing.setUpPrinter = [session](TE_FMAIN& w) {
-        if (const auto chosen = session->dialogs.setUp(&w, session->spec(), false)) {
+        bool scaleMark = w.state().reportScaleMark;
+        if (const auto chosen = session->dialogs.setUp(&w, session->spec(), false, scaleMark)) {
             session->choose(*chosen);
+            w.state().reportScaleMark = scaleMark;
             w.showPrinterChoice();
         }
     };
@@ -235,6 +267,7 @@ void wirePrinting(TE_FMAIN& window, const std::string& printerSpec) {
         QPrinter printer(QPrinter::HighResolution);
         dressPrinter(printer, session->spec());
         printer.setResolution(300);
+        printer.setDocName(reportPreviewCaption(w.state().reportScaleMark));
         // The report of the sheet on view, drawn by the report's own code on
         // the preview's pages; it recounts into a copy, so that a preview
         // changes nothing of the review.

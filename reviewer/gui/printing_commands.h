@@ -23,9 +23,11 @@ class TE_FMAIN;
 struct PrintDialogs {
     // Qt's print dialog (printer, copies, print to a PDF file) opened on the
     // current choice, on the PDF file first when pdfFirst; the --printer text of the
-    // choice, or nullopt when cancelled.
+    // choice, or nullopt when cancelled. Its "Rapport" tab holds the choice
+    // "Ajouter au rapport la note du barème", read from and given back in
+    // scaleMark when the dialog is accepted.
     std::function<std::optional<std::string>(QWidget* parent, const std::string& spec,
-                                             bool pdfFirst)>
+                                             bool pdfFirst, bool& scaleMark)>
         setUp;
     // Qt's print preview of the pages that paint draws on the printer.
     std::function<void(QWidget* parent, QPrinter& printer,
@@ -37,6 +39,9 @@ struct PrintDialogs {
     // Whether the system has a default printer.
     std::function<bool()> printerExists;
 };
+
+// The caption of the report's preview: it names the mark the report prints.
+QString reportPreviewCaption(bool scaleMark);
 
 // The desktop's dialogs.
 PrintDialogs qtPrintDialogs();

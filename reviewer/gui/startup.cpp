@@ -4,6 +4,7 @@
 #include "french_qt.h"
 #include "messages.h"
 #include "printing_commands.h"
+#include "program_accessibility.h"
 #include "qt_message_boxes.h"
 #include "single_instance.h"
 #include "wheel_mouse.h"
@@ -23,6 +24,7 @@ int runTalovueWindow(QApplication& application, const StartupOptions& options) {
     // ApplicationTitle of the messages); Qt would add a display name to every
     // window's caption, so none is set.
     QApplication::setApplicationName(QStringLiteral("talovue"));
+    exposeProgram(QStringLiteral("TALOVUE"));
     const auto translator = speakFrench(application);
 
     // The main window first, with only what its first frame shows; the one

@@ -4,6 +4,7 @@
 #include "french_qt.h"
 #include "journal.h"
 #include "product_icon.h"
+#include "program_accessibility.h"
 #include "taker_boxes.h"
 #include "taker_command_line.h"
 #include "taker_window.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TALOXE"));
     QApplication::setWindowIcon(productIcon("talora-taloxe"));
+    talora::exposeProgram(QStringLiteral("TALOXE"));
     // The file dialog and the boxes' own buttons in French.
     const auto translator = speakFrench(app);
     SystemClock clock;

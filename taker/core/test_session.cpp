@@ -4,9 +4,12 @@
 #include "paths.h"
 #include "pupil_name.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <tuple>
@@ -28,7 +31,7 @@ std::string absolutePath(const std::string& path) {
     return full;
 }
 
-std::string quoted(std::string_view name) {
+std::string inQuotes(std::string_view name) {
     return "« " + std::string(name) + " »";
 }
 
@@ -53,18 +56,18 @@ std::variant<TestFile, std::string> openTest(const std::string& path) {
     HostFileSystem files;
     auto file = files.openForReading(test.path);
     if (!file) {
-        return "Le questionnaire " + quoted(test.displayName) + " ne peut pas être ouvert.";
+        return "Le questionnaire " + inQuotes(test.displayName) + " ne peut pas être ouvert.";
     }
     std::vector<QuestionRecord> records(MaxQuestions);
     const RecordsResult read = readQuestionRecords(*file, records);
     file->close();
     switch (read.outcome) {
     case RecordsRead::Unreadable:
-        return "Le fichier " + quoted(test.displayName) +
+        return "Le fichier " + inQuotes(test.displayName) +
                " n'est pas un questionnaire lisible (sa taille n'est pas celle d'un nombre "
                "entier de questions).";
     case RecordsRead::Empty:
-        return "Le questionnaire " + quoted(test.displayName) + " est vide.";
+        return "Le questionnaire " + inQuotes(test.displayName) + " est vide.";
     case RecordsRead::Read:
         break;
     }
@@ -72,7 +75,7 @@ std::variant<TestFile, std::string> openTest(const std::string& path) {
     test.records = std::move(records);
     const auto ansiName = utf8ToAnsi(test.displayName);
     if (!ansiName || !fitsShortString(*ansiName)) {
-        return "Le nom du fichier " + quoted(test.displayName) +
+        return "Le nom du fichier " + inQuotes(test.displayName) +
                " ne peut pas être écrit dans un fichier de réponses : renommez-le avec des "
                "lettres sans symboles.";
     }
@@ -111,6 +114,33 @@ std::optional<JournaledPass> TestSession::unfinishedPass(std::string_view ansiNa
         }
     }
     return latest;
+}
+
+std::vector<TestSession::HandedInSheet>
+TestSession::handedInSheets(std::string_view ansiName) const {
+    std::vector<HandedInSheet> sheets;
+    const std::string wanted = foldPupilName(ansiName);
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (std::filesystem::directory_iterator it(test_.folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 && asciiUpper(name.substr(name.size() - 4)) == ".REP" &&
+            it->is_regular_file(ec)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    HostFileSystem files;
+    for (const auto& name : names) {
+        AnswerSheet sheet;
+        if (readSheetFile(files, answerFileInFolder(test_.folder + "/", name), test_.path, sheet) ==
+                SheetRead::Read &&
+            foldPupilName(sheet.pupilName.view()) == wanted) {
+            sheets.push_back({name, sheet.endText.str()});
+        }
+    }
+    return sheets;
 }
 
 void TestSession::start(std::string ansiName) {
@@ -261,7 +291,7 @@ std::string folderOfPath(std::string_view path) {
 // What in a journal no pass of this questionnaire could have written;
 // nullopt when it holds up.
 std::optional<std::string> implausible(const JournaledPass& pass, const TestFile& test) {
-    const std::string questionnaire = quoted(test.path);
+    const std::string questionnaire = inQuotes(test.path);
     if (pass.questionCount > test.records.size()) {
         return "il compte " + std::to_string(pass.questionCount) + " questions, le questionnaire " +
                questionnaire + " n'en a que " + std::to_string(test.records.size()) + ".";
@@ -300,11 +330,11 @@ Recovered recoverFromJournal(const std::string& journalPath, const std::string& 
                              AnswerOutput& output, bool again) {
     const auto pass = readJournal(journalPath);
     if (!pass) {
-        return {false, {}, "Le journal " + quoted(journalPath) + " est illisible.", {}};
+        return {false, {}, "Le journal " + inQuotes(journalPath) + " est illisible.", {}};
     }
     const auto refuse = [&](const std::string& why) {
         return Recovered{
-            false, {}, "Le journal " + quoted(journalPath) + " n'est pas pris : " + why, {}};
+            false, {}, "Le journal " + inQuotes(journalPath) + " n'est pas pris : " + why, {}};
     };
     std::string note;
     switch (pass->seal) {
@@ -312,7 +342,7 @@ Recovered recoverFromJournal(const std::string& journalPath, const std::string& 
         return refuse("il a été modifié en dehors de TALOXE (ligne " +
                       std::to_string(pass->brokenLine) + ").");
     case JournalSeal::KeyMissing:
-        return refuse("sa clé " + quoted(journalKeyPath(journalPath)) +
+        return refuse("sa clé " + inQuotes(journalKeyPath(journalPath)) +
                       " est introuvable ou illisible : il ne peut pas être vérifié.");
     case JournalSeal::Unsealed:
         note = "Attention : ce journal vient d'une version précédente de TALOXE, sans sceau : rien "
@@ -343,7 +373,7 @@ Recovered recoverFromJournal(const std::string& journalPath, const std::string& 
     const auto opened =
         name.empty() ? std::variant<TestFile, std::string>(std::string()) : openTest(questionnaire);
     if (const auto* failure = std::get_if<std::string>(&opened)) {
-        return refuse("son questionnaire " + quoted(questionnaire) +
+        return refuse("son questionnaire " + inQuotes(questionnaire) +
                       " ne peut pas être lu pour le vérifier" +
                       (failure->empty() ? std::string(".") : " (" + *failure + ")."));
     }
@@ -378,12 +408,12 @@ Recovered recoverFromJournal(const std::string& journalPath, const std::string& 
     }
     if (pass->writtenFile) {
         if (!again) {
-            return refuse("ce test a déjà été remis (fichier " + quoted(*pass->writtenFile) +
+            return refuse("ce test a déjà été remis (fichier " + inQuotes(*pass->writtenFile) +
                           "). Avec --again, sa feuille est refaite : les outils de la classe "
                           "verront alors deux feuilles de cet élève.");
         }
         note += std::string(note.empty() ? "" : "\n") + "Ce test avait déjà été remis (fichier " +
-                quoted(*pass->writtenFile) +
+                inQuotes(*pass->writtenFile) +
                 ") : les outils de la classe verront deux feuilles de cet élève.";
     }
     sheet.helpCallsText = std::to_string(pass->helpCalls);

@@ -58,6 +58,15 @@ public:
     // whatever its seal: refusalToResume tells whether it may go on.
     [[nodiscard]] std::optional<JournaledPass> unfinishedPass(std::string_view ansiName) const;
 
+    // The answer files of the questionnaire's folder already handed in under
+    // this name, folded as the class tools fold it (letter case, accents,
+    // blanks), in the order of their names.
+    struct HandedInSheet {
+        std::string fileName; // UTF-8
+        std::string endText;  // line 4, Windows-1252
+    };
+    [[nodiscard]] std::vector<HandedInSheet> handedInSheets(std::string_view ansiName) const;
+
     // Starts a new pass now, or goes on with a journaled one (its start kept).
     void start(std::string ansiName);
     void resume(const JournaledPass& pass);

@@ -32,7 +32,7 @@ void QtTakerBoxes::tell(QWidget* parent, Tone tone, const QString& text) {
     box.exec();
 }
 
-bool QtTakerBoxes::ask(QWidget* parent, const QString& text) {
+bool QtTakerBoxes::ask(QWidget* parent, const QString& text, Default byDefault) {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(QStringLiteral("TALOXE"));
@@ -42,18 +42,18 @@ bool QtTakerBoxes::ask(QWidget* parent, const QString& text) {
     QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
     yes->setAccessibleName(QStringLiteral("Oui"));
     no->setAccessibleName(QStringLiteral("Non"));
-    box.setDefaultButton(no);
+    box.setDefaultButton(byDefault == Default::Oui ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
 }
 
 void PresetTakerBoxes::tell(QWidget*, Tone tone, const QString& text) {
-    shown.push_back({false, tone, text});
+    shown.push_back({false, tone, Default::Non, text});
 }
 
-bool PresetTakerBoxes::ask(QWidget*, const QString& text) {
-    shown.push_back({true, Tone::Information, text});
+bool PresetTakerBoxes::ask(QWidget*, const QString& text, Default byDefault) {
+    shown.push_back({true, Tone::Information, byDefault, text});
     if (answers_.empty()) {
         return false;
     }

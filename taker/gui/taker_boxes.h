@@ -13,18 +13,22 @@ namespace talora::taker {
 
 enum class Tone { Information, Warning, Error };
 
+// The button that Enter presses: "Non" where a slip would lose or hand in
+// something, "Oui" where "Non" is the loss.
+enum class Default { Non, Oui };
+
 class TakerBoxes {
 public:
     virtual ~TakerBoxes() = default;
     virtual void tell(QWidget* parent, Tone tone, const QString& text) = 0;
     // True for Oui.
-    virtual bool ask(QWidget* parent, const QString& text) = 0;
+    virtual bool ask(QWidget* parent, const QString& text, Default byDefault) = 0;
 };
 
 class QtTakerBoxes final : public TakerBoxes {
 public:
     void tell(QWidget* parent, Tone tone, const QString& text) override;
-    bool ask(QWidget* parent, const QString& text) override;
+    bool ask(QWidget* parent, const QString& text, Default byDefault) override;
 };
 
 // Test seam: records every box; questions take the queued answers (Non when
@@ -34,10 +38,11 @@ public:
     struct Shown {
         bool question = false;
         Tone tone = Tone::Information;
+        Default byDefault = Default::Non; // of a question
         QString text;
     };
     void tell(QWidget* parent, Tone tone, const QString& text) override;
-    bool ask(QWidget* parent, const QString& text) override;
+    bool ask(QWidget* parent, const QString& text, Default byDefault) override;
     void answerNext(bool yes) { answers_.push_back(yes); }
 
     std::vector<Shown> shown;

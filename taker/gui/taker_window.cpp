@@ -1,6 +1,7 @@
 #include "taker_window.h"
 
 #include "ansi.h"
+#include "program_accessibility.h"
 #include "pupil_name.h"
 #include "taker_texts.h"
 
@@ -64,6 +65,7 @@ constexpr int ShownMax = ProposalCount;
 
 TX_FMAIN::TX_FMAIN(WindowSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
     setObjectName(QStringLiteral("TX_FMAIN"));
+    markMainWindow(*this);
     setWindowTitle(q(text::ProgramTitle));
     setAccessibleName(q(text::ProgramTitle));
     QFont big = font();
@@ -127,7 +129,7 @@ void TX_FMAIN::buildWelcome() {
     lErreur_->setAlignment(Qt::AlignCenter);
     lErreur_->setWordWrap(true);
     lErreur_->setStyleSheet(QStringLiteral("color: #b00000;"));
-    lErreur_->setAccessibleName(QStringLiteral("Message sur le nom"));
+    lErreur_->setAccessibleDescription(QStringLiteral("Message sur le nom"));
     layout->addWidget(lErreur_);
 
     bCommencer_ = button(page, "B_COMMENCER", text::Start, "Commencer le test");
@@ -155,7 +157,8 @@ void TX_FMAIN::buildQuestion() {
     layout->addWidget(lNumero_);
     lQuestion_ = plainLabel(page, "L_Question");
     lQuestion_->setWordWrap(true);
-    lQuestion_->setAccessibleName(QStringLiteral("Texte de la question"));
+    // Named by what it shows: a reader says the question itself.
+    lQuestion_->setAccessibleDescription(QStringLiteral("Texte de la question"));
     QFont questionFont = lQuestion_->font();
     questionFont.setPointSize(14);
     lQuestion_->setFont(questionFont);
@@ -207,7 +210,7 @@ void TX_FMAIN::buildQuestion() {
     bAide_ = button(page, "B_AIDE", text::Help, "Appeler le professeur à l'aide");
     lAide_ = plainLabel(page, "L_Aide");
     lAide_->setWordWrap(true);
-    lAide_->setAccessibleName(QStringLiteral("Appels à l'aide"));
+    lAide_->setAccessibleDescription(QStringLiteral("Appels à l'aide"));
     lAide_->setMinimumHeight(48);
     helpRow->addWidget(bAide_);
     helpRow->addWidget(lAide_, 1);
@@ -256,6 +259,12 @@ void TX_FMAIN::buildHandedIn() {
     layout->addLayout(row);
     layout->addStretch();
     connect(bFermer, &QPushButton::clicked, this, &QWidget::close);
+    // Enter closes as Space does on the button.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, bFermer, &QPushButton::click);
+    }
     pages_->addWidget(page);
 }
 
@@ -355,12 +364,34 @@ void TX_FMAIN::B_COMMENCERClick() {
                            "n'a pas été remis.\n\nVeux-tu le continuer là où il s'est arrêté ?\n"
                            "(Non : commencer un nouveau test.)")
                 .arg(start.left(10), start.mid(11), fromAnsi(open->pupilName));
-        if (setup_.boxes.ask(this, question)) {
+        // Continuing is the default: Enter pressed twice never throws a pass away.
+        if (setup_.boxes.ask(this, question, Default::Oui)) {
             session_->resume(*open);
             resumed = true;
         }
     }
     if (!resumed) {
+        // A second pass under the same name is the teacher's call.
+        if (const auto sheets = session_->handedInSheets(name); !sheets.empty()) {
+            const auto& last = sheets.back();
+            // The end as the sheet gives it, JJ/MM/AAAA HH:MM:SS.
+            const QString end = fromAnsi(last.endText);
+            const QString when =
+                end.size() >= 16 ? QStringLiteral(" le %1 à %2").arg(end.left(10), end.mid(11, 5))
+                                 : QString();
+            const QString warning =
+                QStringLiteral("Tu as déjà remis ce test%1 (fichier %2%3).\n\nUn deuxième test "
+                               "sous le même nom ne se fait qu'avec l'accord de ton professeur. "
+                               "Veux-tu vraiment le recommencer ?")
+                    .arg(when, q(last.fileName),
+                         sheets.size() > 1
+                             ? QStringLiteral(", et %1 autre(s)").arg(sheets.size() - 1)
+                             : QString());
+            if (!setup_.boxes.ask(this, warning, Default::Non)) {
+                eNom_->setFocus();
+                return;
+            }
+        }
         session_->start(name);
     }
     pages_->setCurrentIndex(1);
@@ -516,7 +547,7 @@ void TX_FMAIN::B_TERMINERClick() {
         question += QStringLiteral("\n\nAttention : les questions %1 n'ont aucune case cochée.")
                         .arg(questionList(empty));
     }
-    if (!setup_.boxes.ask(this, question)) {
+    if (!setup_.boxes.ask(this, question, Default::Non)) {
         return;
     }
     const auto handIn = session_->handIn();
@@ -527,14 +558,17 @@ void TX_FMAIN::B_TERMINERClick() {
     lFichier_->setText(
         QStringLiteral("Tes réponses sont dans le fichier %1.").arg(q(handIn.fileName)));
     pages_->setCurrentIndex(2);
+    pages_->widget(2)->findChild<QPushButton*>(QStringLiteral("B_FERMER"))->setFocus();
 }
 
 void TX_FMAIN::closeEvent(QCloseEvent* event) {
     if (session_ && session_->stage() == TestSession::Stage::Running &&
-        !setup_.boxes.ask(this, QStringLiteral("Ton test n'est pas remis. Veux-tu vraiment fermer "
-                                               "TALOXE ?\n\nTes réponses sont gardées : avec le "
-                                               "même nom et le même questionnaire, tu pourras "
-                                               "continuer plus tard."))) {
+        !setup_.boxes.ask(this,
+                          QStringLiteral("Ton test n'est pas remis. Veux-tu vraiment fermer "
+                                         "TALOXE ?\n\nTes réponses sont gardées : avec le "
+                                         "même nom et le même questionnaire, tu pourras "
+                                         "continuer plus tard."),
+                          Default::Non)) {
         event->ignore();
         return;
     }

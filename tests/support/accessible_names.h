@@ -4,13 +4,19 @@
 // after putting the window in the state to check (a sheet on view, a dialog
 // filled). Qt Widgets only: include it from the windows' tests.
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QFrame>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStringList>
+#include <QTextDocumentFragment>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace talora::testing {
 
@@ -78,12 +84,115 @@ inline QStringList unnamedControls(QWidget& window) {
         if (isContainerRole(face->role()) && !paintsItself) {
             continue;
         }
+        // A label that shows nothing says nothing.
+        if (const auto* label = qobject_cast<const QLabel*>(widget);
+            label != nullptr && label->text().isEmpty() && label->pixmap().isNull()) {
+            continue;
+        }
         if (face->text(QAccessible::Name).trimmed().isEmpty()) {
             missing << widget->objectName() + QStringLiteral(" (") +
                            QLatin1String(widget->metaObject()->className()) + QLatin1Char(')');
         }
     }
     return missing;
+}
+
+// What a screen reader would fail to say, walking the window's tree of
+// accessible interfaces as an assistive tool does (from the window down,
+// through Qt's interfaces, not the widgets): every element that is shown and
+// either takes the focus or shows a text must say that text in its name,
+// value or description; a progress bar says its value; the window itself is
+// a frame, a dialog or a message box. "role name: why" for each, empty when all is said.
+inline QStringList silentElements(QWidget& window) {
+    QStringList silent;
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
+    if (root == nullptr) {
+        return {QStringLiteral("the window has no accessible interface")};
+    }
+    if (root->role() != QAccessible::Window && root->role() != QAccessible::Dialog &&
+        root->role() != QAccessible::AlertMessage) {
+        silent << QStringLiteral("%1: not a frame (role %2)")
+                      .arg(window.objectName())
+                      .arg(static_cast<int>(root->role()));
+    }
+    const auto describe = [](QAccessibleInterface* face) {
+        const QObject* object = face->object();
+        return (object ? object->objectName() + QLatin1Char(' ') : QString()) +
+               QStringLiteral("(role %1)").arg(static_cast<int>(face->role()));
+    };
+    const auto said = [](QAccessibleInterface* face) {
+        return face->text(QAccessible::Name) + QLatin1Char('\n') + face->text(QAccessible::Value) +
+               QLatin1Char('\n') + face->text(QAccessible::Description);
+    };
+    std::vector<QAccessibleInterface*> todo{root};
+    while (!todo.empty()) {
+        QAccessibleInterface* face = todo.back();
+        todo.pop_back();
+        if (face == nullptr || !face->isValid() || face->state().invisible) {
+            continue;
+        }
+        for (int i = 0; i < face->childCount(); ++i) {
+            todo.push_back(face->child(i));
+        }
+        if (face == root) {
+            continue;
+        }
+        const QAccessible::Role role = face->role();
+        // What the element shows: a label's text, a cell's text.
+        QString shown;
+        if (const auto* label = qobject_cast<const QLabel*>(face->object())) {
+            if (!label->pixmap().isNull()) {
+                continue; // a picture: named like any control
+            }
+            shown = label->text();
+            if (label->textFormat() == Qt::RichText ||
+                (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown))) {
+                shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
+            }
+        } else if (QAccessibleTableCellInterface* cell = face->tableCellInterface()) {
+            // A cell says its text in words: a mark alone ("®", "«") is no word.
+            const auto* view = cell->table()
+                                   ? qobject_cast<const QAbstractItemView*>(cell->table()->object())
+                                   : nullptr;
+            if (view == nullptr || view->model() == nullptr) {
+                continue;
+            }
+            const QModelIndex index = view->model()->index(cell->rowIndex(), cell->columnIndex());
+            const QString display = index.data(Qt::DisplayRole).toString().trimmed();
+            const QString name = face->text(QAccessible::Name);
+            if (!display.isEmpty() && std::none_of(name.begin(), name.end(),
+                                                   [](QChar c) { return c.isLetterOrNumber(); })) {
+                silent << describe(face) + QStringLiteral(": a cell that shows « ") + display +
+                              QStringLiteral(" » says « ") + name + QStringLiteral(" »");
+            }
+            continue;
+        }
+        // Blanks of any kind count as one.
+        const auto plain = [](QString text) {
+            return text.replace(QChar(0xA0), QLatin1Char(' ')).simplified();
+        };
+        shown = plain(shown);
+        const QString all = plain(said(face));
+        if (!shown.isEmpty()) {
+            // An elided text is said whole: its visible part is enough.
+            const QString part = shown.section(QChar(0x2026), 0, 0).trimmed();
+            if (!all.contains(part.isEmpty() ? shown : part)) {
+                silent << describe(face) + QStringLiteral(": shows « ") + shown +
+                              QStringLiteral(" » but says « ") + face->text(QAccessible::Name) +
+                              QStringLiteral(" »");
+            }
+            continue;
+        }
+        if (role == QAccessible::ProgressBar && face->text(QAccessible::Value).isEmpty()) {
+            silent << describe(face) + QStringLiteral(": a progress bar without its value");
+            continue;
+        }
+        if (face->state().focusable && !isContainerRole(role) && role != QAccessible::Cell &&
+            all.trimmed().isEmpty()) {
+            silent << describe(face) + QStringLiteral(": takes the focus and says nothing");
+        }
+    }
+    return silent;
 }
 
 } // namespace talora::testing

@@ -146,7 +146,8 @@ TEST(RoundTrip, EveryTickPatternReadsBackInTheReviewer) {
     std::vector<std::string> flagged;
     int sheets = 0;
     for (std::string row; std::getline(rows, row) && row != "\r";) {
-        if (row.ends_with(",réponses incomplètes à partir de la question 1\r")) {
+        // Every sheet bears the same name: the remark flags that too.
+        if (row.find("réponses incomplètes à partir de la question 1") != std::string::npos) {
             flagged.push_back(row.substr(0, row.find(',')));
         }
         ++sheets;

@@ -6,12 +6,15 @@
 #include "sample_class.h"
 #include "temp_folder.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -67,6 +70,63 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
+    // The tree a screen reader walks: the labels whose text changes say it
+    // as it stands (the question's number, the counters, the warnings, the
+    // marks, the status bar), on every tab; the window is a frame.
+    void everyChangingLabelSaysItsText() {
+        TempFolder folder;
+        samples::writeSampleClass(folder.path());
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        QVERIFY(w.openFile(folder.prefix() + "GEO.QCM"));
+        child<QListWidget>(w, "Liste_Q")->setCurrentRow(2);
+        type(child<QLineEdit>(w, "E_Prop1"), QStringLiteral("x"));
+        w.statusBar()->showMessage(QStringLiteral("Enregistré : GEO.QCM"));
+        QStringList silent;
+        for (QTabWidget* tabs : w.findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                silent << silentElements(w);
+            }
+        }
+        silent.removeDuplicates();
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
+        const auto said = [](QWidget* widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        QCOMPARE(said(child<QLabel>(w, "L_Numero")), text(w, "L_Numero"));
+        QVERIFY(said(child<QLabel>(w, "L_Reste1")).endsWith(QStringLiteral("caractères restants")));
+        QCOMPARE(said(child<QLabel>(w, "L_Note_Parfaite")),
+                 QStringLiteral("Note d'une feuille parfaite : 18.00"));
+        QCOMPARE(said(w.statusBar()), QStringLiteral("Enregistré : GEO.QCM"));
+    }
+
+    // Inside the screen, its status bar on view, down to 1280 x 720.
+    void fitsTheSmallScreens() {
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        const QSize smallest = w.minimumSizeHint();
+        // 1280 x 720 less a desktop panel (32) and the title bar (40).
+        QVERIFY2(
+            smallest.width() <= 1280 - 16 && smallest.height() <= 720 - 32 - 40,
+            qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+        w.show();
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        // Each way, inside the screen's room, or as small as it can be.
+        const bool widthFits = w.width() <= room.width() || w.width() == smallest.width();
+        const bool heightFits = w.height() <= room.height() - 40 || w.height() == smallest.height();
+        QVERIFY2(widthFits && heightFits, qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
+                                                         .arg(w.width())
+                                                         .arg(w.height())
+                                                         .arg(room.width())
+                                                         .arg(room.height())));
+        w.resize(1280 - 16, 720 - 32 - 40);
+        QVERIFY(w.statusBar()->isVisible());
+        QVERIFY(w.statusBar()->geometry().bottom() < w.height());
+        QVERIFY(w.centralWidget()->geometry().bottom() <= w.statusBar()->geometry().top());
+    }
+
     void typingCountsBytesLeft() {
         PresetEditorPrompts prompts;
         TQ_FMAIN w(prompts);
@@ -74,10 +134,10 @@ private slots:
         auto* question = child<QPlainTextEdit>(w, "E_Question");
         question->setFocus();
         type(question, QStringLiteral("Capitale ?"));
-        QCOMPARE(text(w, "L_Reste_Q"), QStringLiteral("245 octets restants"));
+        QCOMPARE(text(w, "L_Reste_Q"), QStringLiteral("245 caractères restants"));
         auto* p1 = child<QLineEdit>(w, "E_Prop1");
         type(p1, QStringLiteral("Paris €"));
-        QCOMPARE(text(w, "L_Reste1"), QStringLiteral("101 octets restants"));
+        QCOMPARE(text(w, "L_Reste1"), QStringLiteral("101 caractères restants"));
         QCOMPARE(w.questionnaire().questions[0].proposals[0].text, std::string("Paris \x80"));
         QVERIFY(w.isModified());
         // The previews follow.
@@ -111,10 +171,10 @@ private slots:
         // A paste that would not fit is refused whole, never cut.
         p1->selectAll();
         QTest::keyClicks(p1, QString(108, QLatin1Char('x')));
-        QCOMPARE(text(w, "L_Reste1"), QStringLiteral("0 octets restants"));
+        QCOMPARE(text(w, "L_Reste1"), QStringLiteral("0 caractères restants"));
         type(p1, QStringLiteral("y"));
         QCOMPARE(p1->text(), QString(108, QLatin1Char('x')));
-        QVERIFY(text(w, "L_Refus").contains(QStringLiteral("108 octets")));
+        QVERIFY(text(w, "L_Refus").contains(QStringLiteral("108 caractères")));
 
         // A line break in the question's text.
         auto* question = child<QPlainTextEdit>(w, "E_Question");
@@ -241,11 +301,104 @@ private slots:
         prompts.answers.push_back(true);
         QVERIFY(w.saveCommand());
         QCOMPARE(readText(folder.path() / "GEO.BAR"), std::string("1&-0.5~-0.25#-0.5\r\n"));
+        // The fields keep the comma the teacher typed, in every field.
+        QCOMPARE(bad->text(), QStringLiteral("-0,25"));
+        QCOMPARE(child<QLineEdit>(w, "E_Aide")->text(), QStringLiteral("-0,5"));
+        // A point typed again: the point, read the same.
+        bad->selectAll();
+        type(bad, QStringLiteral("-0.75"));
+        prompts.answers.push_back(true);
+        QVERIFY(w.saveCommand());
+        QCOMPARE(readText(folder.path() / "GEO.BAR"), std::string("1&-0.5~-0.75#-0.5\r\n"));
+        QCOMPARE(child<QLineEdit>(w, "E_Aide")->text(), QStringLiteral("-0.5"));
         // Not a number: no save.
         bad->selectAll();
         type(bad, QStringLiteral("moins un"));
         QVERIFY(!w.saveCommand());
         QVERIFY(prompts.said.back().contains(QStringLiteral("coefficient")));
+    }
+
+    // Handed-in sheets hold answers by question and proposal number: no
+    // command that renumbers them while they exist; a new name instead.
+    void structuralEditsWaitForANewNameWhileSheetsExist() {
+        TempFolder folder;
+        samples::writeSampleClass(folder.path());
+        const std::string path = folder.prefix() + "GEO.QCM";
+        const std::string before = readText(path);
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        QVERIFY(w.openFile(path));
+        const auto questions = w.questionnaire().questions.size();
+        const auto firstText = w.questionnaire().questions[0].proposals[0].text;
+        const auto secondText = w.questionnaire().questions[1].proposals[0].text;
+        // A question in the middle, its second proposal: every command is on.
+        child<QListWidget>(w, "Liste_Q")->setCurrentRow(1);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        child<QLineEdit>(w, "E_Prop2")->setFocus();
+        const char* commands[] = {
+            "B_AJOUTER_Q", "B_SUPPRIMER_Q", "B_MONTER_Q", "B_DESCENDRE_Q", "B_DUPLIQUER_Q",
+            "B_AJOUTER_P", "B_SUPPRIMER_P", "B_MONTER_P", "B_DESCENDRE_P", "B_DUPLIQUER_P"};
+        for (const char* name : commands) {
+            prompts.asked.clear();
+            auto* command = child<QPushButton>(w, QLatin1String(name));
+            QVERIFY2(command->isEnabled(), name);
+            command->click(); // "Non" to the new name
+            QCOMPARE(prompts.asked.size(), std::size_t{1});
+            QVERIFY2(prompts.asked[0].startsWith(QStringLiteral(
+                         "Feuilles déjà remises: 8 fichiers de réponses de GEO.QCM se trouvent")),
+                     qPrintable(prompts.asked[0]));
+            QVERIFY(prompts.asked[0].contains(QStringLiteral("sous un autre nom")));
+            QCOMPARE(w.questionnaire().questions.size(), questions);
+            QCOMPARE(w.questionnaire().questions[0].proposals[0].text, firstText);
+        }
+        QVERIFY(prompts.folders.empty()); // no save dialog either
+        QVERIFY(!w.isModified());
+        // A text stays free to change, without a word.
+        prompts.asked.clear();
+        type(child<QLineEdit>(w, "E_Prop1"), QStringLiteral("!"));
+        QVERIFY(w.isModified());
+        QVERIFY(prompts.asked.empty());
+
+        // "Oui", then a new name: saved there with the text changed, and the
+        // insertion made in the new questionnaire only.
+        const std::string copy = folder.prefix() + "GEO2.QCM";
+        prompts.answers.push_back(true);
+        prompts.files.push_back(copy);
+        child<QPushButton>(w, "B_AJOUTER_Q")->click();
+        QCOMPARE(w.path(), copy);
+        QCOMPARE(w.questionnaire().questions.size(), questions + 1);
+        QCOMPARE(readText(path), before);
+        QCOMPARE(readText(copy).size(), before.size());
+        QCOMPARE(openQuestionnaire(copy).questionnaire->questions[1].proposals[0].text,
+                 secondText + "!");
+        // The new questionnaire has no sheets: the next command asks nothing.
+        prompts.asked.clear();
+        child<QPushButton>(w, "B_MONTER_Q")->click();
+        QVERIFY(prompts.asked.empty());
+    }
+
+    // Before a save that re-marks the class, each sheet's mark before and after.
+    void theSaveListsEachSheetsMarkBeforeAndAfter() {
+        TempFolder folder;
+        samples::writeSampleClass(folder.path());
+        const std::string path = folder.prefix() + "GEO.QCM";
+        PresetEditorPrompts prompts;
+        TQ_FMAIN w(prompts);
+        w.show();
+        QVERIFY(w.openFile(path));
+        auto* good = child<QLineEdit>(w, "E_Bonne");
+        good->selectAll();
+        type(good, QStringLiteral("2"));
+        QVERIFY(!w.saveCommand());
+        QCOMPARE(prompts.asked.size(), std::size_t{1});
+        const QString& box = prompts.asked[0];
+        QVERIFY2(box.contains(QStringLiteral("Note du barème de chaque feuille, avant → après :\n"
+                                             "Alice Durand (ALICE.REP) : 18.00 → 36.00\n")),
+                 qPrintable(box));
+        QVERIFY(box.contains(QStringLiteral("Inès Moreau (INES.REP) : 0.00 → 3.50")));
+        QVERIFY(box.endsWith(QStringLiteral("\n\nEnregistrer ?")));
     }
 
     void openDialogStartsInTaloraOfTheDriveMapAndImportsFromTheWindow() {

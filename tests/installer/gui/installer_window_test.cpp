@@ -5,10 +5,12 @@
 #include "french_qt.h"
 #include "installer_boxes.h"
 #include "installer_window.h"
+#include "program_accessibility.h"
 #include "recording_boxes.h"
 #include "temp_folder.h"
 #include "window_startup.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QRadioButton>
 #include <QTest>
@@ -101,6 +103,9 @@ inline char* toString(const MessageBoxRequest& box) {
 class InstallerWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    // As the installer's start-up does, before its first window.
+    void initTestCase() { exposeProgram(QStringLiteral("TALOSET")); }
+
     void formLayout() {
         Rig rig;
         auto w = rig.window();
@@ -516,6 +521,29 @@ private slots:
         box->show();
         missing << unnamedControls(*box);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    }
+
+    // The tree a screen reader walks: a frame of "TALOSET" whose gauge is a
+    // progress bar that says its value as it moves.
+    void theGaugeIsAProgressBarWithItsValue() {
+        QCOMPARE(QAccessible::queryAccessibleInterface(qApp)->text(QAccessible::Name),
+                 QStringLiteral("TALOSET"));
+        Rig rig;
+        auto w = rig.window();
+        w->show();
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QAccessibleInterface* gauge = QAccessible::queryAccessibleInterface(w->Jauge);
+        QCOMPARE(gauge->role(), QAccessible::ProgressBar);
+        QVERIFY(gauge->valueInterface());
+        for (const int value : {0, 42, 100}) {
+            w->Jauge->setProgress(value);
+            QCOMPARE(gauge->valueInterface()->currentValue().toInt(), value);
+            QCOMPARE(gauge->text(QAccessible::Value), QString::number(value) + QLatin1Char('%'));
+        }
+        QCOMPARE(gauge->valueInterface()->maximumValue().toInt(), 100);
+        const QStringList silent = silentElements(*w);
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <algorithm>
 #include <sstream>
 
 using namespace talora;
@@ -526,4 +527,56 @@ TEST(ClassResults, AFileTooLargeForAnAnswerFileIsLeftOutSaidSo) {
     EXPECT_EQ(results->leftOut[0].answerFile, "HUGE.REP");
     EXPECT_EQ(results->leftOut[0].reason,
               "est trop grand pour un fichier de réponses (ses six lignes dépassent 1542 octets)");
+}
+
+// The two marks bear their own names, the same in the text table and the CSV
+// (in lower case there), in the pupils' table and in the class's figures.
+TEST(Summary, TheTwoMarksAreNamedAlikeInEveryTable) {
+    ClassFixture f;
+    f.putSheet("A.REP", {.pupil = "Ana", .questionnaire = "T.QCM", .answers = {ticks({1}), 0}});
+    struct Case {
+        TableFormat format;
+        std::string pupils, figures;
+    };
+    const Case cases[] = {
+        {TableFormat::Text,
+         "Fichier  Élève  Début                Fin                  Appels à l'aide  Bonnes  "
+         "Mauvaises  Oublis  Note du barème  Note du rapport (sur 20)",
+         "Classe      Note du barème  Note du rapport (sur 20)"},
+        {TableFormat::Csv,
+         "fichier,élève,début,fin,appels à l'aide,bonnes,mauvaises,oublis,note du barème,"
+         "note du rapport (sur 20),remarque",
+         "classe,note du barème,note du rapport (sur 20)"},
+    };
+    for (const auto& c : cases) {
+        const auto out = summary(f.qcm(), c.format);
+        ASSERT_EQ(out.status, 0);
+        const auto rows = lines(out.out);
+        ASSERT_GE(rows.size(), 6u);
+        EXPECT_EQ(rows[0], c.pupils);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), c.figures), rows.end()) << out.out;
+        EXPECT_EQ(out.out.find("proposée"), std::string::npos) << out.out;
+    }
+}
+
+// A pupil who handed in twice, whatever the letter case, accents and blanks
+// of the name: both sheets are flagged; another pupil is not.
+TEST(Summary, EverySheetOfAPupilWhoHandedInTwiceIsFlagged) {
+    ClassFixture f;
+    f.putSheet("A.REP",
+               {.pupil = "Zoé Lambert", .questionnaire = "T.QCM", .answers = {ticks({1})}});
+    f.putSheet("B.REP", {.pupil = "Bob", .questionnaire = "T.QCM", .answers = {ticks({1}), 0}});
+    f.putSheet("C.REP",
+               {.pupil = " ZOE  lambert", .questionnaire = "T.QCM", .answers = {ticks({1}), 0}});
+    const auto csv = lines(summary(f.qcm(), TableFormat::Csv).out);
+    ASSERT_GE(csv.size(), 4u);
+    EXPECT_TRUE(csv[1].ends_with(
+        ",\"2 feuilles pour ce nom; réponses incomplètes à partir de la question 2\""))
+        << csv[1];
+    EXPECT_TRUE(csv[2].ends_with(",10.00,")) << csv[2];
+    EXPECT_TRUE(csv[3].ends_with(",2 feuilles pour ce nom")) << csv[3];
+    const auto text = lines(summary(f.qcm(), TableFormat::Text).out);
+    ASSERT_GE(text.size(), 4u);
+    EXPECT_TRUE(text[0].ends_with("Remarque")) << text[0];
+    EXPECT_TRUE(text[3].ends_with("  2 feuilles pour ce nom")) << text[3];
 }

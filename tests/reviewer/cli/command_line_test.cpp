@@ -63,3 +63,26 @@ TEST(TalovueCommandLine, ArgumentErrorsAreFrench) {
     EXPECT_EQ(valued.mode, Mode::PrintAll);
     EXPECT_EQ(valued.printer, "-p");
 }
+
+// The printing choice of the reports goes with the two printing commands only.
+TEST(TalovueCommandLine, ReportScaleMarkGoesWithThePrintingCommands) {
+    const struct {
+        QStringList arguments;
+        Mode mode;
+        bool scaleMark;
+    } cases[] = {
+        {{"talovue", "--print-all", "G.QCM", "--report-scale-mark"}, Mode::PrintAll, true},
+        {{"talovue", "--report-scale-mark", "--print", "G.QCM", "A.REP"}, Mode::Print, true},
+        {{"talovue", "--print-all", "G.QCM"}, Mode::PrintAll, false},
+        {{"talovue", "--summary", "G.QCM", "--report-scale-mark"}, Mode::Error, true},
+        {{"talovue", "G.QCM", "--report-scale-mark"}, Mode::Error, true},
+    };
+    for (const auto& c : cases) {
+        const auto options = parseTalovueOptions(c.arguments);
+        EXPECT_EQ(options.mode, c.mode) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(options.reportScaleMark, c.scaleMark) << c.arguments.join(' ').toStdString();
+        if (c.mode == Mode::Error) {
+            EXPECT_EQ(options.message, "--report-scale-mark va avec --print ou --print-all.");
+        }
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -389,4 +390,42 @@ TEST(TalovueBinary, ClassToPdfFilesAndToOnePdfFollowTheTrace) {
     const auto at = info.find("Pages:");
     ASSERT_NE(at, std::string::npos) << info;
     EXPECT_EQ(std::stoi(info.substr(at + 6)), pages) << info;
+}
+
+// --report-scale-mark: every report of the class ends with the scale's mark,
+// the one the results dialog shows; without it the reports end at their own
+// mark, drawn call for call the same.
+TEST(PrintAllCommand, TheScaleMarkLineFollowsTheChoice) {
+    const SampleClass sample;
+    std::array<RecordingPrinter, 2> printers;
+    for (int chosen = 0; chosen < 2; ++chosen) {
+        std::ostringstream err;
+        StreamBoxes boxes(err);
+        HostFileSystem files;
+        const ReviewContext context{boxes, files, "talovue"};
+        ASSERT_EQ(runPrintAll(sample.qcm(), context, printers[chosen], err, false, chosen == 1), 0)
+            << err.str();
+    }
+    std::vector<std::string> without, with;
+    for (const auto& call : printers[0].calls) {
+        without.push_back(call);
+    }
+    for (const auto& call : printers[1].calls) {
+        if (call.find("Note du barème : ") == std::string::npos) {
+            with.push_back(call);
+        }
+    }
+    EXPECT_EQ(with, without); // the choice adds its line and nothing else
+    const std::string label = "Note du barème : ";
+    std::vector<std::string> marks;
+    for (const auto& text : printers[1].texts()) {
+        if (text.starts_with(label)) {
+            marks.push_back(text.substr(label.size()));
+        }
+    }
+    // ALICE, BRUNO, CHLOE, DAVID, FELIX, GAELLE, HUGO, INES in the folder's
+    // order (EMMA's sheet is another questionnaire's).
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<std::string>{" 0.00", " 3.00", " 7.50", "12.50", "14.00", "14.50",
+                                               "16.00", "18.00"}));
 }

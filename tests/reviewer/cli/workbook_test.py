@@ -110,7 +110,8 @@ class Workbook(unittest.TestCase):
         self.assertEqual(ws.freeze_panes, "A2")
         self.assertEqual(ws.auto_filter.ref, f"A1:K{len(pupils) + 1}")
         self.assertEqual([c.value for c in ws[1]], ["Fichier", "Élève", "Début", "Fin", "Appels à l'aide",
-                                                     "Bonnes", "Mauvaises", "Oublis", "Note proposée", "Note sur 20",
+                                                     "Bonnes", "Mauvaises", "Oublis", "Note du barème",
+                                                     "Note du rapport (sur 20)",
                                                      "Remarque"])
         self.assertEqual(ws.max_row, len(pupils) + 1)
         for r, row in enumerate(pupils, start=2):
@@ -179,6 +180,11 @@ class Workbook(unittest.TestCase):
             self.assertAlmostEqual(v[3], float(row[2]), places=3)
             self.assertEqual(v[4], row[3])
             for k in range(8):
+                if v[5 + 2 * k] is None:
+                    # A slot the question does not use stays empty.
+                    self.assertEqual((row[4 + 2 * k], float(row[5 + 2 * k])), ("non", 0.0))
+                    self.assertIsNone(v[6 + 2 * k])
+                    continue
                 self.assertEqual(v[5 + 2 * k], row[4 + 2 * k])
                 self.assertAlmostEqual(v[6 + 2 * k], float(row[5 + 2 * k]), places=3)
             # The item figures, percentages to the hundredth as the CSV
@@ -247,6 +253,55 @@ class Workbook(unittest.TestCase):
         wb, _ = self.export(locale=fr)
         # The class of setUp has a question whose key is to check.
         self.assertGreater(self.check_against_commands(wb, fr), 0)
+
+    def test_unused_proposal_slots_stay_empty(self):
+        # Question 1 of a two-question questionnaire uses slots 1 and 2, the
+        # second 1 to 3; slot 4 of question 2 has no text but is ticked by a
+        # pupil: it is shown.
+        ws = self.export_of_two_questions()
+        rows = [[c.value for c in r] for r in ws.iter_rows(min_row=2, max_row=3)]
+        self.assertEqual(rows[0][5:9], ["non", 0, "oui", 1])
+        self.assertEqual(rows[0][9:21], [None] * 12)
+        self.assertEqual(rows[1][5:13], ["oui", 1, "non", 0, "non", 0, "non", 1])
+        self.assertEqual(rows[1][13:21], [None] * 8)
+
+    def export_of_two_questions(self):
+        folder = tempfile.mkdtemp(prefix="talora-xlsx-deux-")
+        self.addCleanup(shutil.rmtree, folder, True)
+
+        def question(text, proposals):
+            # 1380 bytes: the text at 0, then 8 proposals of 110 bytes at 474
+            # (109 for the text, then whether it is correct).
+            r = bytearray(1380)
+            r[0] = len(text)
+            r[1:1 + len(text)] = text.encode("cp1252")
+            for k, (p, correct) in enumerate(proposals):
+                at = 474 + k * 110
+                r[at] = len(p)
+                r[at + 1:at + 1 + len(p)] = p.encode("cp1252")
+                r[at + 109] = 1 if correct else 0
+            return bytes(r)
+
+        data = question("Capitale ?", [("Lyon", False), ("Paris", True)]) + \
+            question("Fleuves ?", [("la Loire", True), ("le Mont Blanc", False), ("le Rhin", False)])
+        with open(os.path.join(folder, "DEUX.QCM"), "wb") as f:
+            f.write(data)
+        with open(os.path.join(folder, "A.REP"), "wb") as f:
+            f.write(sheet("Ana", "DEUX.QCM", [2, 1 | 8]))
+        out = os.path.join(folder, "deux.xlsx")
+        run("--export", os.path.join(folder, "DEUX.QCM"), "--output", out)
+        return openpyxl.load_workbook(out)["Questions"]
+
+    def test_a_pupil_with_two_sheets_is_flagged(self):
+        # The same pupil again, in another letter case and with blanks.
+        self.put("ALICE2.REP", sheet("  ALICE  durand", "GEO.QCM", [2, 11, 1, 21, 2, 21, 2, 11, 1, 2]))
+        wb, _ = self.export()
+        ws = wb["Élèves"]
+        remarks = {r[0].value: r[10].value for r in ws.iter_rows(min_row=2)}
+        self.assertEqual(remarks["ALICE.REP"], "2 feuilles pour ce nom")
+        self.assertEqual(remarks["ALICE2.REP"], "2 feuilles pour ce nom")
+        self.assertIsNone(remarks["BRUNO.REP"])
+        self.check_against_commands(wb, "C.UTF-8")
 
     def test_cells_coloured_by_verdict(self):
         wb, _ = self.export()

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+
 using namespace talora;
 using namespace talora::testing;
 using samples::Question;
@@ -243,4 +246,50 @@ TEST(CorrectionReport, PrintingTwiceGivesTheSameReportAndTally) {
     EXPECT_EQ(first.calls, second.calls);
     EXPECT_EQ(f.state->tally, after);
     EXPECT_EQ(after, (Tally{.good = 3, .forgotten = 2, .bad = 2, .helpCalls = 0}));
+}
+
+// The teacher's printing choice adds the grading scale's mark after the five
+// lines of the totals, when the questionnaire has a scale; without the choice
+// the report is drawn call for call as always.
+TEST(CorrectionReport, TheScaleMarkLineOnlyWhenChosenAndTheQuestionnaireHasAScale) {
+    struct Case {
+        const char* what;
+        bool chosen;
+        std::optional<std::string> scale; // T.BAR's bytes, none without
+        std::optional<std::string> lastLine;
+    };
+    // Two good ticks and a bad one over 2 questions, 2 help calls: the report's mark
+    // is 20 - 10 - 1 = 9; 2&0~-0.5#0 gives 4 - 0.5 = 3.5; with the default for
+    // its bad coefficient, 4 - 1 = 3.
+    const Case cases[] = {
+        {"not chosen", false, "2&0~-0.5#0\r\n", std::nullopt},
+        {"chosen (the scale spelt t.bar)", true, "2&0~-0.5#0\r\n", "Note du barème :  3.50"},
+        {"chosen, the questionnaire has no scale", true, std::nullopt, std::nullopt},
+        {"chosen, bad field takes its default without a box", true, "2&0~-0,5#0\r\n",
+         "Note du barème :  3.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportFixture f(simple(2), std::string{ticks({1}), ticks({1, 2})}, "2");
+        const TempFolder folder;
+        f.state->questionnaire.path = folder.prefix() + "T.QCM";
+        if (c.scale) {
+            std::ofstream(folder.path() / "t.bar", std::ios::binary) << *c.scale;
+        }
+        f.state->reportScaleMark = c.chosen;
+        RecordingPrinter printer;
+        ASSERT_TRUE(f.print(printer));
+        const auto texts = printer.texts();
+        ASSERT_GE(texts.size(), 6u);
+        EXPECT_EQ(printer.calls.back(), "end");
+        if (c.lastLine) {
+            EXPECT_EQ(texts[texts.size() - 2], "Note proposée :  9.00");
+            EXPECT_EQ(texts.back(), *c.lastLine);
+            EXPECT_TRUE(printer.calls[printer.calls.size() - 2].starts_with("text 70 "))
+                << "step L";
+        } else {
+            EXPECT_EQ(texts.back(), "Note proposée :  9.00");
+        }
+        EXPECT_TRUE(f.boxes.boxes.empty());
+    }
 }

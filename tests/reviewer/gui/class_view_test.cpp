@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(b.objectName(), QStringLiteral("SBClasse"));
         QCOMPARE(b.parentWidget(), w.main.Panel3);
         QCOMPARE(b.geometry(), QRect(301, 2, 20, 20));
-        QCOMPARE(b.toolTip(), QStringLiteral("Résultats de la classe"));
+        QCOMPARE(b.toolTip(), QStringLiteral("Résultats de la classe (Ctrl+Maj+C)"));
         QVERIFY(!b.icon().isNull());
         // The view panel's own controls where they always were, none under it.
         QCOMPARE(w.main.SBNext->geometry(), QRect(269, 2, 20, 20));
@@ -573,6 +573,38 @@ private slots:
             QCOMPARE(d.Grille->item(3, 7)->toolTip(),
                      QStringLiteral("réponses incomplètes à partir de la question 2"));
             QVERIFY(!d.Grille->item(0, 7)->toolTip().contains(QStringLiteral("incomplètes")));
+        }),
+                 1);
+    }
+
+    // The columns bear the names of every other view; a pupil who handed in
+    // twice is flagged on both rows and in the list to check by hand.
+    void marksNamedAsEverywhereAndDuplicatesFlagged() {
+        ClassWindows w;
+        w.put("F.REP",
+              samples::answerFile(sheet(" ANA ", {ticks({2}), ticks({1, 2}), ticks({1})})));
+        w.view(w.qcm);
+        QCOMPARE(w.openClass([](TE_Classe& d) {
+            QStringList titles;
+            for (int c = 0; c < d.Grille->columnCount(); ++c) {
+                titles << d.Grille->horizontalHeaderItem(c)->text();
+            }
+            QCOMPARE(titles,
+                     (QStringList{"Fichier", "Élève", "Appels à l'aide", "Bonnes", "Mauvaises",
+                                  "Oublis", "Note du barème", "Note du rapport (sur 20)"}));
+            QCOMPARE(d.Chiffres->horizontalHeaderItem(0)->text(), QStringLiteral("Note du barème"));
+            QCOMPARE(d.Chiffres->horizontalHeaderItem(1)->text(),
+                     QStringLiteral("Note du rapport (sur 20)"));
+            QVERIFY(d.L_Incompletes->isVisible());
+            QCOMPARE(d.L_Incompletes->text(),
+                     QStringLiteral("À vérifier à la main :\nA.REP : 2 feuilles pour ce nom\n"
+                                    "F.REP : 2 feuilles pour ce nom"));
+            QCOMPARE(d.Grille->item(3, 0)->text(), QStringLiteral("F.REP"));
+            QCOMPARE(d.Grille->item(0, 1)->toolTip(), QStringLiteral("2 feuilles pour ce nom"));
+            QVERIFY2(d.L_Classe->text().endsWith(
+                         QStringLiteral(", 2 feuilles d'élèves qui ont remis plusieurs fois")),
+                     qPrintable(d.L_Classe->text()));
+            QVERIFY(!d.Grille->item(1, 1)->toolTip().contains(QStringLiteral("feuilles")));
         }),
                  1);
     }

@@ -185,7 +185,11 @@ private slots:
         for (const auto& [name, hint] : hints) {
             auto* widget = w.main.findChild<QWidget*>(QLatin1String(name));
             QVERIFY2(widget, name);
-            QCOMPARE(widget->toolTip(), QString::fromUtf8(hint));
+            // The hint, then the keys of a command that has some.
+            QVERIFY2(widget->toolTip() == QString::fromUtf8(hint) ||
+                         widget->toolTip().startsWith(QString::fromUtf8(hint) +
+                                                      QStringLiteral(" (Ctrl+")),
+                     qPrintable(widget->toolTip()));
         }
         QCOMPARE(w.main.Button1->text(), QStringLiteral("&Résultats"));
         QCOMPARE(w.main.Button2->text(), QStringLiteral("&Fermer"));

@@ -10,6 +10,7 @@
 #include "printing_commands.h"
 #include "save_dialog.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -32,6 +33,7 @@ struct PrintingWindows : Windows {
     std::string qcm;
     std::vector<std::pair<std::string, bool>> setUps; // --printer text shown, PDF first
     std::deque<std::optional<std::string>> choices;
+    std::optional<bool> scaleMarkChoice; // the report tab's box as the teacher leaves it
     std::vector<std::string> offers;
     bool takePdf = false;
     bool printerExists = true;
@@ -48,7 +50,8 @@ struct PrintingWindows : Windows {
                                           .answers = {ticks({1}), ticks({1, 2})}}));
         wirePrinting(main, spec);
         PrintDialogs& d = main.printing.session->dialogs;
-        d.setUp = [this](QWidget*, const std::string& current, bool pdf) {
+        d.setUp = [this](QWidget*, const std::string& current, bool pdf, bool& scaleMark) {
+            scaleMark = scaleMarkChoice.value_or(scaleMark);
             setUps.emplace_back(current, pdf);
             auto answer = choices.empty() ? std::nullopt : choices.front();
             if (!choices.empty()) {
@@ -147,12 +150,54 @@ private slots:
         QCOMPARE(w.main.printing.session->spec(), "trace:" + chosen);
     }
 
+    // The report's choice of the set-up dialog holds for the session: every
+    // later report adds the scale's mark, and the preview's caption says
+    // which mark the report prints.
+    void theScaleMarkChoiceHoldsForTheSession() {
+        PrintingWindows w("default");
+        w.put("T.BAR", "1&0~-1#-0.5\r\n");
+        const std::string chosen = w.folder.prefix() + "avec-bareme.txt";
+        QString caption;
+        w.main.printing.session->dialogs.preview = [&](QWidget*, QPrinter& printer,
+                                                       const std::function<void(QPrinter&)>&) {
+            caption = printer.docName();
+        };
+        w.view(w.qcm);
+        w.main.SBApercu->click();
+        QCOMPARE(caption, QStringLiteral("Aperçu de la correction : la « Note proposée » du "
+                                         "rapport est la Note du rapport (sur 20)"));
+        w.choices.push_back("trace:" + chosen);
+        w.scaleMarkChoice = true;
+        w.main.SB_IMPRIMANTE->click();
+        QVERIFY(w.state.reportScaleMark);
+        w.main.SBPrint->click();
+        const std::string trace = w.trace("avec-bareme.txt");
+        // Ana: 2 good, 1 forgotten: 15 on 20, 2 on the scale, the line after
+        // the report's own mark.
+        QVERIFY2(trace.find("title Ana\n") == 0, trace.c_str());
+        QVERIFY2(trace.find("text 70 1260 Note proposée : 15.00\n"
+                            "text 70 1310 Note du barème :  2.00\nend\n") != std::string::npos,
+                 trace.c_str());
+        w.main.SBApercu->click();
+        QVERIFY(caption.endsWith(QStringLiteral(", suivie de la Note du barème")));
+        // Left as it was by a set-up the teacher cancels.
+        w.scaleMarkChoice.reset();
+        w.main.SB_IMPRIMANTE->click();
+        QVERIFY(w.state.reportScaleMark);
+    }
+
     void aChosenPdfFileIsNeverReplacedByTheNextReport() {
         PrintingWindows w("default");
         const std::string pdf = w.folder.prefix() + "rapport.pdf";
         w.put("rapport-2.pdf", "ancien"); // a file of the teacher's
         w.choices.push_back("pdffile:" + pdf);
+        QVERIFY(w.main.SB_IMPRIMANTE->toolTip().endsWith(
+            QStringLiteral("les corrections vont à l'imprimante par défaut")));
         w.main.SB_IMPRIMANTE->click();
+        QVERIFY2(w.main.SB_IMPRIMANTE->toolTip().endsWith(
+                     QStringLiteral("les corrections vont au fichier PDF « ") +
+                     QString::fromStdString(pdf) + QStringLiteral(" »")),
+                 qPrintable(w.main.SB_IMPRIMANTE->toolTip()));
         w.view(w.qcm);
         w.main.SBPrint->click();
         w.main.SBNext->click();
@@ -300,6 +345,8 @@ private slots:
         const TempFolder out;
         const QString target = QString::fromStdString(out.prefix() + "corrigés.pdf");
         bool sawPdf = false;
+        bool sawMark = false;
+        bool sawMarkAgain = false;
         QTimer poll;
         int step = 0;
         connect(&poll, &QTimer::timeout, this, [&] {
@@ -307,23 +354,40 @@ private slots:
             if (dialog == nullptr) {
                 return;
             }
+            // The report's choice, in its own tab: ticked, then untouched by
+            // the cancelled dialog.
+            auto* mark = dialog->findChild<QCheckBox*>(QStringLiteral("NoteDuBareme"));
             if (step++ == 0) {
                 sawPdf = dialog->printer()->outputFormat() == QPrinter::PdfFormat;
                 if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
                     file->setText(target);
                 }
+                sawMark = mark != nullptr && !mark->isChecked() &&
+                          mark->text() == QStringLiteral("Ajouter au rapport la &note du barème");
+                if (mark != nullptr) {
+                    mark->setChecked(true);
+                }
                 dialog->accept();
             } else {
+                if (mark != nullptr) {
+                    sawMarkAgain = mark->isChecked();
+                    mark->setChecked(false);
+                }
                 dialog->reject();
             }
         });
         poll.start(50);
         const auto dialogs = qtPrintDialogs();
-        const auto chosen = dialogs.setUp(nullptr, "default", true);
+        bool scaleMark = false;
+        const auto chosen = dialogs.setUp(nullptr, "default", true, scaleMark);
         QVERIFY(sawPdf);
         QVERIFY(chosen);
         QCOMPARE(QString::fromStdString(*chosen), QStringLiteral("pdffile:") + target);
-        QVERIFY(!dialogs.setUp(nullptr, *chosen, false));
+        QVERIFY(sawMark);
+        QVERIFY(scaleMark);
+        QVERIFY(!dialogs.setUp(nullptr, *chosen, false, scaleMark));
+        QVERIFY(sawMarkAgain);
+        QVERIFY(scaleMark); // a cancelled dialog changes nothing
         poll.stop();
         // The choice, taken by the factory, writes that file.
         std::string error;

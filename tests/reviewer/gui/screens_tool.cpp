@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
     };
     auto dialogs = talora::qtPrintDialogs();
     modalShot(QStringLiteral("11-print-setup"));
-    dialogs.setUp(&main, "default", false);
+    bool scaleMark = false;
+    dialogs.setUp(&main, "default", false, scaleMark);
     modalShot(QStringLiteral("12-print-setup-pdf"));
-    dialogs.setUp(&main, "default", true);
+    dialogs.setUp(&main, "default", true, scaleMark);
     modalShot(QStringLiteral("13-preview"));
     main.SBApercu->click();
     modalShot(QStringLiteral("14-no-printer"));

@@ -2,15 +2,19 @@
 
 #include "accessible_names.h"
 #include "answer_file.h"
+#include "program_accessibility.h"
 #include "sample_class.h"
 #include "temp_folder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -95,6 +99,9 @@ class TakerWindowTest : public QObject {
     }
 
 private slots:
+    // As TALOXE's main does, before its first window.
+    void initTestCase() { exposeProgram(QStringLiteral("TALOXE")); }
+
     void init() {
         qcm_ = folder_.write("TALORA/GÉO.QCM", samples::questionnaireFile(questions()));
         boxes_.shown.clear();
@@ -312,6 +319,136 @@ private slots:
         QVERIFY2(boxes_.shown[0].text.contains(QStringLiteral("a été modifié en dehors de TALOXE")),
                  qPrintable(boxes_.shown[0].text));
         QVERIFY(boxes_.shown[0].text.contains(QString::fromStdString(journal)));
+    }
+
+    // A pupil who already handed in is warned before a second pass: "Non"
+    // (Enter) keeps the welcome page; "Oui" (the teacher agrees) starts it.
+    void aSecondPassUnderTheSameNameIsWarnedFirst() {
+        struct Case {
+            std::string file, pupil, questionnaire;
+            bool warned;
+        };
+        const Case cases[] = {
+            {"ZOE.REP", "  zoé   LAMBERT", "GÉO.QCM", true},  // folded as the class tools fold
+            {"AUTRE.REP", "Zoé Lambert", "HIST.QCM", false},  // another questionnaire's
+            {"ZOEBIS.REP", "Zoé Lamberte", "géo.qcm", false}, // another pupil
+        };
+        for (const auto& c : cases) {
+            cleanup();
+            init();
+            QVERIFY(window_->openQuestionnaire(qcm_));
+            folder_.write("TALORA/" + c.file,
+                          samples::answerFile({.pupil = c.pupil,
+                                               .questionnaire = c.questionnaire,
+                                               .end = "05/01/2027 08:45:12",
+                                               .answers = std::string("\x02\x00\x01", 3)}));
+            child<QLineEdit>("E_NOM")->setText(QStringLiteral("Zoé Lambert"));
+            QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton); // "Non"
+            if (!c.warned) {
+                QVERIFY2(boxes_.shown.empty(), c.file.c_str());
+                QCOMPARE(page(), 1);
+                continue;
+            }
+            QCOMPARE(boxes_.shown.size(), std::size_t{1});
+            QVERIFY(boxes_.shown[0].question);
+            QCOMPARE(boxes_.shown[0].byDefault, Default::Non);
+            QVERIFY2(boxes_.shown[0].text.startsWith(QStringLiteral(
+                         "Tu as déjà remis ce test le 05/01/2027 à 08:45 (fichier ZOE.REP).")),
+                     qPrintable(boxes_.shown[0].text));
+            QVERIFY(boxes_.shown[0].text.contains(QStringLiteral("accord de ton professeur")));
+            QCOMPARE(page(), 0);
+            QCOMPARE(focused(), child<QLineEdit>("E_NOM"));
+            boxes_.answerNext(true);
+            QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+            QCOMPARE(page(), 1);
+        }
+        boxes_.answerNext(true);
+        window_->close();
+    }
+
+    // After a crash the pass is offered with "Oui" as the default: Enter on
+    // the box, then Enter again, and the pupil is back in the pass.
+    void theResumePromptKeepsThePassOnEnter() {
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Lou"));
+        QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+        QTest::keyClick(focused(), Qt::Key_2);
+        window_.reset(); // the window gone without a word, as in a crash
+
+        QtTakerBoxes real;
+        window_ = std::make_unique<TX_FMAIN>(WindowSetup{
+            clock_, output_, folder_.prefix() + "state", real, QStringLiteral(TALOXE_PICTURE)});
+        window_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Lou"));
+        QString asked;
+        QTimer::singleShot(100, [&asked] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(child<QLineEdit>("E_NOM"), Qt::Key_Return);
+        QVERIFY2(asked.contains(QStringLiteral("n'a pas été remis")), qPrintable(asked));
+        QCOMPARE(page(), 1);
+        QCOMPARE(window_->session()->pass().answers[0], 2); // the pass, not a new one
+        window_.reset();
+    }
+
+    // On the hand-in page Enter closes TALOXE as Space on "Fermer" does.
+    void enterClosesTheHandInPage() {
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Max"));
+        QTest::keyClick(child<QLineEdit>("E_NOM"), Qt::Key_Return);
+        QTest::keyClick(focused(), Qt::Key_1);
+        boxes_.answerNext(true);
+        QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
+        QCOMPARE(page(), 2);
+        QCOMPARE(focused(), child<QPushButton>("B_FERMER"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QVERIFY(!window_->isVisible());
+    }
+
+    // The tree a screen reader walks, page by page: the question, the
+    // proposals, the help calls and the boxes say what they show.
+    void everyPageSaysWhatItShows() {
+        QCOMPARE(QAccessible::queryAccessibleInterface(qApp)->text(QAccessible::Name),
+                 QStringLiteral("TALOXE"));
+        QVERIFY(window_->openQuestionnaire(qcm_));
+        QStringList silent = talora::testing::silentElements(*window_);
+        child<QLineEdit>("E_NOM")->setText(QStringLiteral("Ana"));
+        QTest::keyClick(child<QLineEdit>("E_NOM"), Qt::Key_Return);
+        QTest::keyClick(focused(), Qt::Key_2);
+        QTest::mouseClick(child<QPushButton>("B_AIDE"), Qt::LeftButton);
+        silent << talora::testing::silentElements(*window_);
+        QAccessibleInterface* question =
+            QAccessible::queryAccessibleInterface(child<QLabel>("L_Question"));
+        QCOMPARE(question->text(QAccessible::Name),
+                 QStringLiteral("Quelle est la capitale de la France ?"));
+        QVERIFY(QAccessible::queryAccessibleInterface(child<QLabel>("L_Aide"))
+                    ->text(QAccessible::Name)
+                    .contains(QStringLiteral("Appels à l'aide : 1")));
+        QTest::keyClick(focused(), Qt::Key_Right);
+        silent << talora::testing::silentElements(*window_);
+        // A box as TALOXE shows it.
+        QtTakerBoxes real;
+        QStringList box;
+        QTimer::singleShot(100, [&box] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                box = talora::testing::silentElements(*modal);
+                modal->close();
+            }
+        });
+        real.tell(window_.get(), Tone::Warning, QStringLiteral("Le disque est plein."));
+        silent << box;
+        boxes_.answerNext(true);
+        QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
+        QCOMPARE(page(), 2);
+        silent << talora::testing::silentElements(*window_);
+        silent.removeDuplicates();
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
     }
 
     void aJournalThatCannotBeWrittenIsSaidOnceAndThePassGoesOn() {
