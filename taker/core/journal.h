@@ -17,6 +17,10 @@
 //   help N                 N help calls so far
 //   end JJ/MM/AAAA HH:MM:SS
 //   written HEX            the answer file's name (UTF-8, in hex): handed in
+//   order Q1 Q2 ...        the questions (numbers in the file) in the order
+//                          shown, when the pupil has an order of their own
+//   proposals Q K1 K2 ...  question Q's proposals (slots 1 to 8) in the order
+//                          shown, likewise
 // A last line without its LF (cut by a crash) is not read.
 
 #include <cstdint>
@@ -40,6 +44,10 @@ struct JournaledPass {
     int helpCalls = 0;
     std::optional<std::string> endText;
     std::optional<std::string> writtenFile; // set once handed in
+    // The pupil's own order: the questions (from 0) as shown, and for each
+    // question (in the file's order) its slots as shown; empty: the file's.
+    std::vector<std::size_t> questionOrder;
+    std::vector<std::vector<int>> proposalOrders;
 };
 
 // The journal's text of a pass's header.

@@ -164,6 +164,36 @@ void TestSession::toggle(std::size_t question, int proposal) {
     record("set " + std::to_string(question + 1) + " " + std::to_string(pass_.answers[question]));
 }
 
+void TestSession::setTicks(std::size_t question, std::uint8_t ticks) {
+    if (stage_ != Stage::Running || question >= questionCount() ||
+        pass_.answers[question] == ticks) {
+        return;
+    }
+    pass_.answers[question] = ticks;
+    record("set " + std::to_string(question + 1) + " " + std::to_string(ticks));
+}
+
+void TestSession::keepOrder(const PupilOrder& order) {
+    if (stage_ != Stage::Running || order.questions.size() != questionCount() ||
+        order.proposals.size() != questionCount()) {
+        return;
+    }
+    std::string line = "order";
+    for (const std::size_t q : order.questions) {
+        line += " " + std::to_string(q + 1);
+    }
+    record(line);
+    for (std::size_t q = 0; q < questionCount(); ++q) {
+        std::string slots = "proposals " + std::to_string(q + 1);
+        for (const int k : order.proposals[q]) {
+            slots += " " + std::to_string(k);
+        }
+        record(slots);
+    }
+    pass_.questionOrder = order.questions;
+    pass_.proposalOrders = order.proposals;
+}
+
 void TestSession::goTo(std::size_t question) {
     if (stage_ != Stage::Running || question >= questionCount() || question == pass_.current) {
         return;

@@ -6,6 +6,7 @@
 #include "answer_output.h"
 #include "clock.h"
 #include "journal.h"
+#include "pupil_order.h"
 #include "questionnaire_records.h"
 
 #include <cstdint>
@@ -63,7 +64,11 @@ public:
 
     [[nodiscard]] bool isTicked(std::size_t question, int proposal) const;
     void toggle(std::size_t question, int proposal); // proposal 1 to 8
-    void goTo(std::size_t question);                 // from 0
+    // Question (from 0) now holds these ticks (bit k - 1 for proposal k).
+    void setTicks(std::size_t question, std::uint8_t ticks);
+    // Keeps the pupil's own order in the journal (a new pass, before any action).
+    void keepOrder(const PupilOrder& order);
+    void goTo(std::size_t question); // from 0
     void callForHelp();
     // Questions (from 0) with no tick at all.
     [[nodiscard]] std::vector<std::size_t> questionsWithoutTick() const;
