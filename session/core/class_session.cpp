@@ -294,6 +294,12 @@ PassState ClassSession::state(std::size_t pass) const {
     state.helpCalls = p.pass().helpCalls;
     state.handedIn = p.stage() == taker::TestSession::Stage::HandedIn;
     state.file = p.pass().writtenFile.value_or(std::string());
+    const auto& order = pupils_.at(pass).order.questions;
+    for (std::size_t shown = 0; shown < order.size(); ++shown) {
+        if (p.pass().answers[order[shown]] == 0) {
+            state.withoutTick.push_back(shown + 1);
+        }
+    }
     return state;
 }
 

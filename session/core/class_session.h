@@ -60,7 +60,8 @@ struct PassState {
     std::size_t answered = 0;
     int helpCalls = 0;
     bool handedIn = false;
-    std::string file; // the answer file's name once handed in, UTF-8
+    std::string file;                     // the answer file's name once handed in, UTF-8
+    std::vector<std::size_t> withoutTick; // questions as shown (from 1) with no tick
 };
 
 // What the teacher sees of one pupil.

@@ -3,6 +3,8 @@
 #include "drive_map.h"
 #include "french_qt.h"
 #include "journal.h"
+#include "session_console.h"
+#include "session_run.h"
 #include "taker_boxes.h"
 #include "taker_command_line.h"
 #include "taker_window.h"
@@ -58,6 +60,35 @@ std::optional<std::string> chooseQuestionnaire(QWidget* parent) {
     return dialog.selectedFiles().front().toStdString();
 }
 
+// A class session: the teacher's window, or its lines on standard output.
+int serve(const TakerOptions& options, int argc, char** argv) {
+    const session::ServeOptions serveOptions{options.questionnaire.value_or(std::string()),
+                                             options.port, options.listen, options.shuffle};
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TALOXE"));
+    session::quitOnSignals();
+    auto started = session::startSession(serveOptions);
+    if (auto* failure = std::get_if<session::ServeFailure>(&started)) {
+        std::fprintf(stderr, "TALOXE: %s\n", failure->message.c_str());
+        return failure->status;
+    }
+    auto& running = *std::get<std::unique_ptr<session::RunningSession>>(started);
+    session::ConsoleObserver console(stdout);
+    console.line("adresse : " + running.address.toStdString());
+    console.line("code : " + running.session->joinCode());
+    for (const QString& other : std::as_const(running.otherAddresses)) {
+        console.line("adresse aussi : " + other.toStdString());
+    }
+    for (const auto& pupil : running.session->pupils()) {
+        console.pupilChanged(session::SessionEvent::Offered, pupil);
+    }
+    running.session->setObserver(&console);
+    QCoreApplication::exec();
+    running.session->setObserver(nullptr);
+    console.line(session::endLine(*running.session));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +117,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", recovered.path.c_str());
         return 0;
     }
+    case TakerOptions::Mode::Serve:
+        return serve(options, argc, argv);
     case TakerOptions::Mode::Window:
         break;
     }

@@ -1,0 +1,53 @@
+#include "network_rules.h"
+
+#include <QNetworkInterface>
+
+namespace talora::session {
+
+bool isLocalNetwork(const QHostAddress& address) {
+    bool ok = false;
+    const QHostAddress v4(address.toIPv4Address(&ok));
+    if (ok) {
+        static const std::pair<QHostAddress, int> ranges[] = {
+            {QHostAddress(QStringLiteral("127.0.0.0")), 8},
+            {QHostAddress(QStringLiteral("10.0.0.0")), 8},
+            {QHostAddress(QStringLiteral("172.16.0.0")), 12},
+            {QHostAddress(QStringLiteral("192.168.0.0")), 16},
+            {QHostAddress(QStringLiteral("169.254.0.0")), 16},
+        };
+        for (const auto& [net, bits] : ranges) {
+            if (v4.isInSubnet(net, bits)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (address.protocol() != QAbstractSocket::IPv6Protocol) {
+        return false;
+    }
+    QHostAddress plain(address);
+    plain.setScopeId(QString());
+    return plain.isLoopback() || plain.isInSubnet(QHostAddress(QStringLiteral("fc00::")), 7) ||
+           plain.isInSubnet(QHostAddress(QStringLiteral("fe80::")), 10);
+}
+
+QList<QHostAddress> defaultListenAddresses() {
+    QList<QHostAddress> addresses;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && isLocalNetwork(a) &&
+            !addresses.contains(a)) {
+            addresses.append(a);
+        }
+    }
+    addresses.append(QHostAddress(QHostAddress::LocalHost));
+    return addresses;
+}
+
+QString hostWithPort(const QHostAddress& address, quint16 port) {
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QStringLiteral("[") + address.toString() + QStringLiteral("]")
+                             : address.toString();
+    return host + QStringLiteral(":") + QString::number(port);
+}
+
+} // namespace talora::session
