@@ -5,6 +5,7 @@
 #include "journal.h"
 #include "session_console.h"
 #include "session_run.h"
+#include "session_window.h"
 #include "taker_boxes.h"
 #include "taker_command_line.h"
 #include "taker_window.h"
@@ -60,11 +61,16 @@ std::optional<std::string> chooseQuestionnaire(QWidget* parent) {
     return dialog.selectedFiles().front().toStdString();
 }
 
-// A class session: the teacher's window, or its lines on standard output.
+// A class session: its lines on standard output, or the teacher's window.
 int serve(const TakerOptions& options, int argc, char** argv) {
     const session::ServeOptions serveOptions{options.questionnaire.value_or(std::string()),
                                              options.port, options.listen, options.shuffle};
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (options.noWindow) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("TALOXE"));
     session::quitOnSignals();
     auto started = session::startSession(serveOptions);
@@ -74,6 +80,15 @@ int serve(const TakerOptions& options, int argc, char** argv) {
     }
     auto& running = *std::get<std::unique_ptr<session::RunningSession>>(started);
     session::ConsoleObserver console(stdout);
+    if (!options.noWindow) {
+        const auto translator = speakFrench(*static_cast<QApplication*>(app.get()));
+        QtTakerBoxes boxes;
+        session::SessionWindow window(*running.session, running.address, running.otherAddresses,
+                                      boxes);
+        window.show();
+        QCoreApplication::exec();
+        return 0;
+    }
     console.line("adresse : " + running.address.toStdString());
     console.line("code : " + running.session->joinCode());
     for (const QString& other : std::as_const(running.otherAddresses)) {
