@@ -145,7 +145,9 @@ int main(int argc, char** argv) {
     SystemClock clock;
     HostAnswerOutput output;
     QtTakerBoxes boxes;
-    TX_FMAIN window(WindowSetup{clock, output, journalFolder(), boxes, picturePath()});
+    HostRandom random;
+    TX_FMAIN window(WindowSetup{clock, output, journalFolder(), boxes, picturePath(),
+                                options.shuffle ? &random : nullptr});
     std::optional<std::string> file = options.questionnaire;
     for (;;) {
         if (!file) {
