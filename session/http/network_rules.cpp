@@ -50,4 +50,22 @@ QString hostWithPort(const QHostAddress& address, quint16 port) {
     return host + QStringLiteral(":") + QString::number(port);
 }
 
+QStringList hostNames(const QList<QHostAddress>& addresses, quint16 port) {
+    QStringList hosts;
+    for (const QHostAddress& address : addresses) {
+        QStringList names{hostWithPort(address, port)};
+        if (address.isLoopback()) {
+            names.append(QStringLiteral("localhost:") + QString::number(port));
+        }
+        for (const QString& name : std::as_const(names)) {
+            hosts.append(name);
+            if (port == 80) {
+                hosts.append(name.chopped(3));
+            }
+        }
+    }
+    hosts.removeDuplicates();
+    return hosts;
+}
+
 } // namespace talora::session

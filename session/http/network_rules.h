@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace talora::session {
 
@@ -18,5 +19,10 @@ QList<QHostAddress> defaultListenAddresses();
 
 // "HOST:PORT" as a browser writes it in the Host header ("[::1]:8080").
 QString hostWithPort(const QHostAddress& address, quint16 port);
+
+// Every Host header value that names the session on these addresses: with
+// the port, "localhost" for loopback, and without the port when it is 80
+// (a browser leaves HTTP's own port out of Host and Origin).
+QStringList hostNames(const QList<QHostAddress>& addresses, quint16 port);
 
 } // namespace talora::session

@@ -120,13 +120,7 @@ std::variant<quint16, QString> SessionServer::start(const QList<QHostAddress>& a
         addresses_.append(address);
     }
     port_ = port;
-    for (const QHostAddress& address : std::as_const(addresses_)) {
-        hosts.append(hostWithPort(address, port_));
-        if (address.isLoopback()) {
-            hosts.append(QStringLiteral("localhost:") + QString::number(port_));
-        }
-    }
-    hosts.removeDuplicates();
+    hosts = hostNames(addresses_, port_);
     http_ = std::make_unique<SessionHttp>(session_, hosts);
     connectionsCheck_.start();
     return port_;

@@ -18,8 +18,8 @@
 namespace talora::session {
 
 struct ConnectionLimits {
-    int maxConnections = 512;
-    int maxPerAddress = 64;
+    int maxConnections = 2000;      // a few per pupil for a class of several hundred
+    int maxPerAddress = 32;         // a browser opens six at most
     qint64 maxRequestBytes = 16384; // headers and body of one request
     int idleMilliseconds = 30000;
 };

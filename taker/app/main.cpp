@@ -3,6 +3,7 @@
 #include "drive_map.h"
 #include "french_qt.h"
 #include "journal.h"
+#include "screen_guard.h"
 #include "session_console.h"
 #include "session_run.h"
 #include "session_window.h"
@@ -69,6 +70,8 @@ int serve(const TakerOptions& options, int argc, char** argv) {
     if (options.noWindow) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
+        talora::ScreenGuard guard("taloxe", "Sans écran, la séance s'écrit sur la sortie "
+                                            "standard : taloxe --serve FICHIER.QCM --no-window.");
         app = std::make_unique<QApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("TALOXE"));

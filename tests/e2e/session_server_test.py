@@ -167,6 +167,16 @@ class ServeSession(unittest.TestCase):
                 self.assertIn(said, result.stderr)
                 self.assertEqual(result.stdout, "")
 
+    def test_a_window_without_a_screen_says_how_to_go_without(self):
+        env = dict(os.environ, XDG_STATE_HOME=self.state, DISPLAY=":97", QT_QPA_PLATFORM="xcb")
+        env.pop("WAYLAND_DISPLAY", None)
+        result = subprocess.run([ARGS.taloxe, "--serve", self.qcm, "--port", "0", "--listen",
+                                 "127.0.0.1"], env=env, capture_output=True, text=True,
+                                timeout=60, stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("--no-window", result.stderr)
+        self.assertNotIn("qt.qpa", result.stderr)
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

@@ -423,4 +423,10 @@ TEST(SessionHttp, OnlyTheLocalNetworkIsServed) {
         EXPECT_EQ(isLocalNetwork(QHostAddress(QString::fromLatin1(address))), local) << address;
     }
     EXPECT_EQ(hostWithPort(QHostAddress(QStringLiteral("::1")), 80), QStringLiteral("[::1]:80"));
+    const QList<QHostAddress> addresses{QHostAddress(QStringLiteral("10.0.0.2")),
+                                        QHostAddress(QStringLiteral("127.0.0.1"))};
+    EXPECT_EQ(hostNames(addresses, 8080),
+              (QStringList{"10.0.0.2:8080", "127.0.0.1:8080", "localhost:8080"}));
+    EXPECT_EQ(hostNames(addresses, 80), (QStringList{"10.0.0.2:80", "10.0.0.2", "127.0.0.1:80",
+                                                     "127.0.0.1", "localhost:80", "localhost"}));
 }
