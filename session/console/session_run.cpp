@@ -89,6 +89,7 @@ startSession(const ServeOptions& options) {
     auto running = std::make_unique<RunningSession>();
     SessionRules rules;
     rules.shuffle = options.shuffle;
+    rules.groupJournalSyncs = true; // the server acknowledges once the journals are on the disk
     const std::string code = newJoinCode(running->random);
     running->session = std::make_unique<ClassSession>(
         std::get<taker::TestFile>(std::move(opened)),

@@ -5,6 +5,7 @@
 #include "taker_texts.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace talora::session {
 
@@ -25,6 +26,8 @@ inline constexpr std::string_view HandedIn = "Ton test est déjà remis : il ne 
 } // namespace text
 
 namespace {
+
+constexpr std::size_t ManyJournals = 4;
 
 Refusal refusal(Refusal::Kind kind, std::string_view message) {
     return Refusal{kind, std::string(message)};
@@ -94,8 +97,65 @@ ClassSession::ClassSession(taker::TestFile test, SessionPorts ports, SessionRule
 ClassSession::~ClassSession() = default;
 
 std::unique_ptr<taker::TestSession> ClassSession::newPass() const {
-    return std::make_unique<taker::TestSession>(
+    auto pass = std::make_unique<taker::TestSession>(
         test_, taker::TakerPorts{ports_.clock, ports_.output, ports_.journalFolder});
+    if (rules_.groupJournalSyncs) {
+        pass->deferSyncs();
+    }
+    return pass;
+}
+
+bool ClassSession::journalPending(std::size_t pass) const {
+    return pupils_.at(pass).pass->journalPending();
+}
+
+std::vector<std::size_t> ClassSession::syncJournals() {
+    std::vector<std::size_t> pending;
+    for (std::size_t id = 0; id < pupils_.size(); ++id) {
+        if (pupils_[id].pass->journalPending()) {
+            pending.push_back(id);
+        }
+    }
+    std::vector<std::size_t> failed;
+    // Many journals at once: one sync of their file system costs about what
+    // one file's does, where a sync per file would add up.
+    if (pending.size() >= ManyJournals) {
+        if (pupils_[pending.front()].pass->syncJournalFileSystem()) {
+            for (const std::size_t id : pending) {
+                pupils_[id].pass->journalSynced();
+            }
+            return failed;
+        }
+        // The file system cannot say its files are on the disk: none of
+        // these actions is acknowledged (the next ones try again).
+        for (const std::size_t id : pending) {
+            pupils_[id].pass->journalSynced();
+        }
+        return pending;
+    }
+    // A few: their syncs wait on the disk together, not one after another.
+    std::vector<char> kept(pending.size(), 1);
+    const std::size_t workers = std::min<std::size_t>(pending.size(), 16);
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            for (std::size_t i = w; i < pending.size(); i += workers) {
+                kept[i] = pupils_[pending[i]].pass->syncJournal() ? 1 : 0;
+            }
+        });
+    }
+    for (std::size_t i = 0; i < pending.size(); i += std::max<std::size_t>(workers, 1)) {
+        kept[i] = pupils_[pending[i]].pass->syncJournal() ? 1 : 0;
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (kept[i] == 0) {
+            failed.push_back(pending[i]);
+        }
+    }
+    return failed;
 }
 
 void ClassSession::tell(SessionEvent event, std::size_t id) {
@@ -154,7 +214,7 @@ std::variant<Joined, Refusal> ClassSession::join(std::string_view code, std::str
     if (rules_.shuffle) {
         pupil.pass->keepOrder(pupil.order);
     }
-    if (!pupil.pass->journalWorks()) {
+    if (!pupil.pass->syncJournal()) {
         return refusal(Refusal::Kind::NotKept, taker::text::JournalBroken);
     }
     pupils_.push_back(std::move(pupil));

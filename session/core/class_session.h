@@ -93,6 +93,9 @@ struct SessionRules {
     std::size_t joinsPerWindow = 20; // per address
     std::chrono::seconds joinWindow{60};
     std::chrono::seconds silenceBeforeLost{45};
+    // Answers and help calls are put on the disk together by syncJournals(),
+    // which the caller runs before it acknowledges them.
+    bool groupJournalSyncs = false;
 };
 
 // Six digits, new every time.
@@ -139,6 +142,12 @@ public:
     // The answer file's name; a second hand-in writes nothing and gives the same.
     std::variant<std::string, Refusal> handIn(std::size_t pass);
     [[nodiscard]] PassState state(std::size_t pass) const;
+
+    // Whether the pass has journal lines not yet on the disk.
+    [[nodiscard]] bool journalPending(std::size_t pass) const;
+    // Puts every pass's pending lines on the disk, side by side; the passes
+    // whose journal could not be kept (their last actions must be refused).
+    std::vector<std::size_t> syncJournals();
 
     [[nodiscard]] std::vector<PupilStatus> pupils() const;
     [[nodiscard]] std::size_t passesInProgress() const;

@@ -2,6 +2,7 @@
 
 #include "network_rules.h"
 #include "numbers.h"
+#include "taker_texts.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -206,6 +207,10 @@ QJsonObject stateObject(const PassState& state) {
 
 } // namespace
 
+HttpReply journalNotKept() {
+    return error(503, std::string(taker::text::JournalBroken));
+}
+
 SessionHttp::SessionHttp(ClassSession& session, QStringList hosts, HttpLimits limits)
     : session_(session), hosts_(std::move(hosts)), limits_(limits) {}
 
@@ -366,14 +371,22 @@ HttpReply SessionHttp::api(const HttpCall& call, ClassSession::Time now) {
         if (const auto refusal = session_.answer(*pass, *answer, ticked)) {
             return refused(*refusal);
         }
-        return noContent();
+        HttpReply reply = noContent();
+        if (session_.journalPending(*pass)) {
+            reply.awaitsJournalOf = *pass;
+        }
+        return reply;
     }
     if (path == "/api/help") {
         const auto help = session_.help(*pass);
         if (const auto* refusal = std::get_if<Refusal>(&help)) {
             return refused(*refusal);
         }
-        return json(200, QJsonObject{{QStringLiteral("help"), std::get<int>(help)}});
+        HttpReply reply = json(200, QJsonObject{{QStringLiteral("help"), std::get<int>(help)}});
+        if (session_.journalPending(*pass)) {
+            reply.awaitsJournalOf = *pass;
+        }
+        return reply;
     }
     const auto handIn = session_.handIn(*pass);
     if (const auto* refusal = std::get_if<Refusal>(&handIn)) {

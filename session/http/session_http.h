@@ -13,6 +13,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include <optional>
+
 namespace talora::session {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -29,7 +31,12 @@ struct HttpReply {
     int status = 200;
     HttpHeaders headers;
     QByteArray body;
+    // The pass whose journal must be on the disk before this reply is sent.
+    std::optional<std::size_t> awaitsJournalOf;
 };
+
+// The reply to an action whose journal could not be put on the disk.
+HttpReply journalNotKept();
 
 struct HttpLimits {
     qsizetype maxBody = 4096;

@@ -133,8 +133,40 @@ bool SessionServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     call.headers = request.headers();
     call.body = request.body();
     call.remote = request.remoteAddress();
-    const HttpReply reply = http_->handle(call, std::chrono::steady_clock::now());
+    HttpReply reply = http_->handle(call, std::chrono::steady_clock::now());
     QHttpServerResponder responder = makeResponder(request, socket);
+    if (reply.awaitsJournalOf || parkedSockets_.contains(socket)) {
+        // Acknowledged once the journal is on the disk, with the others of
+        // this turn of the event loop: one wait on the disk for all of them.
+        parkedSockets_.insert(socket);
+        parked_.push_back(Parked{socket, std::move(responder), std::move(reply)});
+        if (!flushQueued_) {
+            flushQueued_ = true;
+            QTimer::singleShot(0, this, &SessionServer::flush);
+        }
+        return true;
+    }
+    send(responder, reply);
+    return true;
+}
+
+void SessionServer::flush() {
+    flushQueued_ = false;
+    const std::vector<std::size_t> failed = session_.syncJournals();
+    for (Parked& p : parked_) {
+        if (p.socket.isNull()) {
+            continue; // the pupil's device went away; its pass is kept all the same
+        }
+        const bool lost =
+            p.reply.awaitsJournalOf &&
+            std::find(failed.begin(), failed.end(), *p.reply.awaitsJournalOf) != failed.end();
+        send(p.responder, lost ? journalNotKept() : p.reply);
+    }
+    parked_.clear();
+    parkedSockets_.clear();
+}
+
+void SessionServer::send(QHttpServerResponder& responder, const HttpReply& reply) {
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     for (const auto& [name, value] : reply.headers) {
         responder.writeHeader(name, value);
@@ -145,7 +177,6 @@ bool SessionServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
         responder.writeBody(reply.body);
     }
-    return true;
 }
 
 void SessionServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {

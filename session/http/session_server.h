@@ -8,9 +8,14 @@
 
 #include <QAbstractHttpServer>
 #include <QHash>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <deque>
 
 #include <memory>
 #include <optional>
@@ -73,8 +78,23 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    // A reply that waits for its pass's journal, or for an earlier reply on
+    // the same connection that does.
+    struct Parked {
+        QPointer<QTcpSocket> socket;
+        QHttpServerResponder responder;
+        HttpReply reply;
+    };
+    static void send(QHttpServerResponder& responder, const HttpReply& reply);
+    // Puts every pending journal on the disk at once, then sends the replies
+    // that waited for it, in their order.
+    void flush();
+
     ClassSession& session_;
     ConnectionLimits limits_;
+    std::deque<Parked> parked_;
+    QSet<QTcpSocket*> parkedSockets_;
+    bool flushQueued_ = false;
     std::unique_ptr<SessionHttp> http_;
     QList<QHostAddress> addresses_;
     quint16 port_ = 0;

@@ -90,6 +90,7 @@ int serve(const TakerOptions& options, int argc, char** argv) {
                                       boxes);
         window.show();
         QCoreApplication::exec();
+        running.session->syncJournals(); // every pass on the disk before the end
         return 0;
     }
     console.line("adresse : " + running.address.toStdString());
@@ -102,6 +103,7 @@ int serve(const TakerOptions& options, int argc, char** argv) {
     }
     running.session->setObserver(&console);
     QCoreApplication::exec();
+    running.session->syncJournals(); // every pass on the disk before the end
     running.session->setObserver(nullptr);
     console.line(session::endLine(*running.session));
     return 0;

@@ -308,12 +308,22 @@ std::unique_ptr<JournalFile> JournalFile::reopen(const std::string& path) {
 }
 
 bool JournalFile::append(std::string_view line) {
+    return write(line) && sync();
+}
+
+bool JournalFile::write(std::string_view line) {
     std::string whole(line);
     whole += '\n';
     return fd_ >= 0 &&
-           hostio::writeAll(fd_, reinterpret_cast<const std::uint8_t*>(whole.data()),
-                            whole.size()) &&
-           ::fdatasync(fd_) == 0;
+           hostio::writeAll(fd_, reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size());
+}
+
+bool JournalFile::sync() {
+    return fd_ >= 0 && ::fdatasync(fd_) == 0;
+}
+
+bool JournalFile::syncFileSystem() {
+    return fd_ >= 0 && ::syncfs(fd_) == 0;
 }
 
 std::vector<JournaledPass> readJournals(const std::string& folder) {

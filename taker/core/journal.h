@@ -76,6 +76,13 @@ public:
 
     // Appends one line (LF added) and waits until it is on the disk.
     bool append(std::string_view line);
+    // The same in two steps, for a caller that puts many journals on the
+    // disk at once: the line written, then every line so far on the disk.
+    bool write(std::string_view line);
+    bool sync();
+    // Every file of the journal's file system on the disk: one wait for the
+    // lines of many journals (and whatever else the system had to write).
+    bool syncFileSystem();
     [[nodiscard]] const std::string& path() const { return path_; }
 
 private:

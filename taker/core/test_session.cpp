@@ -144,9 +144,34 @@ void TestSession::resume(const JournaledPass& pass) {
 }
 
 void TestSession::record(const std::string& line) {
-    if (!journal_ || !journal_->append(line)) {
+    if (!journal_) {
+        journalWorks_ = false;
+    } else if (deferSyncs_) {
+        unsynced_ = true;
+        if (!journal_->write(line)) {
+            journalWorks_ = false;
+        }
+    } else if (!journal_->append(line)) {
         journalWorks_ = false;
     }
+}
+
+bool TestSession::syncJournalFileSystem() {
+    unsynced_ = false;
+    if (!journal_ || !journal_->syncFileSystem()) {
+        journalWorks_ = false;
+    }
+    return journalWorks_;
+}
+
+bool TestSession::syncJournal() {
+    if (unsynced_) {
+        unsynced_ = false;
+        if (!journal_ || !journal_->sync()) {
+            journalWorks_ = false;
+        }
+    }
+    return journalWorks_;
 }
 
 bool TestSession::isTicked(std::size_t question, int proposal) const {
@@ -237,6 +262,7 @@ TestSession::HandIn TestSession::handIn() {
     }
     pass_.endText = sheetTimeText(ports_.clock.now());
     record("end " + *pass_.endText);
+    syncJournal(); // the end on the disk before the answer file
     const auto bytes = answerFileBytes(sheet());
     if (!bytes) {
         // The name was checked when the pass began; nothing else can hold a line break.
@@ -248,6 +274,7 @@ TestSession::HandIn TestSession::handIn() {
     }
     pass_.writtenFile = std::get<std::string>(written);
     record("written " + toHex(*pass_.writtenFile));
+    syncJournal();
     stage_ = Stage::HandedIn;
     return {true, *pass_.writtenFile, {}};
 }

@@ -54,6 +54,20 @@ public:
     // False once a journal line could not be written (the pass goes on).
     [[nodiscard]] bool journalWorks() const { return journalWorks_; }
 
+    // From now on the journal's lines are written at once but put on the
+    // disk by syncJournal(), which a caller that puts many passes on the disk
+    // together calls before it takes the actions as done. The hand-in still
+    // puts its lines on the disk itself.
+    void deferSyncs() { deferSyncs_ = true; }
+    [[nodiscard]] bool journalPending() const { return unsynced_; }
+    // Puts the lines written so far on the disk; false when the journal
+    // cannot be kept. Safe to call for different passes at once.
+    bool syncJournal();
+    // The same by putting the journal's whole file system on the disk, which
+    // puts the other passes' journals there too: journalSynced() says so to them.
+    bool syncJournalFileSystem();
+    void journalSynced() { unsynced_ = false; }
+
     // The latest pass of this pupil (name compared with a-z folded) on this
     // questionnaire (same file, same content) that was not handed in.
     [[nodiscard]] std::optional<JournaledPass> unfinishedPass(std::string_view ansiName) const;
@@ -94,6 +108,8 @@ private:
     JournaledPass pass_;
     std::unique_ptr<JournalFile> journal_;
     bool journalWorks_ = true;
+    bool deferSyncs_ = false;
+    bool unsynced_ = false;
 };
 
 // Makes the answer file of a journaled pass again (a teacher's recovery: a

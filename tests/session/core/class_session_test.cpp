@@ -426,3 +426,37 @@ TEST(ClassSession, SilentPupilsAreSaidLostAndBackWhenTheyCallAgain) {
     EXPECT_EQ(tail, (std::vector<std::pair<SessionEvent, std::string>>{
                         {SessionEvent::Lost, "Alice"}, {SessionEvent::Back, "Alice"}}));
 }
+
+TEST(ClassSession, GroupedSyncsPutEveryPendingJournalOnTheDiskTogether) {
+    SessionFixture f;
+    SessionRules rules;
+    rules.groupJournalSyncs = true;
+    auto s = f.open(rules);
+    std::vector<std::size_t> passes;
+    for (const char* name : {"Alice", "Bob", "Chloé", "David", "Emma"}) {
+        passes.push_back(passOf(*s, joined(s->join("123456", name, "10.0.0.5", T0))));
+    }
+    // Joining is on the disk at once; answers wait for the group.
+    for (const std::size_t p : passes) {
+        EXPECT_FALSE(s->journalPending(p));
+    }
+    for (std::size_t few : {std::size_t{2}, passes.size()}) { // fewer than many, then many
+        for (std::size_t i = 0; i < few; ++i) {
+            EXPECT_FALSE(s->answer(passes[i], 1, {static_cast<int>(1 + few % 4)}));
+            EXPECT_TRUE(s->journalPending(passes[i]));
+        }
+        EXPECT_TRUE(s->syncJournals().empty());
+        for (const std::size_t p : passes) {
+            EXPECT_FALSE(s->journalPending(p));
+        }
+    }
+    EXPECT_TRUE(s->syncJournals().empty()); // nothing pending: nothing to do
+    // A hand-in puts its own lines on the disk.
+    EXPECT_EQ(std::get<std::string>(s->handIn(passes[0])), "ALICE.REP");
+    EXPECT_FALSE(s->journalPending(passes[0]));
+    // What was written reads back after a restart.
+    s.reset();
+    auto again = f.open();
+    const std::size_t bob = passOf(*again, joined(again->join("123456", "Bob", "10.0.0.6", T0)));
+    EXPECT_EQ(std::get<QuestionView>(again->question(bob, 1)).ticked, (std::vector<int>{2}));
+}
