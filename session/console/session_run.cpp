@@ -95,7 +95,10 @@ startSession(const ServeOptions& options) {
         std::get<taker::TestFile>(std::move(opened)),
         SessionPorts{running->clock, running->output, journals, running->random}, rules, code);
     running->server = std::make_unique<SessionServer>(*running->session);
-    const auto started = running->server->start(addresses, static_cast<quint16>(options.port));
+    // The machine's own addresses: one that cannot be listened on (a card
+    // going down) is left out; the address named with --listen is not.
+    const auto started = running->server->start(addresses, static_cast<quint16>(options.port),
+                                                !options.listen.has_value());
     if (const auto* reason = std::get_if<QString>(&started)) {
         return ServeFailure{1, reason->toStdString()};
     }

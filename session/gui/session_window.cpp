@@ -120,8 +120,7 @@ void SessionWindow::showPupil(const PupilStatus& pupil) {
     list_->item(row, Name)->setText(q(pupil.name));
     list_->item(row, Answers)->setText(QStringLiteral("%1 / %2").arg(s.answered).arg(s.questions));
     list_->item(row, Help)->setText(QString::number(s.helpCalls));
-    list_->item(row, HandedIn)
-        ->setText(s.handedIn ? QStringLiteral("remis : ") + q(s.file) : QStringLiteral("non"));
+    list_->item(row, HandedIn)->setText(s.handedIn ? q(s.file) : QStringLiteral("non"));
     list_->item(row, Connection)
         ->setText(s.handedIn        ? QStringLiteral("—")
                   : pupil.connected ? QStringLiteral("connecté")

@@ -103,21 +103,32 @@ SessionServer::SessionServer(ClassSession& session, ConnectionLimits limits, QOb
 SessionServer::~SessionServer() = default;
 
 std::variant<quint16, QString> SessionServer::start(const QList<QHostAddress>& addresses,
-                                                    quint16 port) {
+                                                    quint16 port, bool skipUnavailable) {
     QStringList hosts;
+    QString firstFailure;
     for (const QHostAddress& address : addresses) {
         auto* server = new GuardedTcpServer(limits_, perAddress_, total_, this);
         if (!server->listen(address, port)) {
-            const QString reason = server->errorString();
+            const QString reason =
+                QStringLiteral("La séance ne peut pas écouter sur %1 (port %2) : %3.")
+                    .arg(address.toString())
+                    .arg(port)
+                    .arg(server->errorString());
             delete server;
-            return QStringLiteral("La séance ne peut pas écouter sur %1 (port %2) : %3.")
-                .arg(address.toString())
-                .arg(port)
-                .arg(reason);
+            if (!skipUnavailable) {
+                return reason;
+            }
+            if (firstFailure.isEmpty()) {
+                firstFailure = reason;
+            }
+            continue;
         }
         port = server->serverPort(); // a free port chosen once, then the same everywhere
         bind(server);
         addresses_.append(address);
+    }
+    if (addresses_.isEmpty()) {
+        return firstFailure;
     }
     port_ = port;
     hosts = hostNames(addresses_, port_);

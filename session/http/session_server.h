@@ -68,8 +68,10 @@ public:
     ~SessionServer() override;
 
     // Listens on every address at port (0: a free one, then the same for
-    // all); the port, or the French reason.
-    std::variant<quint16, QString> start(const QList<QHostAddress>& addresses, quint16 port);
+    // all); the port, or the French reason. With skipUnavailable, an address
+    // that cannot be listened on is left out, as long as one can.
+    std::variant<quint16, QString> start(const QList<QHostAddress>& addresses, quint16 port,
+                                         bool skipUnavailable = false);
     [[nodiscard]] const QList<QHostAddress>& addresses() const { return addresses_; }
     [[nodiscard]] quint16 port() const { return port_; }
 

@@ -108,9 +108,13 @@ private slots:
         session->seen(*session->passOf(tom.token), T0 + std::chrono::minutes(6));
         QCOMPARE(row(list, 1).last(), QStringLiteral("connecté"));
         session->handIn(p);
-        QCOMPARE(row(list, 0)[3], QStringLiteral("remis : LEABMB.REP"));
+        QCOMPARE(row(list, 0)[3], QStringLiteral("LEABMB.REP"));
         QCOMPARE(window.findChild<QLabel*>("L_Bilan")->text(),
                  QStringLiteral("Élèves : 2, tests remis : 1."));
+        const QByteArray screens = qgetenv("TALOXE_SCREENS");
+        if (!screens.isEmpty()) {
+            window.grab().save(QString::fromUtf8(screens) + QStringLiteral("/taloxe-seance.png"));
+        }
 
         // Ending asks first while a pass is open; Non keeps the session going.
         QSignalSpy ended(&window, &SessionWindow::ended);
