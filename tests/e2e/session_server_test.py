@@ -5,6 +5,7 @@ and the answer files it writes, byte for byte."""
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import socket
@@ -144,6 +145,41 @@ class ServeSession(unittest.TestCase):
         # Still serving, and nothing was joined.
         self.assertEqual(server.request("GET", "/")[0], 200)
         self.assertEqual(server.request("GET", "/api/state", token="0" * 32)[0], 401)
+
+    def test_replies_keep_their_order_and_a_device_gone_loses_nothing(self):
+        server = self.serve()
+        token = server.join("Chloé")["token"]
+        host = f"127.0.0.1:{server.port}"
+
+        def request(method, path, body=b""):
+            head = (f"{method} {path} HTTP/1.1\r\nHost: {host}\r\nAuthorization: Bearer {token}"
+                    f"\r\n")
+            if body:
+                head += f"Content-Type: application/json\r\nContent-Length: {len(body)}\r\n"
+            return head.encode() + b"\r\n" + body
+
+        # Three requests sent at once: the answers wait for the journal, the
+        # state between them must not overtake them.
+        with socket.create_connection(("127.0.0.1", server.port), timeout=10) as s:
+            s.sendall(request("PUT", "/api/answer/1", b'{"ticked":[1]}') +
+                      request("GET", "/api/state") +
+                      request("PUT", "/api/answer/2", b'{"ticked":[2]}') +
+                      request("GET", "/api/state"))
+            data = b""
+            while data.count(b"HTTP/1.1 ") < 4 or not data.endswith(b"}"):
+                chunk = s.recv(65536)
+                self.assertTrue(chunk, data)
+                data += chunk
+        statuses = re.findall(rb"HTTP/1\.1 (\d{3})", data)
+        self.assertEqual(statuses, [b"204", b"200", b"204", b"200"])
+        self.assertIn(b'"answered":1', data.split(b"HTTP/1.1 ")[2])
+        self.assertIn(b'"answered":2', data.split(b"HTTP/1.1 ")[4])
+        # A device that goes away before its answer is acknowledged.
+        with socket.create_connection(("127.0.0.1", server.port), timeout=10) as s:
+            s.sendall(request("PUT", "/api/answer/3", b'{"ticked":[1]}'))
+        status, state, _ = server.request("GET", "/api/state", token=token)
+        self.assertEqual(status, 200)
+        self.assertEqual(state["withoutTick"], [])
 
     def test_what_cannot_be_served_is_said(self):
         env = dict(os.environ, XDG_STATE_HOME=self.state)
