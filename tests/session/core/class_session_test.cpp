@@ -45,6 +45,22 @@ struct Recorder final : SessionObserver {
     }
 };
 
+// The host's files, or a full disk when told to.
+class SwitchOutput final : public taker::AnswerOutput {
+public:
+    bool diskFull = false;
+    std::variant<std::string, taker::WriteFailure>
+    writeNew(const std::string& folder, std::string_view base, std::string_view bytes) override {
+        if (diskFull) {
+            return taker::WriteFailure{ENOSPC};
+        }
+        return host_.writeNew(folder, base, bytes);
+    }
+
+private:
+    taker::HostAnswerOutput host_;
+};
+
 const ClassSession::Time T0{};
 
 struct SessionFixture {
@@ -53,7 +69,7 @@ struct SessionFixture {
     std::string qcm;
     std::string journals = folder.prefix() + "state";
     taker::FixedClock clock{SheetTime{2027, 1, 5, 9, 0, 7}};
-    taker::HostAnswerOutput output;
+    SwitchOutput output;
     CountingRandom random;
 
     explicit SessionFixture(std::vector<samples::Question> questions = threeQuestions()) {
@@ -459,4 +475,24 @@ TEST(ClassSession, GroupedSyncsPutEveryPendingJournalOnTheDiskTogether) {
     auto again = f.open();
     const std::size_t bob = passOf(*again, joined(again->join("123456", "Bob", "10.0.0.6", T0)));
     EXPECT_EQ(std::get<QuestionView>(again->question(bob, 1)).ticked, (std::vector<int>{2}));
+}
+
+TEST(ClassSession, AHandInOnAFullDiskKeepsThePassOpen) {
+    SessionFixture f;
+    auto s = f.open();
+    const std::size_t p = passOf(*s, joined(s->join("123456", "Alice", "10.0.0.5", T0)));
+    EXPECT_FALSE(s->answer(p, 1, {2}));
+    f.output.diskFull = true;
+    const auto refused = std::get<Refusal>(s->handIn(p));
+    EXPECT_EQ(refused.kind, Kind::NotWritten);
+    EXPECT_NE(refused.message.find("Le disque est plein"), std::string::npos) << refused.message;
+    EXPECT_NE(refused.message.find("Tes réponses sont gardées"), std::string::npos);
+    EXPECT_FALSE(s->state(p).handedIn);
+    EXPECT_EQ(s->passesInProgress(), 1u);
+    // The pass goes on, and hands in once the disk has room.
+    EXPECT_FALSE(s->answer(p, 2, {1}));
+    f.output.diskFull = false;
+    EXPECT_EQ(std::get<std::string>(s->handIn(p)), "ALICE.REP");
+    const std::string rep = readText(f.classFolder + "/ALICE.REP");
+    EXPECT_EQ(rep.substr(rep.size() - 5), std::string("\x02\x01\x00\r\n", 5));
 }
