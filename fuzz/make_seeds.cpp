@@ -240,5 +240,16 @@ int main(int argc, char** argv) {
                                 repeated("<b>", 30000) + "x</text></questiontext></question>"));
     speed.add(prefixed({1}, repeated("\n", 200000)));
     speed.add(prefixed({0}, repeated("Q ? {~a ~=b ~%50%c}\n\n", 6000)));
+
+    // The session's requests: method, path, header lines, an empty line, the body.
+    Corpus requests{top / "session_requests"};
+    requests.add("GET\n/\n\n");
+    requests.add("GET\n/api/question/2\n\n");
+    requests.add("PUT\n/api/answer/1\nContent-Type: application/json\n\n{\"ticked\":[2,1]}");
+    requests.add("POST\n/api/join\nContent-Type: application/json\nOrigin: "
+                 "http://10.0.0.2:80\n\n{\"code\":\"123456\",\"name\":\"Zo\xc3\xa9\"}");
+    requests.add("POST\n/api/help\nCookie: talora_token=00\nX-Talora-CSRF: 00\n\n");
+    requests.add("GET\n/api/state\nHost: evil.example\n\n");
+    requests.add("POST\n/api/hand-in\n\n");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "byte_arguments.h"
 #include "french_parser.h"
+#include "numbers.h"
 
 #include <QCommandLineParser>
 
@@ -16,7 +17,9 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
         "Sans questionnaire, TALOXE propose de le choisir dans \\TALORA du lecteur C "
         "(TALORA_DRIVES).\n"
         "Chaque action est gardée dans un journal ($XDG_STATE_HOME/talora/taloxe) : un test "
-        "interrompu reprend quand le même élève rouvre le même questionnaire."));
+        "interrompu reprend quand le même élève rouvre le même questionnaire.\n"
+        "Avec --serve, la séance de la classe est servie aux navigateurs des élèves sur le "
+        "réseau de l'établissement : la fenêtre du professeur donne l'adresse et le code."));
     const QCommandLineOption help(QStringList{"h", "help"}, QStringLiteral("Affiche cette aide."));
     const QCommandLineOption version(QStringList{"v", "version"},
                                      QStringLiteral("Affiche la version."));
@@ -30,7 +33,29 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
     const QCommandLineOption again(
         "again", QStringLiteral("Avec --recover : refait aussi la feuille d'un test déjà remis ; "
                                 "les outils de la classe verront alors deux feuilles de l'élève."));
-    parser.addOptions({help, version, recover, again});
+    const QCommandLineOption serve(
+        "serve",
+        QStringLiteral("Sert le QUESTIONNAIRE aux navigateurs des élèves (téléphones, tablettes, "
+                       "ordinateurs) sur le réseau de l'établissement ; les fichiers de réponses "
+                       "sont écrits dans son dossier."),
+        QStringLiteral("QUESTIONNAIRE"));
+    const QCommandLineOption port(
+        "port",
+        QStringLiteral("Le PORT de la séance (8080 sans cette option ; 0 : un port libre)."),
+        QStringLiteral("PORT"));
+    const QCommandLineOption listen(
+        "listen",
+        QStringLiteral("N'écoute que sur cette ADRESSE de la machine (sans cette option : ses "
+                       "adresses sur le réseau local et 127.0.0.1)."),
+        QStringLiteral("ADRESSE"));
+    const QCommandLineOption shuffle(
+        "shuffle", QStringLiteral("Chaque élève voit les questions et les propositions dans un "
+                                  "ordre à lui ; le fichier de réponses garde celui du "
+                                  "questionnaire."));
+    const QCommandLineOption noWindow(
+        "no-window", QStringLiteral("Sans fenêtre : la séance s'écrit sur la sortie standard, une "
+                                    "ligne par événement, et finit sur SIGINT ou SIGTERM."));
+    parser.addOptions({help, version, recover, again, serve, port, listen, shuffle, noWindow});
     parser.addPositionalArgument(QStringLiteral("questionnaire"),
                                  QStringLiteral("Le questionnaire à passer (fichier .QCM)."),
                                  QStringLiteral("[FICHIER.QCM]"));
@@ -68,6 +93,38 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
             options.folder = argumentBytes(files.front());
         }
         return options;
+    }
+    options.shuffle = parser.isSet(shuffle);
+    if (parser.isSet(serve)) {
+        options.mode = TakerOptions::Mode::Serve;
+        options.questionnaire = parser.value(serve).toStdString();
+        options.noWindow = parser.isSet(noWindow);
+        if (parser.isSet(listen)) {
+            options.listen = parser.value(listen).toStdString();
+        }
+        if (parser.isSet(port)) {
+            const std::string text = parser.value(port).toStdString();
+            const auto number = parseInteger<int>(text);
+            if (!number || number.value < 0 || number.value > 65535 || text.front() == '+' ||
+                text.front() == '-') {
+                options.mode = TakerOptions::Mode::Error;
+                options.message = "le port « " + text + " » n'est pas un nombre de 0 à 65535.";
+                return options;
+            }
+            options.port = number.value;
+        }
+        if (!files.isEmpty()) {
+            options.mode = TakerOptions::Mode::Error;
+            options.message = "--serve prend un seul questionnaire.";
+        }
+        return options;
+    }
+    for (const auto* only : {&port, &listen, &noWindow}) {
+        if (parser.isSet(*only)) {
+            options.mode = TakerOptions::Mode::Error;
+            options.message = "--" + only->names().front().toStdString() + " va avec --serve.";
+            return options;
+        }
     }
     if (files.size() > 1) {
         options.mode = TakerOptions::Mode::Error;

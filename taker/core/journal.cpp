@@ -163,6 +163,44 @@ bool applyAction(JournaledPass& pass, std::string_view line, std::size_t lineNum
             return false;
         }
         pass.endText = std::string(rest);
+    } else if (word == "order") {
+        std::vector<std::size_t> order;
+        std::vector<bool> seen(pass.questionCount, false);
+        for (std::string_view left = rest; !left.empty();) {
+            const auto [n, more] = splitWord(left);
+            const auto question = numberOf<std::size_t>(n);
+            if (!question || *question < 1 || *question > pass.questionCount ||
+                seen[*question - 1]) {
+                return false;
+            }
+            seen[*question - 1] = true;
+            order.push_back(*question - 1);
+            left = more;
+        }
+        if (order.size() != pass.questionCount) {
+            return false;
+        }
+        pass.questionOrder = std::move(order);
+    } else if (word == "proposals") {
+        const auto [q, slotsText] = splitWord(rest);
+        const auto question = numberOf<std::size_t>(q);
+        if (!question || *question < 1 || *question > pass.questionCount) {
+            return false;
+        }
+        std::vector<int> slots;
+        unsigned used = 0;
+        for (std::string_view left = slotsText; !left.empty();) {
+            const auto [n, more] = splitWord(left);
+            const auto slot = numberOf<int>(n);
+            if (!slot || *slot < 1 || *slot > 8 || (used >> (*slot - 1) & 1) != 0) {
+                return false;
+            }
+            used |= 1u << (*slot - 1);
+            slots.push_back(*slot);
+            left = more;
+        }
+        pass.proposalOrders.resize(pass.questionCount);
+        pass.proposalOrders[*question - 1] = std::move(slots);
     } else if (word == "written") {
         auto name = fromHex(rest);
         if (!name) {
@@ -469,6 +507,10 @@ std::unique_ptr<JournalFile> JournalFile::reopen(const std::string& path) {
 }
 
 bool JournalFile::append(std::string_view line) {
+    return write(line) && sync();
+}
+
+bool JournalFile::write(std::string_view line) {
     std::string whole(line);
     std::string digest;
     if (key_) {
@@ -478,12 +520,19 @@ bool JournalFile::append(std::string_view line) {
     whole += '\n';
     const bool written =
         fd_ >= 0 &&
-        hostio::writeAll(fd_, reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size()) &&
-        ::fdatasync(fd_) == 0;
+        hostio::writeAll(fd_, reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size());
     if (written && key_) {
         lastDigest_ = std::move(digest);
     }
     return written;
+}
+
+bool JournalFile::sync() {
+    return fd_ >= 0 && ::fdatasync(fd_) == 0;
+}
+
+bool JournalFile::syncFileSystem() {
+    return fd_ >= 0 && ::syncfs(fd_) == 0;
 }
 
 std::vector<JournaledPass> readJournals(const std::string& folder) {

@@ -17,6 +17,10 @@
 //   help N                 N help calls so far
 //   end JJ/MM/AAAA HH:MM:SS
 //   written HEX            the answer file's name (UTF-8, in hex): handed in
+//   order Q1 Q2 ...        the questions (numbers in the file) in the order
+//                          shown, when the pupil has an order of their own
+//   proposals Q K1 K2 ...  question Q's proposals (slots 1 to 8) in the order
+//                          shown, likewise
 // A last line without its LF (cut by a crash) is not read.
 //
 // Sealed journals (those TALOXE writes) start with "TALOXE-JOURNAL 2" and
@@ -69,6 +73,10 @@ struct JournaledPass {
     // count before it plus one.
     std::vector<std::size_t> nonsenseLines;
     std::size_t helpOutOfStepLine = 0;
+    // The pupil's own order: the questions (from 0) as shown, and for each
+    // question (in the file's order) its slots as shown; empty: the file's.
+    std::vector<std::size_t> questionOrder;
+    std::vector<std::vector<int>> proposalOrders;
 };
 
 // The journal's text of a pass's header.
@@ -118,6 +126,13 @@ public:
     // Appends one line (LF added; sealed when the journal is) and waits until
     // it is on the disk.
     bool append(std::string_view line);
+    // The same in two steps, for a caller that puts many journals on the
+    // disk at once: the line written, then every line so far on the disk.
+    bool write(std::string_view line);
+    bool sync();
+    // Every file of the journal's file system on the disk: one wait for the
+    // lines of many journals (and whatever else the system had to write).
+    bool syncFileSystem();
     [[nodiscard]] const std::string& path() const { return path_; }
 
 private:

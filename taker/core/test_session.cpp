@@ -174,9 +174,34 @@ void TestSession::resume(const JournaledPass& pass) {
 }
 
 void TestSession::record(const std::string& line) {
-    if (!journal_ || !journal_->append(line)) {
+    if (!journal_) {
+        journalWorks_ = false;
+    } else if (deferSyncs_) {
+        unsynced_ = true;
+        if (!journal_->write(line)) {
+            journalWorks_ = false;
+        }
+    } else if (!journal_->append(line)) {
         journalWorks_ = false;
     }
+}
+
+bool TestSession::syncJournalFileSystem() {
+    unsynced_ = false;
+    if (!journal_ || !journal_->syncFileSystem()) {
+        journalWorks_ = false;
+    }
+    return journalWorks_;
+}
+
+bool TestSession::syncJournal() {
+    if (unsynced_) {
+        unsynced_ = false;
+        if (!journal_ || !journal_->sync()) {
+            journalWorks_ = false;
+        }
+    }
+    return journalWorks_;
 }
 
 bool TestSession::isTicked(std::size_t question, int proposal) const {
@@ -192,6 +217,36 @@ void TestSession::toggle(std::size_t question, int proposal) {
     pass_.answers[question] =
         static_cast<std::uint8_t>(pass_.answers[question] ^ (1u << (proposal - 1)));
     record("set " + std::to_string(question + 1) + " " + std::to_string(pass_.answers[question]));
+}
+
+void TestSession::setTicks(std::size_t question, std::uint8_t ticks) {
+    if (stage_ != Stage::Running || question >= questionCount() ||
+        pass_.answers[question] == ticks) {
+        return;
+    }
+    pass_.answers[question] = ticks;
+    record("set " + std::to_string(question + 1) + " " + std::to_string(ticks));
+}
+
+void TestSession::keepOrder(const PupilOrder& order) {
+    if (stage_ != Stage::Running || order.questions.size() != questionCount() ||
+        order.proposals.size() != questionCount()) {
+        return;
+    }
+    std::string line = "order";
+    for (const std::size_t q : order.questions) {
+        line += " " + std::to_string(q + 1);
+    }
+    record(line);
+    for (std::size_t q = 0; q < questionCount(); ++q) {
+        std::string slots = "proposals " + std::to_string(q + 1);
+        for (const int k : order.proposals[q]) {
+            slots += " " + std::to_string(k);
+        }
+        record(slots);
+    }
+    pass_.questionOrder = order.questions;
+    pass_.proposalOrders = order.proposals;
 }
 
 void TestSession::goTo(std::size_t question) {
@@ -237,6 +292,7 @@ TestSession::HandIn TestSession::handIn() {
     }
     pass_.endText = sheetTimeText(ports_.clock.now());
     record("end " + *pass_.endText);
+    syncJournal(); // the end on the disk before the answer file
     const auto bytes = answerFileBytes(sheet());
     if (!bytes) {
         // The name was checked when the pass began; nothing else can hold a line break.
@@ -248,6 +304,7 @@ TestSession::HandIn TestSession::handIn() {
     }
     pass_.writtenFile = std::get<std::string>(written);
     record("written " + toHex(*pass_.writtenFile));
+    syncJournal();
     stage_ = Stage::HandedIn;
     return {true, *pass_.writtenFile, {}};
 }

@@ -6,6 +6,7 @@
 #include "answer_output.h"
 #include "clock.h"
 #include "journal.h"
+#include "pupil_order.h"
 #include "questionnaire_records.h"
 
 #include <cstdint>
@@ -53,6 +54,20 @@ public:
     // False once a journal line could not be written (the pass goes on).
     [[nodiscard]] bool journalWorks() const { return journalWorks_; }
 
+    // From now on the journal's lines are written at once but put on the
+    // disk by syncJournal(), which a caller that puts many passes on the disk
+    // together calls before it takes the actions as done. The hand-in still
+    // puts its lines on the disk itself.
+    void deferSyncs() { deferSyncs_ = true; }
+    [[nodiscard]] bool journalPending() const { return unsynced_; }
+    // Puts the lines written so far on the disk; false when the journal
+    // cannot be kept. Safe to call for different passes at once.
+    bool syncJournal();
+    // The same by putting the journal's whole file system on the disk, which
+    // puts the other passes' journals there too: journalSynced() says so to them.
+    bool syncJournalFileSystem();
+    void journalSynced() { unsynced_ = false; }
+
     // The latest pass of this pupil (name compared with a-z folded) on this
     // questionnaire (same file, same content) that was not handed in,
     // whatever its seal: refusalToResume tells whether it may go on.
@@ -73,7 +88,11 @@ public:
 
     [[nodiscard]] bool isTicked(std::size_t question, int proposal) const;
     void toggle(std::size_t question, int proposal); // proposal 1 to 8
-    void goTo(std::size_t question);                 // from 0
+    // Question (from 0) now holds these ticks (bit k - 1 for proposal k).
+    void setTicks(std::size_t question, std::uint8_t ticks);
+    // Keeps the pupil's own order in the journal (a new pass, before any action).
+    void keepOrder(const PupilOrder& order);
+    void goTo(std::size_t question); // from 0
     void callForHelp();
     // Questions (from 0) with no tick at all.
     [[nodiscard]] std::vector<std::size_t> questionsWithoutTick() const;
@@ -99,6 +118,8 @@ private:
     JournaledPass pass_;
     std::unique_ptr<JournalFile> journal_;
     bool journalWorks_ = true;
+    bool deferSyncs_ = false;
+    bool unsynced_ = false;
 };
 
 // Why a journaled pass may not go on (French, for the pupil and the

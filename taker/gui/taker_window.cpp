@@ -18,6 +18,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace talora::taker {
 
 namespace {
@@ -324,12 +326,15 @@ bool TX_FMAIN::openQuestionnaire(const std::string& path) {
         b->setFixedSize(56, 36);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::TabFocus);
-        connect(b, &QPushButton::clicked, this, [this, question] { move(question); });
+        // The button at this place shows the question at this place of the pupil's order.
+        connect(b, &QPushButton::clicked, this,
+                [this, question] { move(order_.questions[question]); });
         // Ten a row: twenty questions fit the window.
         grid->addWidget(b, static_cast<int>(question / 10), static_cast<int>(question % 10));
         overview_.push_back(b);
     }
     grid->setColumnStretch(10, 1);
+    order_ = fileOrder(session_->test().records);
     eNom_->clear();
     lErreur_->clear();
     pages_->setCurrentIndex(0);
@@ -370,7 +375,10 @@ void TX_FMAIN::B_COMMENCERClick() {
             resumed = true;
         }
     }
-    if (!resumed) {
+    const auto& records = session_->test().records;
+    if (resumed) {
+        order_ = orderOf(session_->pass(), records);
+    } else {
         // A second pass under the same name is the teacher's call.
         if (const auto sheets = session_->handedInSheets(name); !sheets.empty()) {
             const auto& last = sheets.back();
@@ -393,6 +401,11 @@ void TX_FMAIN::B_COMMENCERClick() {
             }
         }
         session_->start(name);
+        order_ = setup_.shuffle ? shuffledOrder(records, *setup_.shuffle) : fileOrder(records);
+        if (setup_.shuffle) {
+            session_->keepOrder(order_);
+            session_->goTo(order_.questions.front()); // the pupil's first question
+        }
     }
     pages_->setCurrentIndex(1);
     showQuestion();
@@ -409,12 +422,13 @@ void TX_FMAIN::warnIfJournalBroken() {
 }
 
 void TX_FMAIN::showQuestion() {
-    const std::size_t current = session_->pass().current;
+    const std::size_t position = shownPosition();
+    const std::size_t current = order_.questions[position];
     const QuestionRecord& record = session_->test().records[current];
     lNumero_->setText(
-        QStringLiteral("Question %1 sur %2").arg(current + 1).arg(session_->questionCount()));
+        QStringLiteral("Question %1 sur %2").arg(position + 1).arg(session_->questionCount()));
     lQuestion_->setText(fromAnsi(record.questionText().view()));
-    shown_ = shownProposals(record);
+    shown_ = order_.proposals[current];
     for (int i = 0; i < ShownMax; ++i) {
         QCheckBox* box = boxes_[static_cast<std::size_t>(i)];
         if (i < static_cast<int>(shown_.size())) {
@@ -431,17 +445,17 @@ void TX_FMAIN::showQuestion() {
         }
     }
     lVide_->setVisible(shown_.empty());
-    bPrecedente_->setEnabled(current > 0);
-    bSuivante_->setEnabled(current + 1 < session_->questionCount());
+    bPrecedente_->setEnabled(position > 0);
+    bSuivante_->setEnabled(position + 1 < session_->questionCount());
     refreshOverview();
     refreshHelp();
 }
 
 void TX_FMAIN::refreshOverview() {
-    const std::size_t current = session_->pass().current;
+    const std::size_t current = shownPosition();
     for (std::size_t question = 0; question < overview_.size(); ++question) {
         QPushButton* b = overview_[question];
-        const bool answered = session_->pass().answers[question] != 0;
+        const bool answered = session_->pass().answers[order_.questions[question]] != 0;
         QString style = QStringLiteral("font-size: 13pt; border: 1px solid #707070; "
                                        "border-radius: 4px; ") +
                         (answered ? QStringLiteral("background: #c9ecc9;")
@@ -513,15 +527,22 @@ void TX_FMAIN::move(std::size_t question) {
     warnIfJournalBroken();
 }
 
+std::size_t TX_FMAIN::shownPosition() const {
+    const auto& questions = order_.questions;
+    const auto at = std::find(questions.begin(), questions.end(), session_->pass().current);
+    return at == questions.end() ? 0 : static_cast<std::size_t>(at - questions.begin());
+}
+
 void TX_FMAIN::B_PRECEDENTEClick() {
-    if (session_ && session_->pass().current > 0) {
-        move(session_->pass().current - 1);
+    if (session_ && session_->stage() == TestSession::Stage::Running && shownPosition() > 0) {
+        move(order_.questions[shownPosition() - 1]);
     }
 }
 
 void TX_FMAIN::B_SUIVANTEClick() {
-    if (session_) {
-        move(session_->pass().current + 1);
+    if (session_ && session_->stage() == TestSession::Stage::Running &&
+        shownPosition() + 1 < order_.questions.size()) {
+        move(order_.questions[shownPosition() + 1]);
     }
 }
 
@@ -539,7 +560,13 @@ void TX_FMAIN::B_TERMINERClick() {
         return;
     }
     QString question = QStringLiteral("Veux-tu vraiment remettre ton test ?");
-    const auto empty = session_->questionsWithoutTick();
+    // The questions as the pupil numbers them.
+    std::vector<std::size_t> empty;
+    for (std::size_t position = 0; position < order_.questions.size(); ++position) {
+        if (session_->pass().answers[order_.questions[position]] == 0) {
+            empty.push_back(position);
+        }
+    }
     if (empty.size() == 1) {
         question += QStringLiteral("\n\nAttention : la question %1 n'a aucune case cochée.")
                         .arg(empty.front() + 1);

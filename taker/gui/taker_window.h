@@ -26,6 +26,8 @@ struct WindowSetup {
     std::string journalFolder;
     TakerBoxes& boxes;
     QString picturePath; // TALOXE.BMP
+    // Each new pass in an order of its own drawn from here; null: the file's.
+    RandomSource* shuffle = nullptr;
 };
 
 class TX_FMAIN final : public QWidget {
@@ -61,9 +63,12 @@ private:
     void toggleShown(int shownIndex);
     void move(std::size_t question);
     void warnIfJournalBroken();
+    // Where the question on view stands in the pupil's order, from 0.
+    [[nodiscard]] std::size_t shownPosition() const;
 
     WindowSetup setup_;
     std::unique_ptr<TestSession> session_;
+    PupilOrder order_;       // the pass's order: the file's, or the pupil's own
     std::vector<int> shown_; // proposal slots of the question on view
     bool journalWarned_ = false;
 

@@ -43,3 +43,35 @@ TEST(TakerCommandLine, QuestionnaireHelpVersionAndMistakes) {
     EXPECT_EQ(bad.mode, Mode::Error);
     EXPECT_EQ(bad.message, "option inconnue : « --bogus » (taloxe --help pour l'aide).");
 }
+
+TEST(TakerCommandLine, AClassSessionAndItsOptions) {
+    const auto serve = parseTakerOptions({"taloxe", "--serve", "/c/GÉO.QCM", "--port", "0",
+                                          "--listen", "10.0.0.2", "--shuffle", "--no-window"});
+    EXPECT_EQ(serve.mode, Mode::Serve);
+    EXPECT_EQ(serve.questionnaire, "/c/GÉO.QCM");
+    EXPECT_EQ(serve.port, 0);
+    EXPECT_EQ(serve.listen, "10.0.0.2");
+    EXPECT_TRUE(serve.shuffle);
+    EXPECT_TRUE(serve.noWindow);
+    const auto plain = parseTakerOptions({"taloxe", "--serve", "A.QCM"});
+    EXPECT_EQ(plain.port, 8080);
+    EXPECT_FALSE(plain.listen);
+    EXPECT_FALSE(plain.noWindow);
+    EXPECT_FALSE(plain.shuffle);
+    EXPECT_TRUE(parseTakerOptions({"taloxe", "--shuffle", "A.QCM"}).shuffle);
+    const std::pair<QStringList, const char*> mistakes[] = {
+        {{"taloxe", "--serve", "A.QCM", "--port", "-1"}, "le port « -1 » n'est pas un nombre"},
+        {{"taloxe", "--serve", "A.QCM", "--port", "+80"}, "le port « +80 » n'est pas un nombre"},
+        {{"taloxe", "--serve", "A.QCM", "--port", "65536"}, "n'est pas un nombre de 0 à 65535"},
+        {{"taloxe", "--serve", "A.QCM", "--port", "80 "}, "n'est pas un nombre"},
+        {{"taloxe", "--serve", "A.QCM", "B.QCM"}, "--serve prend un seul questionnaire."},
+        {{"taloxe", "--port", "80", "A.QCM"}, "--port va avec --serve."},
+        {{"taloxe", "--no-window", "A.QCM"}, "--no-window va avec --serve."},
+        {{"taloxe", "--listen", "::1"}, "--listen va avec --serve."},
+    };
+    for (const auto& [arguments, said] : mistakes) {
+        const auto options = parseTakerOptions(arguments);
+        EXPECT_EQ(options.mode, Mode::Error) << arguments.join(' ').toStdString();
+        EXPECT_NE(options.message.find(said), std::string::npos) << options.message;
+    }
+}

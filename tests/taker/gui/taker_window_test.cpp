@@ -478,6 +478,60 @@ private slots:
         QCOMPARE(boxes_.shown[0].tone, Tone::Error);
         QVERIFY(boxes_.shown[0].text.contains(QStringLiteral("« VIDE.QCM » est vide")));
     }
+
+    void aShuffledPassIsShownInItsOrderAndWrittenInTheFiles() {
+        class Sequence final : public RandomSource {
+        public:
+            std::uint64_t next() override { return value += 0x9E3779B97F4A7C15ull; }
+            std::uint64_t value = 0;
+        } random;
+        const QStringList texts{QStringLiteral("Quelle est la capitale de la France ?"),
+                                QStringLiteral("Fleuves & rivières : lesquels passent à Paris ?"),
+                                QStringLiteral("Un pays sans mer ?")};
+        const QStringList firsts{QStringLiteral("Lyon"), QStringLiteral("La Seine & la Marne"),
+                                 QStringLiteral("La Suisse")};
+        QStringList seen;
+        for (int pupil = 0; pupil < 2; ++pupil) {
+            window_ = std::make_unique<TX_FMAIN>(WindowSetup{
+                clock_, output_, folder_.prefix() + "state", boxes_, QString(), &random});
+            window_->show();
+            QVERIFY(window_->openQuestionnaire(qcm_));
+            child<QLineEdit>("E_NOM")->setText(QStringLiteral("Élève %1").arg(pupil));
+            QTest::mouseClick(child<QPushButton>("B_COMMENCER"), Qt::LeftButton);
+            QString order;
+            // On every question, tick the file's first proposal wherever it is shown.
+            for (int shown = 1; shown <= 3; ++shown) {
+                QCOMPARE(text("L_Numero"), QStringLiteral("Question %1 sur 3").arg(shown));
+                const auto index = texts.indexOf(text("L_Question"));
+                QVERIFY(index >= 0);
+                order += QString::number(index + 1);
+                for (int k = 1; k <= 2; ++k) {
+                    const QString name = QStringLiteral("L_Proposition_%1").arg(k);
+                    if (child<QLabel>(name.toLatin1().constData())->text() == firsts[index]) {
+                        QTest::mouseClick(child<QLabel>(name.toLatin1().constData()),
+                                          Qt::LeftButton);
+                    }
+                }
+                QVERIFY(child<QPushButton>(QStringLiteral("Q_%1").arg(shown).toLatin1().constData())
+                            ->accessibleName()
+                            .contains(QStringLiteral("répondue")));
+                QTest::mouseClick(child<QPushButton>("B_SUIVANTE"), Qt::LeftButton);
+            }
+            seen << order;
+            boxes_.answerNext(true);
+            QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
+            QCOMPARE(page(), 2);
+            HostFileSystem files;
+            AnswerSheet sheet;
+            const std::string rep =
+                folder_.prefix() + "TALORA/ELEVE" + std::to_string(pupil) + ".REP";
+            QCOMPARE(readSheetFile(files, rep, qcm_, sheet), SheetRead::Read);
+            // Lyon (slot 1), la Seine (slot 2), la Suisse (slot 1): the file's order.
+            QCOMPARE(sheet.answers, std::string("\x01\x02\x01", 3));
+        }
+        QVERIFY2(seen[0] != QStringLiteral("123") || seen[1] != QStringLiteral("123"),
+                 qPrintable(seen.join(' ')));
+    }
 };
 
 QTEST_MAIN(TakerWindowTest)
