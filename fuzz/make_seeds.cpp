@@ -223,5 +223,11 @@ int main(int argc, char** argv) {
                            "Turin</text></answer></question>\n<question "
                            "type=\"truefalse\"></question></quiz>\n"));
     bank.add(prefixed({0}, "Caf\xE9 ? {=cr\xE8me ~th\x80}\n"));
+
+    // The codes of answer sheets, as a reader hands them over.
+    Corpus code{top / "sheet_code"};
+    code.add("TALORA-FEUILLE 1\nQ GEO.QCM\nE 0123456789abcdef\nN 12\nP Zo\xC3\xA9 Martin");
+    code.add("TALORA-FEUILLE 1\nQ G\xC3\x89O.QCM\nE 0123456789abcdef\nN 9999");
+    code.add("TALORA-FEUILLE 1\nQ A\nE 0123456789abcdeg\nN 0\n");
     return 0;
 }

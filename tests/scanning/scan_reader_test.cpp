@@ -1,0 +1,187 @@
+#include "paper_fixture.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <map>
+
+using namespace talora;
+using namespace talora::testing;
+using scanning::BoxState;
+
+namespace {
+
+struct Sheet {
+    std::vector<QuestionRecord> records = recordsOf(paperQuestions());
+    scanning::SheetCode code{"PAPIER.QCM", scanning::questionsFingerprint(records), 7, "Zoé"};
+    scanning::SheetLayout layout(scanning::Paper paper = scanning::Paper::A4) const {
+        return scanning::sheetLayout(records, paper);
+    }
+};
+
+// The marks drawn and what the reading must decide for each of them; every
+// other box is empty.
+const std::vector<MarkedBox> Marks = {
+    {1, Mark::Cross},        {5, Mark::Tick},   {7, Mark::Cross},        {9, Mark::Fill},
+    {10, Mark::LightPencil}, {12, Mark::Cross}, {15, Mark::Fill},        {16, Mark::Cross},
+    {19, Mark::Cross},       {20, Mark::Tick},  {24, Mark::LightPencil},
+};
+
+BoxState expectedFor(Mark mark) {
+    switch (mark) {
+    case Mark::None:
+        return BoxState::Empty;
+    case Mark::Fill:
+        return BoxState::Cancelled;
+    case Mark::ThreeQuarters:
+    case Mark::Smudge:
+        return BoxState::Uncertain;
+    default:
+        return BoxState::Ticked;
+    }
+}
+
+const char* stateName(BoxState s) {
+    switch (s) {
+    case BoxState::Empty:
+        return "vide";
+    case BoxState::Ticked:
+        return "cochée";
+    case BoxState::Cancelled:
+        return "annulée";
+    case BoxState::Uncertain:
+        return "incertaine";
+    }
+    return "?";
+}
+
+// Reads the page and checks every box against the marks drawn.
+void expectDecisions(const cv::Mat& scan, const Sheet& sheet, const scanning::SheetLayout& layout,
+                     const std::vector<MarkedBox>& marks, const std::string& label) {
+    const auto found = scanning::findSheet(scan);
+    ASSERT_EQ(found.kind, scanning::PageKind::Sheet) << label;
+    ASSERT_EQ(scanning::parseCodeText(found.codeText), sheet.code) << label;
+    const auto boxes = scanning::readBoxes(scan, found, layout);
+    ASSERT_EQ(boxes.size(), layout.boxes.size()) << label;
+    std::map<int, Mark> drawn;
+    for (const auto& m : marks) {
+        drawn[m.index] = m.mark;
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const auto it = drawn.find(static_cast<int>(i));
+        const Mark mark = it == drawn.end() ? Mark::None : it->second;
+        EXPECT_EQ(boxes[i].state, expectedFor(mark))
+            << label << ": question " << boxes[i].box.question << ", proposition "
+            << boxes[i].box.number << " lue " << stateName(boxes[i].state) << " (noirceur "
+            << boxes[i].darkness << ", encre " << boxes[i].inked << ")";
+    }
+}
+
+} // namespace
+
+// One sheet, marked alike, through the damage of copiers and phones: every
+// box decided right, none left uncertain.
+TEST(ScanReader, DecidesEveryBoxThroughDamage) {
+    const Sheet sheet;
+    struct Case {
+        const char* label;
+        double dpi;
+        Damage damage;
+        scanning::Paper paper = scanning::Paper::A4;
+    } cases[] = {
+        {"clean, 200 dpi", 200, {}},
+        {"copier, 300 dpi, 3 degrees, noise", 300, {.rotation = 3, .noise = 8}},
+        {"turned 10 degrees the other way", 200, {.rotation = -10}},
+        {"upside down, 1-bit copier page",
+         300,
+         {.rotation = 1.5, .oneBit = true, .upsideDown = true}},
+        {"a quarter turn", 200, {.quarterTurn = true}},
+        {"phone photo: perspective, shadow, blur, JPEG 40, 150 dpi",
+         200,
+         {.rotation = 4,
+          .perspective = 0.05,
+          .scale = 0.75,
+          .blur = 1.0,
+          .noise = 4,
+          .shadow = 0.35,
+          .jpegQuality = 40}},
+        {"grey paper, darker copier", 200, {.noise = 5, .paper = 190}},
+        {"Letter paper", 200, {.rotation = -2}, scanning::Paper::Letter},
+        {"600 dpi", 600, {.rotation = 0.5}},
+    };
+    for (const auto& c : cases) {
+        const auto layout = sheet.layout(c.paper);
+        cv::Mat page = renderedSheet(layout, sheet.code, c.dpi, c.paper);
+        drawMarks(page, layout, c.dpi, Marks);
+        expectDecisions(damaged(page, c.damage), sheet, layout, Marks, c.label);
+    }
+}
+
+// A box three quarters black is neither a cross nor a cancellation, and a
+// grey stain is neither empty nor a mark: both are asked about.
+TEST(ScanReader, DoubtfulBoxesAreUncertainNeverGuessed) {
+    const Sheet sheet;
+    const auto layout = sheet.layout();
+    const std::vector<MarkedBox> marks = {
+        {0, Mark::ThreeQuarters}, {2, Mark::Cross}, {8, Mark::Smudge}, {13, Mark::Fill}};
+    for (const Damage& damage : {Damage{}, Damage{.rotation = 2, .noise = 6}}) {
+        cv::Mat page = renderedSheet(layout, sheet.code, 200);
+        drawMarks(page, layout, 200, marks);
+        expectDecisions(damaged(page, damage), sheet, layout, marks, "doubtful");
+    }
+}
+
+// The bands of the decision, on a page whose empty boxes read 0.02.
+TEST(ScanReader, DecisionBands) {
+    struct Case {
+        double darkness;
+        double inked;
+        BoxState expected;
+    } cases[] = {
+        {0.0, 0.0, BoxState::Empty},       {0.07, 0.0, BoxState::Empty},
+        {0.05, 0.1, BoxState::Uncertain},  {0.09, 0.2, BoxState::Uncertain},
+        {0.12, 0.2, BoxState::Ticked},     {0.12, 0.02, BoxState::Uncertain},
+        {0.45, 0.5, BoxState::Ticked},     {0.62, 0.7, BoxState::Ticked},
+        {0.50, 0.8, BoxState::Uncertain},  {0.70, 0.7, BoxState::Uncertain},
+        {0.72, 0.96, BoxState::Cancelled}, {1.0, 1.0, BoxState::Cancelled},
+        {0.4, 1.0, BoxState::Uncertain},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scanning::decideBox(c.darkness, c.inked, 0.02), c.expected)
+            << c.darkness << " " << c.inked;
+    }
+}
+
+// What is not a readable sheet is told apart: the back of a duplex scan, a
+// page of something else, a sheet whose code is gone.
+TEST(ScanReader, PagesThatAreNoSheet) {
+    const Sheet sheet;
+    const auto layout = sheet.layout();
+    cv::Mat blank(2339, 1654, CV_8UC1, cv::Scalar(250));
+    cv::Mat letter = blank.clone();
+    for (int line = 0; line < 40; ++line) {
+        cv::putText(letter, "Madame, Monsieur, veuillez trouver ci-joint", {120, 150 + line * 50},
+                    cv::FONT_HERSHEY_SIMPLEX, 1.2, cv::Scalar(0), 2);
+    }
+    cv::Mat noCode = renderedSheet(layout, sheet.code, 200);
+    const double px = 200.0 / 72;
+    cv::rectangle(noCode,
+                  cv::Rect(static_cast<int>(layout.code.x * px),
+                           static_cast<int>(layout.code.y * px),
+                           static_cast<int>(layout.code.width * px),
+                           static_cast<int>(layout.code.height * px)),
+                  cv::Scalar(255), cv::FILLED);
+    struct Case {
+        const char* label;
+        cv::Mat page;
+        scanning::PageKind expected;
+    } cases[] = {
+        {"blank", damaged(blank, {.noise = 4}), scanning::PageKind::Blank},
+        {"a letter", letter, scanning::PageKind::NoSheet},
+        {"code erased", noCode, scanning::PageKind::NoCode},
+        {"tiny image", cv::Mat(20, 20, CV_8UC1, cv::Scalar(0)), scanning::PageKind::NoSheet},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scanning::findSheet(c.page).kind, c.expected) << c.label;
+    }
+}
