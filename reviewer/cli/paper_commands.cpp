@@ -1,19 +1,13 @@
 #include "paper_commands.h"
 
 #include "ansi.h"
-#include "answer_file_name.h"
 #include "atomic_save.h"
 #include "class_list.h"
-#include "file_failure_reason.h"
-#include "host_io.h"
 #include "messages.h"
 #include "numbers.h"
 #include "paths.h"
-#include "pending_file.h"
 #include "questionnaire_file.h"
 #include "review_commands.h"
-#include "scan_pages.h"
-#include "scan_reader.h"
 #include "sheet_code.h"
 #include "sheet_layout.h"
 #include "sheet_pdf.h"
@@ -29,8 +23,6 @@
 namespace talora {
 
 namespace {
-
-using scanning::BoxState;
 
 // Loads the questionnaire named on the command line; false (after the
 // loader's messages) when it does not load.
@@ -56,59 +48,6 @@ scanning::Paper paperOf(const std::string& name) {
 
 std::string inQuotes(std::string_view utf8) {
     return "« " + terminalText(utf8) + " »";
-}
-
-SheetTime localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
-}
-
-// "Feuille N (NAME)", UTF-8, for the lists.
-std::string sheetTitle(const scanning::SheetCode& code) {
-    std::string title = "Feuille " + integerText(code.sheet);
-    if (!code.pupil.empty()) {
-        title += " (" + ansiToUtf8(code.pupil) + ")";
-    }
-    return title;
-}
-
-struct Written {
-    std::string name; // the file's name, or empty
-    int error = 0;
-};
-
-// The answer file's bytes as a new file of folder, named from its first line
-// as TALOXE names its files: never over another file.
-Written writeNewAnswerFile(const std::string& folder, const AnswerSheet& sheet,
-                           const std::string& bytes) {
-    const std::string base = answerFileBase(sheet.pupilName.view());
-    auto file = hostio::PendingFile::create(folder + "/" + answerFileName(base, 1));
-    if (!file) {
-        return {{}, errno};
-    }
-    if (!file->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) ||
-        ::fsync(file->fd()) != 0) {
-        const int error = file->error() != 0 ? file->error() : errno;
-        file->discard();
-        return {{}, error};
-    }
-    for (int n = 1; n < 10000; ++n) {
-        const std::string name = answerFileName(base, n);
-        switch (file->placeAsNew(folder + "/" + name)) {
-        case hostio::PendingFile::NewName::Placed:
-            hostio::syncFolder(folder);
-            return {name, 0};
-        case hostio::PendingFile::NewName::Taken:
-            continue;
-        case hostio::PendingFile::NewName::Failed:
-            return {{}, file->error()};
-        }
-    }
-    file->discard();
-    return {{}, EEXIST};
 }
 
 } // namespace
@@ -224,131 +163,38 @@ int runReadScans(const ReadScansArguments& args, const ReviewContext& context, s
         err << "talovue : le dossier " << inQuotes(folder) << " n'existe pas.\n";
         return exitcode::BadArguments;
     }
-    const std::string qcmName(fileNamePart(qcm));
-    const std::string fingerprint = scanning::questionsFingerprint(records);
-    const auto layout = scanning::sheetLayout(records, scanning::Paper::A4);
-    const auto now = args.clock ? args.clock : std::function<SheetTime()>(localNow);
-    bool failed = false;
-    std::map<int, std::string> seen; // sheet number: where it was read
-    for (const auto& scan : args.scans) {
-        auto opened = scanning::ScanFile::open(scan);
-        if (auto* reason = std::get_if<std::string>(&opened)) {
-            err << "talovue : " << inQuotes(scan) << " : " << terminalText(*reason) << '\n';
+    const auto questionnaire =
+        paperQuestionnaire(qcm, std::vector<QuestionRecord>(records.begin(), records.end()));
+    auto run = readScanFiles(questionnaire, args.scans, false);
+    for (const auto& event : run.events) {
+        err << "talovue : " << terminalText(event.text) << '\n';
+    }
+    bool failed = run.failed();
+    const auto now = args.clock ? args.clock : std::function<SheetTime()>(localTimeNow);
+    for (const auto& sheet : run.sheets) {
+        const int uncertain = uncertainBoxes(sheet);
+        for (const auto& box : sheet.boxes) {
+            if (box.state == scanning::BoxState::Uncertain) {
+                out << terminalText(uncertainLine(sheet, box)) << '\n';
+            }
+        }
+        if (uncertain > 0 && args.uncertain == UncertainBoxes::Ask) {
+            err << "talovue : " << terminalText(sheet.title) << " (" << terminalText(sheet.where)
+                << ") n'est pas écrite : "
+                << (uncertain > 1 ? "des cases sont incertaines" : "une case est incertaine")
+                << " (--uncertain ticked ou empty les décide).\n";
             failed = true;
             continue;
         }
-        const auto& file = std::get<std::unique_ptr<scanning::ScanFile>>(opened);
-        const int pages = file->pageCount();
-        for (int p = 0; p < pages; ++p) {
-            const std::string where =
-                pages > 1 ? inQuotes(scan) + ", page " + integerText(p + 1) : inQuotes(scan);
-            const auto image = file->page(p);
-            if (image.gray.empty()) {
-                err << "talovue : " << where << " : " << terminalText(image.error) << '\n';
-                failed = true;
-                continue;
-            }
-            const auto found = scanning::findSheet(image.gray);
-            if (found.kind == scanning::PageKind::Blank) {
-                err << "talovue : " << where << " : page blanche, passée.\n";
-                continue;
-            }
-            if (found.kind == scanning::PageKind::NoSheet) {
-                err << "talovue : " << where
-                    << " : ce n'est pas une feuille réponses (les quatre repères des coins sont "
-                       "introuvables).\n";
-                failed = true;
-                continue;
-            }
-            const auto code = found.kind == scanning::PageKind::Sheet
-                                  ? scanning::parseCodeText(found.codeText)
-                                  : std::nullopt;
-            if (found.kind == scanning::PageKind::NoCode) {
-                err << "talovue : " << where << " : le code de la feuille est illisible.\n";
-                failed = true;
-                continue;
-            }
-            if (!code) {
-                err << "talovue : " << where
-                    << " : ce code n'est pas celui d'une feuille réponses de TALOVUE.\n";
-                failed = true;
-                continue;
-            }
-            if (asciiUpper(code->questionnaire) != asciiUpper(qcmName)) {
-                err << "talovue : " << where << " : cette feuille est celle du questionnaire "
-                    << inQuotes(code->questionnaire) << ", pas de " << inQuotes(qcmName) << ".\n";
-                failed = true;
-                continue;
-            }
-            if (code->fingerprint != fingerprint) {
-                err << "talovue : " << where << " : cette feuille a été imprimée pour une autre "
-                    << "version de " << inQuotes(qcmName)
-                    << " (questions ou réponses changées depuis) : elle n'est pas lue.\n";
-                failed = true;
-                continue;
-            }
-            const std::string title = sheetTitle(*code);
-            if (const auto before = seen.find(code->sheet); before != seen.end()) {
-                err << "talovue : " << where << " : " << terminalText(title) << " a déjà été lue ("
-                    << before->second << ") : elle n'est pas écrite deux fois.\n";
-                failed = true;
-                continue;
-            }
-            seen.emplace(code->sheet, where);
-            const auto boxes = scanning::readBoxes(image.gray, found, layout);
-            std::array<std::uint8_t, MaxQuestions> answers{};
-            int uncertain = 0;
-            for (const auto& box : boxes) {
-                bool ticked = box.state == BoxState::Ticked;
-                if (box.state == BoxState::Uncertain) {
-                    ++uncertain;
-                    out << terminalText(title) << " : question " << box.box.question
-                        << ", proposition " << box.box.number << " : incertaine (noirceur "
-                        << integerText(static_cast<int>(std::lround(box.darkness * 100)))
-                        << " %)\n";
-                    ticked = args.uncertain == UncertainBoxes::Ticked;
-                }
-                if (ticked) {
-                    answers[box.box.question - 1] |=
-                        static_cast<std::uint8_t>(1U << (box.box.proposal - 1));
-                }
-            }
-            if (uncertain > 0 && args.uncertain == UncertainBoxes::Ask) {
-                err << "talovue : " << terminalText(title) << " (" << where
-                    << ") n'est pas écrite : "
-                    << (uncertain > 1 ? "des cases sont incertaines" : "une case est incertaine")
-                    << " (--uncertain ticked ou empty les décide).\n";
-                failed = true;
-                continue;
-            }
-            AnswerSheet sheet;
-            sheet.pupilName = code->pupil.empty()
-                                  ? ShortString("Feuille " + integerText(code->sheet))
-                                  : ShortString(code->pupil);
-            sheet.questionnaireName = ShortString(ansi(qcmName));
-            const std::string moment = sheetTimeText(now());
-            sheet.startText = ShortString(moment);
-            sheet.endText = ShortString(moment);
-            sheet.helpCallsText = ShortString("0");
-            sheet.answers = ShortString(std::string(reinterpret_cast<const char*>(answers.data()),
-                                                    state.questionnaire.count));
-            const auto bytes = answerFileBytes(sheet);
-            if (!bytes) {
-                err << "talovue : " << terminalText(title) << " : le nom de l'élève ne peut pas "
-                    << "être écrit dans un fichier de réponses.\n";
-                failed = true;
-                continue;
-            }
-            const auto written = writeNewAnswerFile(folder, sheet, *bytes);
-            if (written.name.empty()) {
-                err << "talovue : " << terminalText(title) << " : le fichier de réponses n'a pas "
-                    << "pu être écrit dans " << inQuotes(folder) << " : "
-                    << terminalText(fileFailureReason(written.error)) << ".\n";
-                failed = true;
-                continue;
-            }
-            out << terminalText(title) << " : " << terminalText(written.name) << '\n';
+        const auto written =
+            writeAnswerFile(folder, answerSheetOf(questionnaire, sheet, args.uncertain, now()));
+        if (written.name.empty()) {
+            err << "talovue : " << terminalText(sheet.title) << " : " << terminalText(written.error)
+                << ".\n";
+            failed = true;
+            continue;
         }
+        out << terminalText(sheet.title) << " : " << terminalText(written.name) << '\n';
     }
     return failed ? exitcode::Failed : exitcode::Done;
 }

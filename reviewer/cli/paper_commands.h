@@ -3,6 +3,7 @@
 // and the reading of the scanned sheets into ordinary answer files.
 
 #include "answer_file.h"
+#include "paper_reading.h"
 #include "review_state.h"
 
 #include <functional>
@@ -27,8 +28,6 @@ int runAnswerSheets(const AnswerSheetsArguments& args, const ReviewContext& cont
 // --question-paper. Needs a QGuiApplication.
 int runQuestionPaper(const std::string& questionnaire, const std::string& output,
                      const std::string& paper, const ReviewContext& context, std::ostream& err);
-
-enum class UncertainBoxes { Ask, Ticked, Empty };
 
 struct ReadScansArguments {
     std::string questionnaire;

@@ -1,0 +1,39 @@
+#pragma once
+// The window's paper tests: "Feuilles réponses…" writes the answer sheets
+// (one per pupil of CLASSE.TXT beside the questionnaire, or as many numbered
+// sheets as the teacher asks) and the question paper as PDF files;
+// "Lire des copies scannées…" reads the chosen scans with a progress bar and
+// opens the review of the sheets, whose answer files it then writes into the
+// questionnaire's folder. Each modal step is behind a seam that a test
+// answers.
+
+#include "save_dialog.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace talora {
+
+class TE_FMAIN;
+class TE_Copies;
+
+struct PaperDialogs {
+    std::shared_ptr<SaveFileDialog> save = std::make_shared<QtSaveFileDialog>();
+    // How many numbered sheets, when no class list is beside the questionnaire.
+    std::function<std::optional<int>(QWidget* parent)> askCopies;
+    // The scans to read (host paths), opened in folder; empty when cancelled.
+    std::function<std::vector<std::string>(QWidget* parent, const std::string& folder)> chooseScans;
+    // Runs the review dialog (modal).
+    std::function<void(TE_Copies& dialog)> review;
+};
+
+PaperDialogs qtPaperDialogs();
+
+void wirePaper(TE_FMAIN& window, PaperDialogs dialogs = qtPaperDialogs());
+
+} // namespace talora
