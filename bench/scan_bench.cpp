@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -96,6 +97,12 @@ int accuracy(bool hard, int pages, unsigned seed) {
             const auto found = scanning::findSheet(scan);
             if (found.kind != scanning::PageKind::Sheet) {
                 c.unread = 1;
+                std::fprintf(stderr,
+                             "unread page %d (%d): rotation %.1f perspective %.3f shadow %.2f blur "
+                             "%.2f noise %.1f paper %.0f 1-bit %d upside down %d letter %d\n",
+                             i, static_cast<int>(found.kind), d.rotation, d.perspective, d.shadow,
+                             d.blur, d.noise, d.paper, d.oneBit ? 1 : 0, d.upsideDown ? 1 : 0,
+                             onLetter ? 1 : 0);
             } else {
                 const auto read = scanning::readBoxes(scan, found, layout);
                 for (std::size_t b = 0; b < read.size(); ++b) {
@@ -105,6 +112,11 @@ int accuracy(bool hard, int pages, unsigned seed) {
                         ++c.right;
                     } else if (read[b].state == BoxState::Uncertain) {
                         ++c.uncertain;
+                        if (std::getenv("TALORA_SCAN_BENCH_TELL") != nullptr) {
+                            std::fprintf(
+                                stderr, "page %d box %zu mark %d: darkness %.3f inked %.3f\n", i, b,
+                                static_cast<int>(truth[b]), read[b].darkness, read[b].inked);
+                        }
                     } else if ((want == BoxState::Ticked) != (read[b].state == BoxState::Ticked)) {
                         ++c.silent;
                     }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <unistd.h>
 
@@ -154,8 +155,10 @@ std::variant<std::vector<cv::Mat>, std::string> decodeImagePages(const std::vect
         if (tiff) {
             // Several pages: through a file, which is all the decoder reads
             // them from.
-            char name[] = "/tmp/talora-scan-XXXXXX";
-            int fd = ::mkstemp(name);
+            std::error_code ec;
+            std::string name =
+                (std::filesystem::temp_directory_path(ec) / "talora-scan-XXXXXX").string();
+            int fd = ::mkstemp(name.data());
             if (fd < 0) {
                 return std::string("l'image ne peut pas être lue (dossier temporaire).");
             }
@@ -166,7 +169,7 @@ std::variant<std::vector<cv::Mat>, std::string> decodeImagePages(const std::vect
             if (written) {
                 cv::imreadmulti(name, read, cv::IMREAD_GRAYSCALE);
             }
-            ::unlink(name);
+            ::unlink(name.c_str());
             pages = std::move(read);
         } else {
             cv::Mat one = cv::imdecode(data, cv::IMREAD_GRAYSCALE);

@@ -60,7 +60,7 @@ struct BoxReading {
 // Anything between is uncertain.
 inline constexpr double EmptyBand = 0.05;
 inline constexpr double TickedBand = 0.09;
-inline constexpr double TickedMost = 0.62;
+inline constexpr double TickedMost = 0.7;
 inline constexpr double StrokeLeast = 0.3;
 inline constexpr double MarkInked = 0.08;
 inline constexpr double TickedInkedMost = 0.75;

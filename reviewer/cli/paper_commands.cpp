@@ -186,8 +186,8 @@ int runReadScans(const ReadScansArguments& args, const ReviewContext& context, s
             failed = true;
             continue;
         }
-        const auto written =
-            writeAnswerFile(folder, answerSheetOf(questionnaire, sheet, args.uncertain, now()));
+        const auto answers = answerSheetOf(questionnaire, sheet, args.uncertain, now());
+        const auto written = writeAnswerFile(folder, answers);
         if (written.name.empty()) {
             err << "talovue : " << terminalText(sheet.title) << " : " << terminalText(written.error)
                 << ".\n";
@@ -195,6 +195,11 @@ int runReadScans(const ReadScansArguments& args, const ReviewContext& context, s
             continue;
         }
         out << terminalText(sheet.title) << " : " << terminalText(written.name) << '\n';
+        // The file holds what it can; what it cannot is said.
+        if (const auto cut = answersCutAt(answers)) {
+            err << "talovue : " << terminalText(answersCutMessage(sheet, answers, *cut)) << '\n';
+            failed = true;
+        }
     }
     return failed ? exitcode::Failed : exitcode::Done;
 }

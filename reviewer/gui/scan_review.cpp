@@ -344,10 +344,13 @@ void TE_Copies::writeFiles() {
             unwritten += (unwritten.empty() ? "" : ", ") + sheet.title;
             continue;
         }
-        const auto written = writeAnswerFile(
-            folder_, answerSheetOf(questionnaire_, sheet, UncertainBoxes::Ask, now));
+        const auto answers = answerSheetOf(questionnaire_, sheet, UncertainBoxes::Ask, now);
+        const auto written = writeAnswerFile(folder_, answers);
         report_.push_back(sheet.title + " : " +
                           (written.name.empty() ? written.error : written.name));
+        if (const auto cut = answersCutAt(answers); cut && !written.name.empty()) {
+            report_.push_back(answersCutMessage(sheet, answers, *cut));
+        }
     }
     std::string text;
     for (const auto& line : report_) {

@@ -185,6 +185,34 @@ AnswerSheet answerSheetOf(const PaperQuestionnaire& questionnaire, const Scanned
     return out;
 }
 
+std::optional<int> answersCutAt(const AnswerSheet& sheet) {
+    const std::string_view answers = sheet.answers.view();
+    for (std::size_t q = 0; q < answers.size(); ++q) {
+        if (answers[q] == '\r' || answers[q] == '\x1a') {
+            return static_cast<int>(q + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string answersCutMessage(const ScannedSheet& sheet, const AnswerSheet& answers, int question) {
+    const auto byte =
+        static_cast<unsigned char>(answers.answers.view()[static_cast<std::size_t>(question - 1)]);
+    std::string ticked;
+    std::vector<int> numbers;
+    for (const auto& b : sheet.boxes) {
+        if (b.box.question == question && (byte & (1U << (b.box.proposal - 1))) != 0) {
+            numbers.push_back(b.box.number);
+        }
+    }
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        ticked += (i == 0 ? "" : i + 1 == numbers.size() ? " et " : ", ") + integerText(numbers[i]);
+    }
+    return sheet.title + " : à la question " + integerText(question) + ", les cases " + ticked +
+           " cochées s'écrivent dans le fichier de réponses comme une fin de ligne : les "
+           "questions suivantes s'y liront sans case cochée.";
+}
+
 WrittenFile writeAnswerFile(const std::string& folder, const AnswerSheet& sheet) {
     const auto bytes = answerFileBytes(sheet);
     if (!bytes) {

@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,13 @@ enum class UncertainBoxes { Ask, Ticked, Empty };
 // ticks (uncertain boxes as the policy says).
 AnswerSheet answerSheetOf(const PaperQuestionnaire& questionnaire, const ScannedSheet& sheet,
                           UncertainBoxes policy, const SheetTime& now);
+
+// The question (from 1) whose answers byte is a CR or a Ctrl-Z: every reader
+// of the answer file ends its line of answers there, and reads the questions
+// after it as nothing ticked. nullopt when the line reads whole.
+std::optional<int> answersCutAt(const AnswerSheet& sheet);
+// What the teacher is told of such a sheet.
+std::string answersCutMessage(const ScannedSheet& sheet, const AnswerSheet& answers, int question);
 
 struct WrittenFile {
     std::string name;  // the file's name in the folder; empty on a failure

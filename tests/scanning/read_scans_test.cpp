@@ -433,3 +433,37 @@ TEST(AnswerSheets, NeedsAListOrANumberOfCopies) {
     EXPECT_NE(empty.err.find("ne nomme personne"), std::string::npos) << empty.err;
     EXPECT_FALSE(std::filesystem::exists(paper.folder.path() / "f.pdf"));
 }
+
+// A question whose ticks make the answers byte a CR (13) or a Ctrl-Z (26)
+// ends the line of answers for every reader: the file is written as TALOXE
+// writes it, and the teacher is told which questions it loses.
+TEST(ReadScans, AnswersThatEndTheLineAreSaid) {
+    struct Case {
+        std::vector<MarkedBox> marks;
+        const char* message; // nullptr: none
+        char byte;
+    } cases[] = {
+        {{{7, Mark::Cross}, {9, Mark::Cross}, {10, Mark::Cross}},
+         "Feuille 1 (Zoé Martin) : à la question 3, les cases 1, 3 et 4 cochées s'écrivent dans "
+         "le fichier de réponses comme une fin de ligne : les questions suivantes s'y liront sans "
+         "case cochée.",
+         13},
+        {{{8, Mark::Cross}, {10, Mark::Cross}, {11, Mark::Cross}},
+         "à la question 3, les cases 2, 4 et 5 cochées",
+         26},
+        {{{7, Mark::Cross}, {10, Mark::Cross}}, nullptr, 9},
+    };
+    for (const auto& c : cases) {
+        const PaperClass paper;
+        auto pages = paper.printedPages();
+        drawMarks(pages[0], paper.layout(), RenderDpi, c.marks);
+        const auto run = paper.read({paper.folder.write("scan.png", png(pages[0]))});
+        EXPECT_EQ(run.out, "Feuille 1 (Zoé Martin) : ZOEMARTIN.REP\n");
+        EXPECT_EQ(readText(paper.folder.path() / "ZOEMARTIN.REP"),
+                  answerFile("Zo\xe9 Martin", std::string({0, 0, c.byte, 0, 0, 0})));
+        EXPECT_EQ(run.status, c.message ? 1 : 0) << run.err;
+        if (c.message) {
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
+    }
+}

@@ -142,7 +142,7 @@ TEST(ScanReader, DecisionBands) {
         {0.05, 0.1, BoxState::Uncertain},  {0.09, 0.2, BoxState::Uncertain},
         {0.12, 0.2, BoxState::Ticked},     {0.12, 0.02, BoxState::Uncertain},
         {0.45, 0.5, BoxState::Ticked},     {0.62, 0.7, BoxState::Ticked},
-        {0.50, 0.8, BoxState::Uncertain},  {0.70, 0.7, BoxState::Uncertain},
+        {0.50, 0.8, BoxState::Uncertain},  {0.72, 0.7, BoxState::Uncertain},
         {0.72, 0.96, BoxState::Cancelled}, {1.0, 1.0, BoxState::Cancelled},
         {0.4, 1.0, BoxState::Uncertain},
     };

@@ -123,7 +123,11 @@ cv::Mat damaged(const cv::Mat& page, const Damage& damage, std::uint32_t seed) {
         wide.convertTo(out, CV_8U);
     }
     if (damage.oneBit) {
-        cv::threshold(out, out, 160, 255, cv::THRESH_BINARY);
+        // A copier's text mode: black where the page is clearly darker than
+        // the paper around.
+        const int block = (std::max(out.cols, out.rows) / 10) | 1;
+        cv::adaptiveThreshold(out, out, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, block,
+                              40);
     }
     if (damage.upsideDown) {
         cv::rotate(out, out, cv::ROTATE_180);
