@@ -157,9 +157,12 @@ void ScanView::mousePressEvent(QMouseEvent* event) {
 
 TE_Copies::TE_Copies(QWidget* parent, PaperQuestionnaire questionnaire,
                      std::vector<ScannedSheet> sheets, std::string folder,
-                     const ReviewContext& context)
+                     const ReviewContext& context, std::string decisions)
     : QDialog(parent), questionnaire_(std::move(questionnaire)), sheets_(std::move(sheets)),
-      folder_(std::move(folder)), context_(context) {
+      folder_(std::move(folder)), context_(context), decisions_(std::move(decisions)) {
+    for (auto& sheet : sheets_) {
+        recallDecisions(decisions_, sheet);
+    }
     setObjectName(QStringLiteral("TE_Copies"));
     setWindowTitle(QStringLiteral("Copies scannées de ") + utf8(questionnaire_.name));
     auto* layout = new QHBoxLayout(this);
@@ -291,6 +294,7 @@ void TE_Copies::toggleSelected() {
     }
     auto& sheet = sheets_[static_cast<std::size_t>(current_)];
     setBox(sheet, *selected_, sheet.boxes[*selected_].state != BoxState::Ticked);
+    keepDecisions(decisions_, sheet);
     refresh();
 }
 

@@ -55,8 +55,11 @@ private:
 class TE_Copies final : public QDialog {
     Q_OBJECT
 public:
+    // The boxes the teacher set on these very pages before are set again
+    // (decisions: where they are kept; empty keeps nothing).
     TE_Copies(QWidget* parent, PaperQuestionnaire questionnaire, std::vector<ScannedSheet> sheets,
-              std::string folder, const ReviewContext& context);
+              std::string folder, const ReviewContext& context,
+              std::string decisions = decisionsFolder());
 
     // What "Écrire les fichiers" wrote: one line a sheet.
     [[nodiscard]] const std::vector<std::string>& report() const { return report_; }
@@ -87,6 +90,7 @@ private:
     std::vector<ScannedSheet> sheets_;
     std::string folder_;
     const ReviewContext& context_;
+    std::string decisions_;
     int current_ = -1;
     std::optional<std::size_t> selected_;
     QScrollArea* scroll_ = nullptr;

@@ -2,17 +2,22 @@
 
 #include "ansi.h"
 #include "answer_file_name.h"
+#include "atomic_save.h"
 #include "file_failure_reason.h"
 #include "host_io.h"
 #include "numbers.h"
 #include "paths.h"
 #include "pending_file.h"
 #include "scan_pages.h"
+#include "sha256.h"
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <unistd.h>
 
 namespace talora {
@@ -130,6 +135,13 @@ ScanRun readScanFiles(const PaperQuestionnaire& questionnaire,
             sheet.found = found;
             sheet.boxes = scanning::readBoxes(image.gray, found, questionnaire.layout);
             sheet.setByTeacher.assign(sheet.boxes.size(), false);
+            Sha256 key;
+            key.update(questionnaire.fingerprint);
+            for (int row = 0; row < image.gray.rows; ++row) {
+                key.update(std::span<const std::uint8_t>(
+                    image.gray.ptr<std::uint8_t>(row), static_cast<std::size_t>(image.gray.cols)));
+            }
+            sheet.pageKey = toHex(key.finish());
             if (keepImages) {
                 sheet.image = std::move(image.gray);
             }
@@ -256,6 +268,63 @@ SheetTime localTimeNow() {
     ::localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
             local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::string decisionsFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') {
+        return std::string(state) + "/talora/talovue/copies";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/state/talora/talovue/copies";
+    }
+    return {};
+}
+
+int recallDecisions(const std::string& folder, ScannedSheet& sheet) {
+    if (folder.empty() || sheet.pageKey.empty()) {
+        return 0;
+    }
+    std::ifstream in(folder + "/" + sheet.pageKey);
+    std::string line;
+    int recalled = 0;
+    // One box a line: its place in the layout, then 1 (ticked) or 0.
+    while (std::getline(in, line)) {
+        const auto blank = line.find(' ');
+        if (blank == std::string::npos) {
+            continue;
+        }
+        const auto box = parseInteger<int>(std::string_view(line).substr(0, blank));
+        const std::string_view value = std::string_view(line).substr(blank + 1);
+        if (!box.ok() || box.value < 0 ||
+            static_cast<std::size_t>(box.value) >= sheet.boxes.size() ||
+            (value != "0" && value != "1")) {
+            continue;
+        }
+        setBox(sheet, static_cast<std::size_t>(box.value), value == "1");
+        ++recalled;
+    }
+    return recalled;
+}
+
+bool keepDecisions(const std::string& folder, const ScannedSheet& sheet) {
+    if (folder.empty() || sheet.pageKey.empty()) {
+        return false;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < sheet.boxes.size(); ++i) {
+        if (sheet.setByTeacher[i]) {
+            text += integerText(i) + (sheet.boxes[i].state == BoxState::Ticked ? " 1\n" : " 0\n");
+        }
+    }
+    if (text.empty()) {
+        return true;
+    }
+    if (!hostio::makeFolders(folder, 0700)) {
+        return false;
+    }
+    return saveFileAtomically(folder + "/" + sheet.pageKey, text, false).saved;
 }
 
 } // namespace talora

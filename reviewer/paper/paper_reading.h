@@ -36,6 +36,7 @@ struct ScannedSheet {
     scanning::PageFound found;
     std::vector<scanning::BoxReading> boxes; // the layout's, in order
     std::vector<bool> setByTeacher;          // one per box
+    std::string pageKey; // the page's own fingerprint: the same scan gives the same key
 };
 
 struct ReadingEvent {
@@ -87,5 +88,15 @@ struct WrittenFile {
 WrittenFile writeAnswerFile(const std::string& folder, const AnswerSheet& sheet);
 
 SheetTime localTimeNow();
+
+// What the teacher set in the review, kept for the next reading of the same
+// scan: one small file per page, named by its key, in folder
+// ($XDG_STATE_HOME/talora/talovue/copies by default). Nothing is kept for a
+// page on which the teacher set nothing.
+std::string decisionsFolder();
+// Sets the boxes the teacher set on this page before; how many.
+int recallDecisions(const std::string& folder, ScannedSheet& sheet);
+// Keeps the boxes the teacher set; false when they could not be written.
+bool keepDecisions(const std::string& folder, const ScannedSheet& sheet);
 
 } // namespace talora

@@ -29,7 +29,9 @@ struct PaperWindows : Windows {
     std::shared_ptr<PresetSaveFileDialog> save = std::make_shared<PresetSaveFileDialog>();
     std::vector<std::string> scans;
     std::function<void(TE_Copies&)> review;
+    TempFolder state;
     PaperWindows() {
+        qputenv("XDG_STATE_HOME", state.path().string().c_str());
         put("PAPIER.QCM", samples::questionnaireFile(paperQuestions()));
         put("CLASSE.TXT", "Zoé Martin\nLéo\n");
         PaperDialogs dialogs;
@@ -115,6 +117,20 @@ void ScanReviewTest::uncertainBoxesAreSetByTheTeacherBeforeWriting() {
     const std::string rep = readText(w.folder.path() / "ZOEMARTIN.REP");
     QCOMPARE(rep.substr(0, 24), std::string("Zo\xe9 Martin\r\nPAPIER.QCM\r\n"));
     QCOMPARE(rep.substr(rep.size() - 8), std::string("\x07\0\0\0\0\0\r\n", 8));
+
+    // The same scan read again: the boxes the teacher set stay set, and
+    // marked as hers.
+    reviewed = false;
+    w.review = [&](TE_Copies& d) {
+        reviewed = true;
+        QCOMPARE(d.Liste_Copies->item(0)->text(), QStringLiteral("Feuille 1 (Zoé Martin)"));
+        QVERIFY(d.sheets()[0].setByTeacher[0] && d.sheets()[0].setByTeacher[2]);
+        QVERIFY(!d.sheets()[0].setByTeacher[1]);
+        QCOMPARE(d.sheets()[0].boxes[0].state, scanning::BoxState::Ticked);
+    };
+    w.dialog->setNextFileName(w.qcm());
+    w.main.SB_COPIES->click();
+    QVERIFY(reviewed);
 }
 
 QTEST_MAIN(ScanReviewTest)
