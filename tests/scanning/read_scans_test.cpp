@@ -205,11 +205,14 @@ TEST(ReadScans, ImageFilesAndNumberedSheets) {
         "p1.jpg",
         jpeg(damaged(pages[0], {.rotation = 3, .perspective = 0.03, .scale = 0.75, .shadow = 0.3}),
              40));
-    std::vector<std::uint8_t> tiff;
-    cv::imencode(".tiff", damaged(pages[1], {.quarterTurn = true}), tiff);
-    const auto second = paper.folder.write("p2.tiff", tiff);
+    // A TIFF of two pages: the sheet turned by a quarter, then a blank back.
+    const auto second = paper.folder.prefix() + "p2.tiff";
+    ASSERT_TRUE(cv::imwritemulti(second, std::vector<cv::Mat>{
+                                             damaged(pages[1], {.quarterTurn = true}),
+                                             cv::Mat(pages[1].size(), CV_8UC1, cv::Scalar(255))}));
     const auto run = paper.read({third, first, second});
     EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "talovue : « " + second + " », page 2 : page blanche, passée.\n");
     EXPECT_EQ(run.out, "Feuille 3 : FEUILLE3.REP\nFeuille 1 : FEUILLE1.REP\n"
                        "Feuille 2 : FEUILLE2.REP\n");
     EXPECT_EQ(readText(paper.folder.path() / "FEUILLE3.REP"),
