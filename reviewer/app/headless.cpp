@@ -70,6 +70,7 @@ int runHeadless(const TalovueOptions& options) {
         args.uncertain = options.uncertain == "ticked"  ? UncertainBoxes::Ticked
                          : options.uncertain == "empty" ? UncertainBoxes::Empty
                                                         : UncertainBoxes::Ask;
+        args.showProgress = ::isatty(2) != 0;
         return runReadScans(args, context, std::cout, std::cerr);
     }
     default:

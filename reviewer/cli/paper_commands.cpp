@@ -165,7 +165,14 @@ int runReadScans(const ReadScansArguments& args, const ReviewContext& context, s
     }
     const auto questionnaire =
         paperQuestionnaire(qcm, std::vector<QuestionRecord>(records.begin(), records.end()));
-    auto run = readScanFiles(questionnaire, args.scans, false);
+    std::function<void(int, int)> progress;
+    if (args.showProgress) {
+        progress = [&err](int done, int total) {
+            err << "\r" << integerText(done) << " / " << integerText(total) << " fichiers lus"
+                << (done == total ? "\n" : "") << std::flush;
+        };
+    }
+    auto run = readScanFiles(questionnaire, args.scans, false, progress);
     for (const auto& event : run.events) {
         err << "talovue : " << terminalText(event.text) << '\n';
     }

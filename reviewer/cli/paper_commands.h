@@ -37,6 +37,7 @@ struct ReadScansArguments {
     // The moment written as the sheets' start and end; the local time when
     // not set.
     std::function<SheetTime()> clock;
+    bool showProgress = false; // files read of files given, on err (a terminal)
 };
 
 // --read-scans: one answer file per sheet read, the uncertain boxes listed on

@@ -95,6 +95,10 @@ void answerSheets(TE_FMAIN& w, PaperDialogs& dialogs) {
             sheets.push_back({code, {}});
         }
     }
+    const auto paper = dialogs.askPaper ? dialogs.askPaper(&w) : scanning::Paper::A4;
+    if (!paper) {
+        return;
+    }
     const std::string stem = stemOf(questionnaire->name);
     const auto sheetsPath = dialogs.save->run(
         &w, {QStringLiteral("Feuilles réponses"), QStringLiteral("PDF (*.pdf)"),
@@ -103,9 +107,8 @@ void answerSheets(TE_FMAIN& w, PaperDialogs& dialogs) {
         return;
     }
     std::string error;
-    const auto pdf =
-        answerSheetsPdf(scanning::sheetLayout(questionnaire->records, scanning::Paper::A4),
-                        scanning::Paper::A4, sheets, &error);
+    const auto pdf = answerSheetsPdf(scanning::sheetLayout(questionnaire->records, *paper), *paper,
+                                     sheets, &error);
     if (!pdf) {
         w.context().boxes.show({BoxIcon::Error, "Erreur", error, {}});
         return;
@@ -120,9 +123,9 @@ void answerSheets(TE_FMAIN& w, PaperDialogs& dialogs) {
     const auto paperPath = dialogs.save->run(
         &w, {QStringLiteral("Sujet"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"),
              utf8(std::string(folderPart(*sheetsPath))), utf8(stem + "-sujet.pdf")});
-    if (paperPath && savePdf(w, *paperPath,
-                             questionPaperPdf(questionnaire->records, scanning::Paper::A4,
-                                              questionnaire->name))) {
+    if (paperPath &&
+        savePdf(w, *paperPath,
+                questionPaperPdf(questionnaire->records, *paper, questionnaire->name))) {
         done += "\nLe sujet dans « " + *paperPath + " ».";
     }
     notice(w, done);
@@ -181,6 +184,17 @@ PaperDialogs qtPaperDialogs() {
                            "Combien de feuilles numérotées ?"),
             30, 1, scanning::MaxSheetNumber, 1, &ok);
         return ok ? std::optional<int>(n) : std::nullopt;
+    };
+    dialogs.askPaper = [](QWidget* parent) -> std::optional<scanning::Paper> {
+        bool ok = false;
+        const QStringList papers{QStringLiteral("A4"), QStringLiteral("Letter")};
+        const QString chosen =
+            QInputDialog::getItem(parent, QStringLiteral("Feuilles réponses"),
+                                  QStringLiteral("Papier :"), papers, 0, false, &ok);
+        if (!ok) {
+            return std::nullopt;
+        }
+        return chosen == papers[1] ? scanning::Paper::Letter : scanning::Paper::A4;
     };
     dialogs.chooseScans = [](QWidget* parent, const std::string& folder) {
         const QStringList chosen = QFileDialog::getOpenFileNames(

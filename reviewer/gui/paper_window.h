@@ -8,6 +8,7 @@
 // answers.
 
 #include "save_dialog.h"
+#include "sheet_layout.h"
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ struct PaperDialogs {
     std::shared_ptr<SaveFileDialog> save = std::make_shared<QtSaveFileDialog>();
     // How many numbered sheets, when no class list is beside the questionnaire.
     std::function<std::optional<int>(QWidget* parent)> askCopies;
+    // The paper the sheets are printed on; nullopt when cancelled.
+    std::function<std::optional<scanning::Paper>(QWidget* parent)> askPaper;
     // The scans to read (host paths), opened in folder; empty when cancelled.
     std::function<std::vector<std::string>(QWidget* parent, const std::string& folder)> chooseScans;
     // Runs the review dialog (modal).

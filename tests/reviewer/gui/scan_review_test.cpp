@@ -29,6 +29,7 @@ struct PaperWindows : Windows {
     std::shared_ptr<PresetSaveFileDialog> save = std::make_shared<PresetSaveFileDialog>();
     std::vector<std::string> scans;
     std::function<void(TE_Copies&)> review;
+    std::optional<scanning::Paper> paper = scanning::Paper::A4;
     TempFolder state;
     PaperWindows() {
         qputenv("XDG_STATE_HOME", state.path().string().c_str());
@@ -37,6 +38,7 @@ struct PaperWindows : Windows {
         PaperDialogs dialogs;
         dialogs.save = save;
         dialogs.askCopies = [](QWidget*) { return std::optional<int>(3); };
+        dialogs.askPaper = [this](QWidget*) { return paper; };
         dialogs.chooseScans = [this](QWidget*, const std::string&) { return scans; };
         dialogs.review = [this](TE_Copies& d) { review(d); };
         wirePaper(main, dialogs);
@@ -74,6 +76,18 @@ void ScanReviewTest::sheetsAndQuestionPaperFromTheWindow() {
     w.dialog->setNextFileName(w.qcm());
     w.main.SB_FEUILLES->click();
     QCOMPARE(pagesOf(w.folder.prefix() + "n.pdf"), 3);
+    // On Letter paper; a cancelled choice of paper writes nothing.
+    w.paper = scanning::Paper::Letter;
+    w.save->setNextFileName(w.folder.prefix() + "l.pdf");
+    w.dialog->setNextFileName(w.qcm());
+    w.main.SB_FEUILLES->click();
+    auto opened = scanning::ScanFile::open(w.folder.prefix() + "l.pdf", 72);
+    QCOMPARE(std::get<std::unique_ptr<scanning::ScanFile>>(opened)->page(0).gray.cols, 612);
+    w.paper.reset();
+    w.save->setNextFileName(w.folder.prefix() + "x.pdf");
+    w.dialog->setNextFileName(w.qcm());
+    w.main.SB_FEUILLES->click();
+    QVERIFY(!std::filesystem::exists(w.folder.path() / "x.pdf"));
 }
 
 void ScanReviewTest::uncertainBoxesAreSetByTheTeacherBeforeWriting() {
