@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "paper_reading.h"
 #include "paths.h"
+#include "printing_commands.h"
 #include "questionnaire_file.h"
 #include "scan_review.h"
 #include "sheet_pdf.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 
 namespace talora {
@@ -61,6 +64,62 @@ bool savePdf(TE_FMAIN& w, const std::string& path, const QByteArray& pdf) {
     return saved.saved;
 }
 
+// The printer that the session's choice names, when it is a printer that
+// exists (the system's default or one named); nullopt for a PDF file or no
+// printer at all.
+std::optional<QPrinterInfo> sessionPrinter(const TE_FMAIN& w) {
+    if (!w.printing.session) {
+        return std::nullopt;
+    }
+    const std::string& spec = w.printing.session->spec();
+    QPrinterInfo info;
+    if (spec == "default") {
+        info = QPrinterInfo::defaultPrinter();
+    } else if (spec.starts_with("printer:")) {
+        std::string name = spec.substr(8);
+        if (const auto colon = name.rfind(':'); colon != std::string::npos) {
+            name.resize(colon); // the copies: one of each sheet is what a class needs
+        }
+        info = QPrinterInfo::printerInfo(utf8(name));
+    }
+    if (info.isNull()) {
+        return std::nullopt;
+    }
+    return info;
+}
+
+// Prints the sheets, then the question paper, on the printer; the notice's
+// text, or nullopt (after the error box) when the printer refused.
+std::optional<std::string> printOn(TE_FMAIN& w, const QPrinterInfo& info, scanning::Paper paper,
+                                   const PaperQuestionnaire& questionnaire,
+                                   const std::vector<SheetPrint>& sheets) {
+    const auto dress = [&](QPrinter& printer, const QString& title) {
+        printer.setPrinterName(info.printerName());
+        printer.setFullPage(true);
+        printer.setPageLayout(
+            QPageLayout(QPageSize(paper == scanning::Paper::A4 ? QPageSize::A4 : QPageSize::Letter),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        printer.setDocName(title);
+    };
+    std::string error;
+    QPrinter sheetsPrinter(QPrinter::HighResolution);
+    dress(sheetsPrinter, QStringLiteral("Feuilles réponses"));
+    if (!drawAnswerSheets(sheetsPrinter, scanning::sheetLayout(questionnaire.records, paper),
+                          sheets, &error)) {
+        w.context().boxes.show({BoxIcon::Error, "Erreur",
+                                "Les feuilles réponses n'ont pas pu être imprimées.", error});
+        return std::nullopt;
+    }
+    QPrinter paperPrinter(QPrinter::HighResolution);
+    dress(paperPrinter, QStringLiteral("Sujet"));
+    const bool paperPrinted =
+        drawQuestionPaper(paperPrinter, questionnaire.records, questionnaire.name);
+    const std::string where = "l'imprimante « " + info.printerName().toStdString() + " »";
+    return std::to_string(sheets.size()) +
+           (sheets.size() > 1 ? " feuilles réponses envoyées à " : " feuille réponses envoyée à ") +
+           where + (paperPrinted ? ", et le sujet." : " ; le sujet n'a pas pu être imprimé.");
+}
+
 void answerSheets(TE_FMAIN& w, PaperDialogs& dialogs) {
     const auto questionnaire = chooseQuestionnaire(w);
     if (!questionnaire) {
@@ -97,6 +156,12 @@ void answerSheets(TE_FMAIN& w, PaperDialogs& dialogs) {
     }
     const auto paper = dialogs.askPaper ? dialogs.askPaper(&w) : scanning::Paper::A4;
     if (!paper) {
+        return;
+    }
+    if (const auto printer = sessionPrinter(w)) {
+        if (const auto done = printOn(w, *printer, *paper, *questionnaire, sheets)) {
+            notice(w, *done);
+        }
         return;
     }
     const std::string stem = stemOf(questionnaire->name);

@@ -1,7 +1,9 @@
 #pragma once
-// The window's paper tests: "Feuilles réponses…" writes the answer sheets
+// The window's paper tests: "Feuilles réponses…" prints the answer sheets
 // (one per pupil of CLASSE.TXT beside the questionnaire, or as many numbered
-// sheets as the teacher asks) and the question paper as PDF files;
+// sheets as the teacher asks) and the question paper on the printer chosen
+// for the session, or writes them as PDF files when that choice is a PDF
+// file or no printer exists;
 // "Lire des copies scannées…" reads the chosen scans with a progress bar and
 // opens the review of the sheets, whose answer files it then writes into the
 // questionnaire's folder. Each modal step is behind a seam that a test

@@ -36,10 +36,12 @@ QPointF device(double x, double y) {
     return {x * PerPoint, y * PerPoint};
 }
 
-QFont font(double points, bool bold = false) {
+// Everything is drawn in tenths of a point, the painter scaled to the
+// device: a font's size is set against that scale.
+QFont font(const QPainter& painter, double points, bool bold = false) {
     QFont f(QStringLiteral("Liberation Sans"));
     f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(points);
+    f.setPointSizeF(points * Resolution / painter.device()->logicalDpiY());
     f.setBold(bold);
     return f;
 }
@@ -91,15 +93,16 @@ std::unique_ptr<QPdfWriter> writerFor(QBuffer& buffer, scanning::Paper paper,
 
 } // namespace
 
-std::optional<QByteArray> answerSheetsPdf(const scanning::SheetLayout& layout,
-                                          scanning::Paper paper,
-                                          const std::vector<SheetPrint>& sheets,
-                                          std::string* error) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    auto writer = writerFor(buffer, paper, QStringLiteral("Feuilles réponses"));
-    QPainter painter(writer.get());
+bool drawAnswerSheets(QPagedPaintDevice& target, const scanning::SheetLayout& layout,
+                      const std::vector<SheetPrint>& sheets, std::string* error) {
+    QPainter painter;
+    if (!painter.begin(&target)) {
+        *error = "l'impression n'a pas pu commencer.";
+        return false;
+    }
+    const double scale = target.logicalDpiX() / static_cast<double>(Resolution);
+    painter.scale(scale, scale);
+    auto* writer = &target;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         if (s > 0) {
             writer->newPage();
@@ -114,19 +117,19 @@ std::optional<QByteArray> answerSheetsPdf(const scanning::SheetLayout& layout,
             *error = "le code de la feuille " + std::to_string(sheet.code.sheet) +
                      " ne tient pas dans un code QR.";
             painter.end();
-            return std::nullopt;
+            return false;
         }
         painter.setPen(Qt::black);
         const double left = layout.heading.x;
         double y = layout.heading.y;
-        painter.setFont(font(15, true));
+        painter.setFont(font(painter, 15, true));
         textAt(painter, left, y, fromUtf8(text::SheetTitle));
-        painter.setFont(font(11));
+        painter.setFont(font(painter, 11));
         textAt(painter, left, y += 26,
                QStringLiteral("Questionnaire : ") + fromUtf8(sheet.code.questionnaire));
         textAt(painter, left, y += 18,
                QStringLiteral("Feuille n° ") + QString::number(sheet.code.sheet));
-        painter.setFont(font(12, true));
+        painter.setFont(font(painter, 12, true));
         if (!sheet.pupilShown.empty()) {
             textAt(painter, left, y += 22, QStringLiteral("Nom : ") + fromUtf8(sheet.pupilShown));
         } else {
@@ -135,15 +138,15 @@ std::optional<QByteArray> answerSheetsPdf(const scanning::SheetLayout& layout,
             painter.drawLine(device(left + 40, y + 14), device(left + 320, y + 14));
         }
         painter.setPen(Qt::black);
-        painter.setFont(font(10, true));
+        painter.setFont(font(painter, 10, true));
         textAt(painter, layout.instruction.x, layout.instruction.y,
                fromUtf8(text::SheetInstruction));
-        painter.setFont(font(10));
+        painter.setFont(font(painter, 10));
         for (const auto& row : layout.rows) {
             textAt(painter, row.label.x, row.label.y + 1,
                    QStringLiteral("Question ") + QString::number(row.question));
         }
-        painter.setFont(font(9));
+        painter.setFont(font(painter, 9));
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Qt::black, 0.8 * PerPoint));
         for (const auto& box : layout.boxes) {
@@ -152,16 +155,33 @@ std::optional<QByteArray> answerSheetsPdf(const scanning::SheetLayout& layout,
         }
     }
     painter.end();
-    return bytes;
+    return true;
 }
 
-QByteArray questionPaperPdf(std::span<const QuestionRecord> records, scanning::Paper paper,
-                            const std::string& title) {
+std::optional<QByteArray> answerSheetsPdf(const scanning::SheetLayout& layout,
+                                          scanning::Paper paper,
+                                          const std::vector<SheetPrint>& sheets,
+                                          std::string* error) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    auto writer = writerFor(buffer, paper, fromUtf8(title));
-    QPainter painter(writer.get());
+    auto writer = writerFor(buffer, paper, QStringLiteral("Feuilles réponses"));
+    if (!drawAnswerSheets(*writer, layout, sheets, error)) {
+        return std::nullopt;
+    }
+    writer.reset();
+    return bytes;
+}
+
+bool drawQuestionPaper(QPagedPaintDevice& target, std::span<const QuestionRecord> records,
+                       const std::string& title) {
+    QPainter painter;
+    if (!painter.begin(&target)) {
+        return false;
+    }
+    const double scale = target.logicalDpiX() / static_cast<double>(Resolution);
+    painter.scale(scale, scale);
+    auto* writer = &target;
     const QRectF page = writer->pageLayout().fullRectPoints();
     const double margin = 56;
     const double width = page.width() - 2 * margin;
@@ -181,11 +201,11 @@ QByteArray questionPaperPdf(std::span<const QuestionRecord> records, scanning::P
                          Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
         y += height + after;
     };
-    block(fromUtf8(title), font(16, true), 0, 14);
+    block(fromUtf8(title), font(painter, 16, true), 0, 14);
     for (std::size_t q = 0; q < records.size() && q < MaxQuestions; ++q) {
         block(QStringLiteral("Question ") + QString::number(q + 1) + QStringLiteral(" : ") +
                   fromAnsi(records[q].questionText().view()),
-              font(11, true), 0, 6);
+              font(painter, 11, true), 0, 6);
         int shown = 0;
         for (int k = 1; k <= ProposalCount; ++k) {
             const auto proposal = records[q].proposalText(k);
@@ -193,11 +213,22 @@ QByteArray questionPaperPdf(std::span<const QuestionRecord> records, scanning::P
                 continue;
             }
             block(QString::number(++shown) + QStringLiteral(". ") + fromAnsi(proposal.view()),
-                  font(11), 18, 3);
+                  font(painter, 11), 18, 3);
         }
         y += 10;
     }
     painter.end();
+    return true;
+}
+
+QByteArray questionPaperPdf(std::span<const QuestionRecord> records, scanning::Paper paper,
+                            const std::string& title) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    auto writer = writerFor(buffer, paper, fromUtf8(title));
+    drawQuestionPaper(*writer, records, title);
+    writer.reset();
     return bytes;
 }
 

@@ -7,6 +7,7 @@
 #include "sheet_layout.h"
 
 #include <QByteArray>
+#include <QPagedPaintDevice>
 
 #include <optional>
 #include <span>
@@ -26,6 +27,15 @@ struct SheetPrint {
     scanning::SheetCode code;
     std::string pupilShown; // UTF-8; empty: a line to write the name on
 };
+
+// The sheets drawn on a device (a printer) whose pages are set to the
+// layout's paper, with no margins: one page a sheet, in order; false, with
+// the reason in *error, when a code does not fit a QR code or the device
+// cannot be painted.
+bool drawAnswerSheets(QPagedPaintDevice& device, const scanning::SheetLayout& layout,
+                      const std::vector<SheetPrint>& sheets, std::string* error);
+bool drawQuestionPaper(QPagedPaintDevice& device, std::span<const QuestionRecord> records,
+                       const std::string& title);
 
 // One page a sheet, in order; nullopt, with the reason in *error, when a
 // code does not fit a QR code.

@@ -2,6 +2,7 @@
 #include "paper_fixture.h"
 #include "review_commands.h"
 #include "scan_pages.h"
+#include "sheet_pdf.h"
 #include "stream_boxes.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -207,9 +209,9 @@ TEST(ReadScans, ImageFilesAndNumberedSheets) {
              40));
     // A TIFF of two pages: the sheet turned by a quarter, then a blank back.
     const auto second = paper.folder.prefix() + "p2.tiff";
-    ASSERT_TRUE(cv::imwritemulti(second, std::vector<cv::Mat>{
-                                             damaged(pages[1], {.quarterTurn = true}),
-                                             cv::Mat(pages[1].size(), CV_8UC1, cv::Scalar(255))}));
+    ASSERT_TRUE(cv::imwritemulti(
+        second, std::vector<cv::Mat>{damaged(pages[1], {.quarterTurn = true}),
+                                     cv::Mat(pages[1].size(), CV_8UC1, cv::Scalar(255))}));
     const auto run = paper.read({third, first, second});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "talovue : « " + second + " », page 2 : page blanche, passée.\n");
@@ -468,5 +470,37 @@ TEST(ReadScans, AnswersThatEndTheLineAreSaid) {
         if (c.message) {
             EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         }
+    }
+}
+
+// The sheets drawn on a printer of another resolution (a 1200 dpi printer
+// here, printing to a file) read as the PDF's: markers, code, every box
+// empty (text drawn at the wrong scale would run into the boxes).
+TEST(AnswerSheets, DrawnOnAPrinterTheyReadAlike) {
+    const TempFolder folder;
+    const auto records = recordsOf(paperQuestions());
+    const auto layout = scanning::sheetLayout(records, scanning::Paper::Letter);
+    const scanning::SheetCode code{"PAPIER.QCM", scanning::questionsFingerprint(records), 4,
+                                   "Zo\xe9"};
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(folder.prefix() + "imprime.pdf"));
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    std::string error;
+    ASSERT_TRUE(drawAnswerSheets(printer, layout, {{code, "Zoé"}}, &error)) << error;
+    auto opened = scanning::ScanFile::open(folder.prefix() + "imprime.pdf", RenderDpi);
+    const auto& file = std::get<std::unique_ptr<scanning::ScanFile>>(opened);
+    const cv::Mat page = file->page(0).gray;
+    const auto found = scanning::findSheet(page);
+    ASSERT_EQ(found.kind, scanning::PageKind::Sheet);
+    EXPECT_EQ(scanning::parseCodeText(found.codeText), code);
+    const double px = RenderDpi / 72;
+    EXPECT_NEAR(found.markers[0].x, layout.markers[0].x * px, 3);
+    EXPECT_NEAR(found.markers[2].y, layout.markers[2].y * px, 3);
+    for (const auto& box : scanning::readBoxes(page, found, layout)) {
+        EXPECT_EQ(box.state, scanning::BoxState::Empty)
+            << box.box.question << "/" << box.box.number;
     }
 }
