@@ -104,7 +104,8 @@ QPolygonF ScanView::boxOutline(std::size_t box) const {
     const double ys[4] = {corner.y, corner.y, corner.y + r.height, corner.y + r.height};
     for (int i = 0; i < 4; ++i) {
         const cv::Vec3d p = sheet_->found.frameToImage * cv::Vec3d(xs[i], ys[i], 1);
-        outline << QPointF(p[0] / p[2] * zoom_, p[1] / p[2] * zoom_);
+        const double scale = sheet_->imageScale * zoom_;
+        outline << QPointF(p[0] / p[2] * scale, p[1] / p[2] * scale);
     }
     return outline;
 }
@@ -194,7 +195,8 @@ TE_Copies::TE_Copies(QWidget* parent, PaperQuestionnaire questionnaire,
     right->addLayout(bottom);
     auto* help = new QLabel(
         QStringLiteral("Cliquez sur une case pour la changer ; N : case incertaine suivante, "
-                       "Espace : cochée ou non, + et - : zoom."),
+                       "Espace : cochée ou non, + et - : zoom, Page suivante et Page "
+                       "précédente : l'autre copie."),
         this);
     help->setWordWrap(true);
     right->addWidget(help);
@@ -208,6 +210,12 @@ TE_Copies::TE_Copies(QWidget* parent, PaperQuestionnaire questionnaire,
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     BT_Ecrire->setAutoDefault(false);
     cancel->setAutoDefault(false);
+    // The keys are the review's: no list or button takes them first (the
+    // space bar must never press a button by surprise).
+    for (QWidget* child : {static_cast<QWidget*>(Liste_Copies), static_cast<QWidget*>(BT_Ecrire),
+                           static_cast<QWidget*>(cancel), static_cast<QWidget*>(scroll_)}) {
+        child->setFocusPolicy(Qt::NoFocus);
+    }
     resize(1000, 760);
     if (!sheets_.empty()) {
         Liste_Copies->setCurrentRow(0);
@@ -333,6 +341,12 @@ void TE_Copies::keyPressEvent(QKeyEvent* event) {
         return;
     case Qt::Key_Minus:
         Vue_Copie->setZoom(Vue_Copie->zoom() / 1.25);
+        return;
+    case Qt::Key_PageDown:
+        showSheet(current_ + 1);
+        return;
+    case Qt::Key_PageUp:
+        showSheet(current_ - 1);
         return;
     default:
         QDialog::keyPressEvent(event);

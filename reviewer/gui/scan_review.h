@@ -48,7 +48,7 @@ private:
     const ScannedSheet* sheet_ = nullptr;
     const PaperQuestionnaire* questionnaire_ = nullptr;
     QImage image_;
-    double zoom_ = 0.35;
+    double zoom_ = 0.5;
     std::optional<std::size_t> selected_;
 };
 

@@ -9,7 +9,9 @@
 #include "paths.h"
 #include "pending_file.h"
 #include "scan_pages.h"
+
 #include "sha256.h"
+#include <opencv2/imgproc.hpp>
 
 #include <cerrno>
 #include <cmath>
@@ -143,7 +145,16 @@ ScanRun readScanFiles(const PaperQuestionnaire& questionnaire,
             }
             sheet.pageKey = toHex(key.finish());
             if (keepImages) {
-                sheet.image = std::move(image.gray);
+                // Enough to see every mark, small enough for a whole class's
+                // scan in memory.
+                const double fit =
+                    std::min(1.0, ReviewImageSide / std::max(image.gray.cols, image.gray.rows));
+                if (fit < 1) {
+                    cv::resize(image.gray, sheet.image, cv::Size(), fit, fit, cv::INTER_AREA);
+                } else {
+                    sheet.image = std::move(image.gray);
+                }
+                sheet.imageScale = fit;
             }
             run.sheets.push_back(std::move(sheet));
         }

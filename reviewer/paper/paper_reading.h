@@ -32,12 +32,16 @@ struct ScannedSheet {
     scanning::SheetCode code;
     std::string title; // "Feuille N (NAME)", UTF-8
     std::string where; // « FILE » or « FILE », page P
-    cv::Mat image;     // the page, when kept for the review
+    cv::Mat image;     // the page, when kept for the review, at imageScale of the scan's size
+    double imageScale = 1;
     scanning::PageFound found;
     std::vector<scanning::BoxReading> boxes; // the layout's, in order
     std::vector<bool> setByTeacher;          // one per box
     std::string pageKey; // the page's own fingerprint: the same scan gives the same key
 };
+
+// The longer side of a page kept for the review, in pixels.
+inline constexpr double ReviewImageSide = 1600;
 
 struct ReadingEvent {
     enum class Kind { Note, Problem };
