@@ -90,6 +90,7 @@ int accuracy(bool hard, int pages, unsigned seed) {
                 d.jpegQuality = 40;
                 d.oneBit = u(random) < 0.25;
                 d.paper = 200 + u(random) * 55;
+                d.desk = u(random) < 0.3 ? 30 + u(random) * 60 : -1; // a photo on a dark desk
             }
             const cv::Mat scan = damaged(page, d, static_cast<std::uint32_t>(random()));
             Counts c;

@@ -49,7 +49,9 @@ struct Candidate {
 
 std::vector<Candidate> markerCandidates(const cv::Mat& ink, double expectedSide) {
     std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(ink, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    // Every outline, not only the outer ones: a dark desk around a photographed
+    // page holds the whole page, markers included, inside its own.
+    cv::findContours(ink, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     std::vector<Candidate> found;
     const double minArea = 0.16 * expectedSide * expectedSide;
     const double maxArea = 2.6 * expectedSide * expectedSide;

@@ -107,6 +107,10 @@ TEST(ScanReader, DecidesEveryBoxThroughDamage) {
           .jpegQuality = 40}},
         {"grey paper, darker copier", 200, {.noise = 5, .paper = 190}},
         {"Letter paper", 200, {.rotation = -2}, scanning::Paper::Letter},
+        {"an A4 sheet on a Letter glass", 300, {.rotation = 1, .letterGlass = true}},
+        {"a phone photo on a dark desk",
+         200,
+         {.rotation = 6, .perspective = 0.04, .scale = 0.9, .noise = 3, .desk = 40}},
         {"600 dpi", 600, {.rotation = 0.5}},
     };
     for (const auto& c : cases) {

@@ -60,6 +60,14 @@ cv::Mat damaged(const cv::Mat& page, const Damage& damage, std::uint32_t seed) {
     cv::Mat out;
     // The paper's grey: white becomes that level, ink stays ink.
     page.convertTo(out, CV_8U, damage.paper / 255.0);
+    if (damage.letterGlass) {
+        const double perMm = out.cols / 210.0;
+        cv::Mat glass(static_cast<int>(279.4 * perMm), static_cast<int>(215.9 * perMm), CV_8UC1,
+                      cv::Scalar(damage.paper));
+        out(cv::Rect(0, 0, out.cols, glass.rows))
+            .copyTo(glass(cv::Rect(0, 0, out.cols, glass.rows)));
+        out = glass;
+    }
     const double w = out.cols;
     const double h = out.rows;
     if (damage.rotation != 0 || damage.perspective != 0 || damage.scale != 1) {
@@ -93,7 +101,8 @@ cv::Mat damaged(const cv::Mat& page, const Damage& damage, std::uint32_t seed) {
                             cv::Size(static_cast<int>(bounds.width + 2 * margin),
                                      static_cast<int>(bounds.height + 2 * margin)),
                             damage.scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR,
-                            cv::BORDER_CONSTANT, cv::Scalar(damage.paper * 0.9));
+                            cv::BORDER_CONSTANT,
+                            cv::Scalar(damage.desk >= 0 ? damage.desk : damage.paper * 0.9));
         out = moved;
     }
     if (damage.shadow > 0) {

@@ -44,6 +44,10 @@ struct Damage {
     bool oneBit = false;    // a copier's black-and-white page
     bool upsideDown = false;
     bool quarterTurn = false;
+    // An A4 page scanned on a Letter glass: wider by 6 mm, cut 18 mm short
+    // at the bottom.
+    bool letterGlass = false;
+    double desk = -1; // the grey around a turned page; -1: a little darker than the paper
 };
 
 cv::Mat damaged(const cv::Mat& page, const Damage& damage, std::uint32_t seed = 1);
