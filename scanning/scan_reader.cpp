@@ -198,6 +198,26 @@ std::optional<std::string> decodeUpright(const cv::Mat& image) {
     return std::nullopt;
 }
 
+// The grey level below which the given part of the image lies.
+int darkestLevel(const cv::Mat& gray, double part) {
+    int histogram[256] = {};
+    for (int y = 0; y < gray.rows; ++y) {
+        const std::uint8_t* row = gray.ptr<std::uint8_t>(y);
+        for (int x = 0; x < gray.cols; ++x) {
+            ++histogram[row[x]];
+        }
+    }
+    const double wanted = part * static_cast<double>(gray.total());
+    double seen = 0;
+    for (int level = 0; level < 256; ++level) {
+        seen += histogram[level];
+        if (seen >= wanted) {
+            return level;
+        }
+    }
+    return 255;
+}
+
 double quantile(std::vector<double> values, double q) {
     if (values.empty()) {
         return 0;
@@ -226,8 +246,17 @@ PageFound findSheet(const cv::Mat& gray) {
     const double expectedSide = MarkerSide / PageLongSide * longSide;
     const int window = static_cast<int>(expectedSide * 2.5) | 1;
     cv::Mat flat = flattened(small, window);
+    // The page's own ink: its darkest few pixels. A page whose darkest are
+    // hardly darker than its paper holds nothing; otherwise ink is what lies
+    // nearer that darkest level than the paper (a faded copy's grey markers
+    // too).
+    const int darkest = darkestLevel(flat, 0.002);
+    if (255 - darkest < 40) {
+        found.kind = PageKind::Blank;
+        return found;
+    }
     cv::Mat ink;
-    cv::threshold(flat, ink, 140, 255, cv::THRESH_BINARY_INV);
+    cv::threshold(flat, ink, std::min(200, (darkest + 255) / 2), 255, cv::THRESH_BINARY_INV);
     // Specks of a copier or of noise are no ink.
     cv::morphologyEx(ink, ink, cv::MORPH_OPEN,
                      cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));

@@ -108,6 +108,7 @@ TEST(ScanReader, DecidesEveryBoxThroughDamage) {
         {"grey paper, darker copier", 200, {.noise = 5, .paper = 190}},
         {"Letter paper", 200, {.rotation = -2}, scanning::Paper::Letter},
         {"an A4 sheet on a Letter glass", 300, {.rotation = 1, .letterGlass = true}},
+        {"a faded copy", 200, {.rotation = 1, .noise = 4, .paper = 235, .contrast = 0.5}},
         {"a phone photo on a dark desk",
          200,
          {.rotation = 6, .perspective = 0.04, .scale = 0.9, .noise = 3, .desk = 40}},
@@ -132,6 +133,26 @@ TEST(ScanReader, DoubtfulBoxesAreUncertainNeverGuessed) {
         cv::Mat page = renderedSheet(layout, sheet.code, 200);
         drawMarks(page, layout, 200, marks);
         expectDecisions(damaged(page, damage), sheet, layout, marks, "doubtful");
+    }
+}
+
+// On a copy faded to a third of its contrast the sheet is still found and a
+// pen's cross still read; a light pencil's is too faint to be sure of:
+// asked about, never taken for an empty box.
+TEST(ScanReader, AVeryFadedCopyAsksAboutThePencil) {
+    const Sheet sheet;
+    const auto layout = sheet.layout();
+    cv::Mat page = renderedSheet(layout, sheet.code, 200);
+    drawMarks(page, layout, 200, {{1, Mark::Cross}, {10, Mark::LightPencil}});
+    const cv::Mat scan = damaged(page, {.noise = 3, .paper = 235, .contrast = 0.3});
+    const auto found = scanning::findSheet(scan);
+    ASSERT_EQ(found.kind, scanning::PageKind::Sheet);
+    const auto boxes = scanning::readBoxes(scan, found, layout);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const BoxState expected = i == 1    ? BoxState::Ticked
+                                  : i == 10 ? BoxState::Uncertain
+                                            : BoxState::Empty;
+        EXPECT_EQ(boxes[i].state, expected) << i << ": " << boxes[i].darkness;
     }
 }
 

@@ -58,8 +58,10 @@ void drawMarks(cv::Mat& page, const scanning::SheetLayout& layout, double dpi,
 cv::Mat damaged(const cv::Mat& page, const Damage& damage, std::uint32_t seed) {
     std::mt19937 random(seed);
     cv::Mat out;
-    // The paper's grey: white becomes that level, ink stays ink.
-    page.convertTo(out, CV_8U, damage.paper / 255.0);
+    // The paper's grey: white becomes that level; a faded copy brings the ink
+    // towards it.
+    page.convertTo(out, CV_8U, damage.paper / 255.0 * damage.contrast,
+                   damage.paper * (1 - damage.contrast));
     if (damage.letterGlass) {
         const double perMm = out.cols / 210.0;
         cv::Mat glass(static_cast<int>(279.4 * perMm), static_cast<int>(215.9 * perMm), CV_8UC1,

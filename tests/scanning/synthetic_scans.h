@@ -47,7 +47,8 @@ struct Damage {
     // An A4 page scanned on a Letter glass: wider by 6 mm, cut 18 mm short
     // at the bottom.
     bool letterGlass = false;
-    double desk = -1; // the grey around a turned page; -1: a little darker than the paper
+    double contrast = 1; // below 1: a faded copy, the ink nearer the paper's grey
+    double desk = -1;    // the grey around a turned page; -1: a little darker than the paper
 };
 
 cv::Mat damaged(const cv::Mat& page, const Damage& damage, std::uint32_t seed = 1);
