@@ -79,7 +79,9 @@ std::string codeText(const SheetCode& code) {
 }
 
 std::optional<SheetCode> parseCodeText(std::string_view text) {
-    if (text.size() > MaxCodeLength || !validUtf8(text)) {
+    // The questionnaire's name is the host's file name, bytes as they are;
+    // the pupil's name must be UTF-8 of Windows-1252's characters.
+    if (text.size() > MaxCodeLength) {
         return std::nullopt;
     }
     const auto lines = linesOf(text);
@@ -100,12 +102,20 @@ std::optional<SheetCode> parseCodeText(std::string_view text) {
         code.fingerprint.find_first_not_of("0123456789abcdef") != std::string::npos) {
         return std::nullopt;
     }
-    const auto number = parseInteger<int>(lines[3].substr(2));
+    // Digits alone, as the writer writes them.
+    const std::string_view digits = lines[3].substr(2);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto number = parseInteger<int>(digits);
     if (!number.ok() || number.value < 1 || number.value > MaxSheetNumber) {
         return std::nullopt;
     }
     code.sheet = number.value;
     if (lines.size() == 5) {
+        if (!validUtf8(lines[4])) {
+            return std::nullopt;
+        }
         const auto pupil = utf8ToAnsi(lines[4].substr(2));
         if (!pupil || pupil->size() > 255) {
             return std::nullopt;

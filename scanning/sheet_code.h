@@ -5,7 +5,7 @@
 //
 // The code's text is UTF-8, one field a line:
 //   TALORA-FEUILLE 1
-//   Q <questionnaire's file name>
+//   Q <questionnaire's file name, the host's bytes>
 //   E <fingerprint: 16 small hexadecimal digits>
 //   N <sheet number, 1 to 9999>
 //   P <pupil's name>            (only on a sheet printed from a class list)
@@ -24,7 +24,7 @@ inline constexpr int MaxSheetNumber = 9999;
 inline constexpr std::size_t MaxCodeLength = 1024;
 
 struct SheetCode {
-    std::string questionnaire; // file name, UTF-8
+    std::string questionnaire; // file name, as the host spells it (UTF-8 on Linux)
     std::string fingerprint;
     int sheet = 0;
     std::string pupil; // Windows-1252; empty on a numbered sheet

@@ -8,17 +8,12 @@
 #include "paths.h"
 #include "questionnaire_file.h"
 #include "review_commands.h"
-#include "sheet_code.h"
 #include "sheet_layout.h"
 #include "sheet_pdf.h"
 #include "terminal_text.h"
 
-#include <cerrno>
-#include <ctime>
 #include <filesystem>
-#include <map>
 #include <span>
-#include <unistd.h>
 
 namespace talora {
 

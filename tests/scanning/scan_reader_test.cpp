@@ -210,3 +210,56 @@ TEST(ScanReader, PagesThatAreNoSheet) {
         EXPECT_EQ(scanning::findSheet(c.page).kind, c.expected) << c.label;
     }
 }
+
+// What a code may hold: a QR code can hold anything at all, and only a code
+// of ours, whole, is taken.
+TEST(SheetCode, OnlyAWholeCodeOfOursIsTaken) {
+    const scanning::SheetCode full{"GÉO.QCM", "0123456789abcdef", 12, "Zo\xe9 \x80uros"};
+    EXPECT_EQ(scanning::parseCodeText(scanning::codeText(full)), full);
+    const scanning::SheetCode numbered{"G\xc9O.QCM", "fedcba9876543210", 9999, {}};
+    EXPECT_EQ(scanning::parseCodeText(scanning::codeText(numbered)), numbered)
+        << "a file name that is not UTF-8 comes back as its bytes";
+    const std::string head = "TALORA-FEUILLE 1\nQ GEO.QCM\nE 0123456789abcdef\n";
+    const struct {
+        const char* label;
+        std::string text;
+    } refused[] = {
+        {"another header", "TALORA-FEUILLE 2\nQ GEO.QCM\nE 0123456789abcdef\nN 1"},
+        {"no number", head},
+        {"number 0", head + "N 0"},
+        {"number 10000", head + "N 10000"},
+        {"number with a sign", head + "N +3"},
+        {"fingerprint in capitals", "TALORA-FEUILLE 1\nQ A\nE 0123456789ABCDEF\nN 1"},
+        {"short fingerprint", "TALORA-FEUILLE 1\nQ A\nE 0123\nN 1"},
+        {"fields out of order", "TALORA-FEUILLE 1\nE 0123456789abcdef\nQ A\nN 1"},
+        {"a sixth line", head + "N 1\nP Zoé\nX y"},
+        {"a control character", head + "N 1\nP Zo\té"},
+        {"a CR in the name", head + "N 1\nP Zo\ré"},
+        {"a name outside Windows-1252", head + "N 1\nP 日本"},
+        {"a name that is not UTF-8", head + "N 1\nP Zo\xe9"},
+        {"an empty name", head + "N 1\nP "},
+        {"too long", head + "N 1\nP " + std::string(1100, 'a')},
+        {"a web address", "https://example.org/"},
+        {"nothing", ""},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(scanning::parseCodeText(c.text), std::nullopt) << c.label;
+    }
+}
+
+// The fingerprint changes with every text and every key, and with nothing
+// else (the opaque areas of the records are not the questions).
+TEST(SheetCode, FingerprintFollowsQuestionsAndKeys) {
+    const auto records = recordsOf(paperQuestions());
+    const std::string base = scanning::questionsFingerprint(records);
+    auto opaque = records;
+    opaque[0].bytes[300] ^= 0xFF;
+    EXPECT_EQ(scanning::questionsFingerprint(opaque), base);
+    auto key = records;
+    key[2].bytes[ProposalsOffset + ProposalEntrySize * 1 + 109] = 1;
+    EXPECT_NE(scanning::questionsFingerprint(key), base);
+    auto text = recordsOf(paperQuestions());
+    text[5].bytes[1] ^= 0x01;
+    EXPECT_NE(scanning::questionsFingerprint(text), base);
+    EXPECT_NE(scanning::questionsFingerprint(std::span(records).first(5)), base);
+}
