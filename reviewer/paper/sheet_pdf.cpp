@@ -52,6 +52,13 @@ void textAt(QPainter& painter, double x, double y, const QString& text) {
     painter.drawText(QPointF(x * PerPoint, y * PerPoint + metrics.ascent()), text);
 }
 
+// The same, cut with an ellipsis where it would pass width (in points): a
+// long name never runs into the code.
+void textWithin(QPainter& painter, double x, double y, double width, const QString& text) {
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    textAt(painter, x, y, metrics.elidedText(text, Qt::ElideRight, width * PerPoint));
+}
+
 struct QrDeleter {
     void operator()(QRcode* code) const { QRcode_free(code); }
 };
@@ -125,13 +132,14 @@ bool drawAnswerSheets(QPagedPaintDevice& target, const scanning::SheetLayout& la
         painter.setFont(font(painter, 15, true));
         textAt(painter, left, y, fromUtf8(text::SheetTitle));
         painter.setFont(font(painter, 11));
-        textAt(painter, left, y += 26,
-               QStringLiteral("Questionnaire : ") + fromUtf8(sheet.code.questionnaire));
+        textWithin(painter, left, y += 26, layout.heading.width,
+                   QStringLiteral("Questionnaire : ") + fromUtf8(sheet.code.questionnaire));
         textAt(painter, left, y += 18,
                QStringLiteral("Feuille n° ") + QString::number(sheet.code.sheet));
         painter.setFont(font(painter, 12, true));
         if (!sheet.pupilShown.empty()) {
-            textAt(painter, left, y += 22, QStringLiteral("Nom : ") + fromUtf8(sheet.pupilShown));
+            textWithin(painter, left, y += 22, layout.heading.width,
+                       QStringLiteral("Nom : ") + fromUtf8(sheet.pupilShown));
         } else {
             textAt(painter, left, y += 22, QStringLiteral("Nom :"));
             painter.setPen(QPen(Qt::black, 0.6 * PerPoint));
