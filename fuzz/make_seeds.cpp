@@ -251,5 +251,21 @@ int main(int argc, char** argv) {
     requests.add("POST\n/api/help\nCookie: talora_token=00\nX-Talora-CSRF: 00\n\n");
     requests.add("GET\n/api/state\nHost: evil.example\n\n");
     requests.add("POST\n/api/hand-in\n\n");
+
+    // The codes of answer sheets, as a reader hands them over.
+    Corpus code{top / "sheet_code"};
+    code.add("TALORA-FEUILLE 1\nQ GEO.QCM\nE 0123456789abcdef\nN 12\nP Zo\xC3\xA9 Martin");
+    code.add("TALORA-FEUILLE 1\nQ G\xC3\x89O.QCM\nE 0123456789abcdef\nN 9999");
+    code.add("TALORA-FEUILLE 1\nQ A\nE 0123456789abcdeg\nN 0\n");
+
+    // A scan's image: an 8 x 8 grey PNG, a chequer.
+    Corpus image{top / "scan_image"};
+    image.add(std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00"
+                          "\x00\x08\x00\x00\x00\x08"
+                          "\x08\x00\x00\x00\x00\xe1\x64\xe1\x57\x00\x00\x00\x10\x49\x44\x41\x54\x78"
+                          "\x9c\x63\x60\xf8\x8f\x06"
+                          "\x19\xc8\x12\x01\x00\x7c\x04\x1f\xe1\x12\x17\x04\x1e\x00\x00\x00\x00\x49"
+                          "\x45\x4e\x44\xae\x42\x60\x82",
+                          73));
     return 0;
 }

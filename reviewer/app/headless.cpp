@@ -1,6 +1,7 @@
 #include "headless.h"
 
 #include "class_commands.h"
+#include "paper_commands.h"
 #include "review_commands.h"
 #include "stream_boxes.h"
 #include "terminal_text.h"
@@ -56,6 +57,24 @@ int runHeadless(const TalovueOptions& options) {
                           std::cout, std::cerr, options.classList);
     case Mode::Export:
         return runExport(options.files[0], options.output, context, std::cerr, options.classList);
+    case Mode::AnswerSheets:
+        return runAnswerSheets({options.files[0], options.output, options.classList, options.copies,
+                                options.paper, options.layout},
+                               context, std::cout, std::cerr);
+    case Mode::QuestionPaper:
+        return runQuestionPaper(options.files[0], options.output, options.paper, context,
+                                std::cerr);
+    case Mode::ReadScans: {
+        ReadScansArguments args;
+        args.questionnaire = options.files[0];
+        args.scans.assign(options.files.begin() + 1, options.files.end());
+        args.folder = options.output;
+        args.uncertain = options.uncertain == "ticked"  ? UncertainBoxes::Ticked
+                         : options.uncertain == "empty" ? UncertainBoxes::Empty
+                                                        : UncertainBoxes::Ask;
+        args.showProgress = ::isatty(2) != 0;
+        return runReadScans(args, context, std::cout, std::cerr);
+    }
     default:
         std::cerr << "talovue : cette commande n'est pas encore disponible.\n";
         return exitcode::BadArguments;

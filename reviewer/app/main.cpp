@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     }
     const auto options = talora::parseTalovueOptions(arguments);
     using Mode = talora::TalovueOptions::Mode;
-    if (options.mode == Mode::Print || options.mode == Mode::PrintAll) {
+    if (options.mode == Mode::Print || options.mode == Mode::PrintAll ||
+        options.mode == Mode::AnswerSheets || options.mode == Mode::QuestionPaper) {
         // Printing draws with fonts: a GUI application, without a screen when
         // there is none.
         if (qEnvironmentVariableIsEmpty("DISPLAY") &&

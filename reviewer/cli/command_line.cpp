@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "ansi.h"
+#include "numbers.h"
 #include "terminal_text.h"
 
 #include "byte_arguments.h"
@@ -90,8 +91,37 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     const QCommandLineOption exportWorkbook(
         "export", QStringLiteral("Enregistre les résultats de la classe dans un classeur (.xlsx) : "
                                  "FICHIER.QCM --output CLASSEUR.xlsx."));
-    const QCommandLineOption output("output", QStringLiteral("Le classeur de --export."),
-                                    QStringLiteral("CLASSEUR"));
+    const QCommandLineOption output(
+        "output",
+        QStringLiteral("Le classeur de --export, le PDF de --answer-sheets ou de "
+                       "--question-paper, le dossier des fichiers de réponses de --read-scans "
+                       "(celui du questionnaire par défaut)."),
+        QStringLiteral("FICHIER"));
+    const QCommandLineOption answerSheets(
+        "answer-sheets",
+        QStringLiteral("Écrit les feuilles réponses, une par élève de la liste de classe ou "
+                       "--copies N numérotées : FICHIER.QCM --output FEUILLES.pdf."));
+    const QCommandLineOption questionPaper(
+        "question-paper",
+        QStringLiteral("Écrit le sujet pour les élèves : FICHIER.QCM --output SUJET.pdf."));
+    const QCommandLineOption readScans(
+        "read-scans", QStringLiteral("Lit des feuilles réponses scannées (PDF, PNG, JPEG, TIFF) "
+                                     "et écrit leurs fichiers de réponses : FICHIER.QCM "
+                                     "SCAN..."));
+    const QCommandLineOption copies(
+        "copies", QStringLiteral("Nombre de feuilles numérotées, sans liste de classe."),
+        QStringLiteral("N"));
+    const QCommandLineOption paper("paper",
+                                   QStringLiteral("Papier : a4 ou letter (a4 par défaut)."),
+                                   QStringLiteral("PAPIER"), QStringLiteral("a4"));
+    const QCommandLineOption layout(
+        "layout", QStringLiteral("Écrit aussi la disposition des feuilles (JSON, en points)."),
+        QStringLiteral("DISPOSITION.json"));
+    const QCommandLineOption uncertain(
+        "uncertain",
+        QStringLiteral("Les cases incertaines : ticked (cochées), empty (vides) ou ask (la "
+                       "feuille n'est pas écrite, par défaut)."),
+        QStringLiteral("DECISION"), QStringLiteral("ask"));
     const QCommandLineOption classList(
         "class-list",
         QStringLiteral("Liste de classe, un élève par ligne (CLASSE.TXT à côté du questionnaire "
@@ -111,8 +141,10 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     const QCommandLineOption format("format", QStringLiteral("Format : text ou csv."),
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
     const QList<QCommandLineOption> known{
-        help,    version,        results, show,      print,   printAll,        summary, stats,
-        answers, exportWorkbook, output,  classList, printer, reportScaleMark, format};
+        help,         version,       results,         show,   print,     printAll, summary,
+        stats,        answers,       exportWorkbook,  output, classList, printer,  reportScaleMark,
+        format,       answerSheets,  questionPaper,   readScans, copies, paper,    layout,
+        uncertain};
     parser.addOptions(known);
     parser.addPositionalArgument(
         QStringLiteral("fichiers"),
@@ -154,7 +186,10 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
                                 {&summary, TalovueOptions::Mode::Summary, 1},
                                 {&stats, TalovueOptions::Mode::Stats, 1},
                                 {&answers, TalovueOptions::Mode::Answers, 1},
-                                {&exportWorkbook, TalovueOptions::Mode::Export, 1}};
+                                {&exportWorkbook, TalovueOptions::Mode::Export, 1},
+                                {&answerSheets, TalovueOptions::Mode::AnswerSheets, 1},
+                                {&questionPaper, TalovueOptions::Mode::QuestionPaper, 1},
+                                {&readScans, TalovueOptions::Mode::ReadScans, -2}};
     int chosen = 0;
     int wanted = 0;
     for (const auto& c : commands) {
@@ -172,10 +207,25 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     options.output = argumentBytes(parser.value(output));
     options.classList = argumentBytes(parser.value(classList));
     options.reportScaleMark = parser.isSet(reportScaleMark);
+    options.paper = argumentBytes(parser.value(paper));
+    options.layout = argumentBytes(parser.value(layout));
+    options.uncertain = argumentBytes(parser.value(uncertain));
+    const auto mode = options.mode;
+    const bool sheets = mode == TalovueOptions::Mode::AnswerSheets;
+    const bool printsPaper = sheets || mode == TalovueOptions::Mode::QuestionPaper;
+    const bool writesOutput = printsPaper || mode == TalovueOptions::Mode::Export;
+    if (parser.isSet(copies)) {
+        const auto n = parseInteger<int>(argumentBytes(parser.value(copies)));
+        options.copies = n.ok() && n.value >= 1 && n.value <= 9999 ? n.value : -1;
+    }
+    const int files = static_cast<int>(options.files.size());
     if (chosen > 1) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "une seule commande à la fois.";
-    } else if (chosen == 1 && static_cast<int>(options.files.size()) != wanted) {
+    } else if (chosen == 1 && wanted < 0 && files < -wanted) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "il faut un questionnaire et au moins un fichier scanné.";
+    } else if (chosen == 1 && wanted > 0 && files != wanted) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = wanted == 2 ? "il faut un questionnaire et un fichier de réponses."
                                       : "il faut un questionnaire.";
@@ -184,19 +234,49 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
         options.message = "un seul fichier à ouvrir dans la fenêtre.";
     } else if (!options.classList.empty() && options.mode != TalovueOptions::Mode::Summary &&
                options.mode != TalovueOptions::Mode::Answers &&
-               options.mode != TalovueOptions::Mode::Export) {
+               options.mode != TalovueOptions::Mode::Export && !sheets) {
         options.mode = TalovueOptions::Mode::Error;
-        options.message = "--class-list va avec --summary, --answers ou --export.";
+        options.message = "--class-list va avec --summary, --answers, --export ou --answer-sheets.";
     } else if (options.reportScaleMark && options.mode != TalovueOptions::Mode::Print &&
                options.mode != TalovueOptions::Mode::PrintAll) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "--report-scale-mark va avec --print ou --print-all.";
-    } else if (!options.output.empty() && options.mode != TalovueOptions::Mode::Export) {
+    } else if (!options.output.empty() && !writesOutput &&
+               options.mode != TalovueOptions::Mode::ReadScans) {
         options.mode = TalovueOptions::Mode::Error;
-        options.message = "--output va avec --export.";
+        options.message = "--output va avec --export, --answer-sheets, --question-paper ou "
+                          "--read-scans.";
     } else if (options.mode == TalovueOptions::Mode::Export && options.output.empty()) {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "il faut le classeur à écrire : --output CLASSEUR.xlsx.";
+    } else if (printsPaper && options.output.empty()) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "il faut le PDF à écrire : --output FICHIER.pdf.";
+    } else if (parser.isSet(copies) && !sheets) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "--copies va avec --answer-sheets.";
+    } else if (options.copies < 0) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "--copies veut un nombre de feuilles de 1 à 9999.";
+    } else if (options.copies > 0 && !options.classList.empty()) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "--copies ou --class-list, pas les deux.";
+    } else if (parser.isSet(paper) && !printsPaper) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "--paper va avec --answer-sheets ou --question-paper.";
+    } else if (options.paper != "a4" && options.paper != "letter") {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "papier inconnu : " + options.paper + " (a4 ou letter).";
+    } else if (!options.layout.empty() && !sheets) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "--layout va avec --answer-sheets.";
+    } else if (parser.isSet(uncertain) && mode != TalovueOptions::Mode::ReadScans) {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "--uncertain va avec --read-scans.";
+    } else if (options.uncertain != "ask" && options.uncertain != "ticked" &&
+               options.uncertain != "empty") {
+        options.mode = TalovueOptions::Mode::Error;
+        options.message = "--uncertain veut ticked, empty ou ask.";
     } else if (options.format != "text" && options.format != "csv") {
         options.mode = TalovueOptions::Mode::Error;
         options.message = "format inconnu : " + options.format;

@@ -178,6 +178,15 @@ void TE_FMAIN::buildToolBar() {
                                 QStringLiteral("Choix de l'imprimante"), "Ctrl+Shift+P");
     connect(SB_IMPRIMANTE, &QToolButton::clicked, this, &TE_FMAIN::SB_IMPRIMANTEClick);
     SB_IMPRIMANTE->hide();
+    // After the quit button, in printer mode: the paper tests.
+    SB_FEUILLES = speedButton(Panel1, "SB_FEUILLES", {186, 2, 25, 25}, Glyph::PrintSheet,
+                              QStringLiteral("Feuilles réponses…"), "Ctrl+Shift+F");
+    SB_COPIES = speedButton(Panel1, "SB_COPIES", {210, 2, 25, 25}, Glyph::Class,
+                            QStringLiteral("Lire des copies scannées…"), "Ctrl+Shift+L");
+    connect(SB_FEUILLES, &QToolButton::clicked, this, &TE_FMAIN::SB_FEUILLESClick);
+    connect(SB_COPIES, &QToolButton::clicked, this, &TE_FMAIN::SB_COPIESClick);
+    SB_FEUILLES->hide();
+    SB_COPIES->hide();
     SB_COR->hide();
     SB_COR_TOUT->hide();
     SB_PRINTER->setCheckable(true);
@@ -620,11 +629,15 @@ void TE_FMAIN::SB_PRINTERClick() {
         SB_COR->show();
         SB_COR_TOUT->show();
         SB_IMPRIMANTE->show();
+        SB_FEUILLES->show();
+        SB_COPIES->show();
         SB_VISU->hide();
     } else {
         SB_COR->hide();
         SB_COR_TOUT->hide();
         SB_IMPRIMANTE->hide();
+        SB_FEUILLES->hide();
+        SB_COPIES->hide();
         SB_VISU->show();
     }
 }
@@ -635,6 +648,8 @@ void TE_FMAIN::SB_SCREENClick() {
         SB_COR->hide();
         SB_COR_TOUT->hide();
         SB_IMPRIMANTE->hide();
+        SB_FEUILLES->hide();
+        SB_COPIES->hide();
         SB_VISU->show();
     }
 }
@@ -659,6 +674,22 @@ void TE_FMAIN::SB_IMPRIMANTEClick() {
     command([this] {
         if (printing.setUpPrinter) {
             printing.setUpPrinter(*this);
+        }
+    });
+}
+
+void TE_FMAIN::SB_FEUILLESClick() {
+    command([this] {
+        if (paper.answerSheets) {
+            paper.answerSheets(*this);
+        }
+    });
+}
+
+void TE_FMAIN::SB_COPIESClick() {
+    command([this] {
+        if (paper.readScans) {
+            paper.readScans(*this);
         }
     });
 }

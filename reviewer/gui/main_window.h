@@ -74,6 +74,8 @@ public:
     QToolButton* SB_SCREEN = nullptr;
     QToolButton* SB_QUIT = nullptr;
     QToolButton* SB_IMPRIMANTE = nullptr; // printer mode: the printer set-up
+    QToolButton* SB_FEUILLES = nullptr;   // printer mode: the paper test's answer sheets
+    QToolButton* SB_COPIES = nullptr;     // printer mode: the scanned sheets read
     // View panel
     QWidget* Panel = nullptr;
     QFrame* Panel2 = nullptr;
@@ -110,6 +112,14 @@ public:
         // The printer the commands use for the session.
         std::shared_ptr<PrinterSession> session;
     } printing;
+
+    // The paper tests: "Feuilles réponses…" (the answer sheets and the
+    // question paper as PDF files) and "Lire des copies scannées…" (the
+    // scans read, reviewed and written as answer files).
+    struct PaperCommands {
+        std::function<void(TE_FMAIN&)> answerSheets;
+        std::function<void(TE_FMAIN&)> readScans;
+    } paper;
 
     // What the printing commands work with.
     ReviewState& state() { return state_; }
@@ -148,6 +158,8 @@ public slots:
     void SB_COR_TOUTClick();
     void SB_QUITClick();
     void SB_IMPRIMANTEClick();
+    void SB_FEUILLESClick();
+    void SB_COPIESClick();
     void SBApercuClick();
     // The set-up buttons' tool tips name the printer chosen.
     void showPrinterChoice();

@@ -3,6 +3,7 @@
 #include "file_hand_over.h"
 #include "french_qt.h"
 #include "messages.h"
+#include "paper_window.h"
 #include "printing_commands.h"
 #include "program_accessibility.h"
 #include "qt_message_boxes.h"
@@ -54,6 +55,7 @@ int runTalovueWindow(QApplication& application, const StartupOptions& options) {
         program.E_FMAIN->setForms(program.Liste_REP.get(), program.E_Result.get(),
                                   program.AboutBox.get());
         wirePrinting(*program.E_FMAIN, options.printer);
+        wirePaper(*program.E_FMAIN);
         if (options.prepare) {
             options.prepare(program);
         }

@@ -2,6 +2,8 @@
 // The pupil's name as typed, checked for the answer file, and the answer
 // file's name made from it.
 
+#include "answer_file_name.h"
+
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,13 +20,10 @@ struct NameRefused {
 // page cannot hold (the message names it).
 std::variant<std::string, NameRefused> checkPupilName(std::string_view typed);
 
-// The answer file's name without extension: the name's letters (accents
-// dropped) and digits in upper case, at most MaxBaseLength of them;
-// "ELEVE" when none is left.
-inline constexpr std::size_t MaxBaseLength = 24;
-std::string answerFileBase(std::string_view ansiName);
-
-// The n-th name tried for an answer file: BASE.REP, then BASE2.REP, BASE3.REP...
-std::string answerFileName(std::string_view base, int n);
+// The answer file's name made from the pupil's name (shared with the reading
+// of paper sheets, which names its files the same way).
+using talora::answerFileBase;
+using talora::answerFileName;
+using talora::MaxBaseLength;
 
 } // namespace talora::taker

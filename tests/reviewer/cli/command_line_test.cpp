@@ -86,3 +86,69 @@ TEST(TalovueCommandLine, ReportScaleMarkGoesWithThePrintingCommands) {
         }
     }
 }
+
+// The paper tests' commands: what each takes, and what goes with which.
+TEST(TalovueCommandLine, PaperCommands) {
+    const struct {
+        QStringList arguments;
+        Mode mode;
+        std::string message; // when refused
+    } cases[] = {
+        {{"talovue", "--answer-sheets", "A.QCM", "--output", "f.pdf", "--copies", "30"},
+         Mode::AnswerSheets,
+         ""},
+        {{"talovue", "--answer-sheets", "A.QCM", "--output", "f.pdf", "--paper", "letter",
+          "--layout", "l.json", "--class-list", "CLASSE.TXT"},
+         Mode::AnswerSheets,
+         ""},
+        {{"talovue", "--answer-sheets", "A.QCM"},
+         Mode::Error,
+         "il faut le PDF à écrire : --output FICHIER.pdf."},
+        {{"talovue", "--answer-sheets", "A.QCM", "--output", "f.pdf", "--copies", "0"},
+         Mode::Error,
+         "--copies veut un nombre de feuilles de 1 à 9999."},
+        {{"talovue", "--answer-sheets", "A.QCM", "--output", "f.pdf", "--copies", "3x"},
+         Mode::Error,
+         "--copies veut un nombre de feuilles de 1 à 9999."},
+        {{"talovue", "--answer-sheets", "A.QCM", "--output", "f.pdf", "--copies", "3",
+          "--class-list", "L"},
+         Mode::Error,
+         "--copies ou --class-list, pas les deux."},
+        {{"talovue", "--answer-sheets", "A.QCM", "--output", "f.pdf", "--paper", "a5"},
+         Mode::Error,
+         "papier inconnu : a5 (a4 ou letter)."},
+        {{"talovue", "--question-paper", "A.QCM", "--output", "s.pdf"}, Mode::QuestionPaper, ""},
+        {{"talovue", "--question-paper", "A.QCM", "--output", "s.pdf", "--layout", "l.json"},
+         Mode::Error,
+         "--layout va avec --answer-sheets."},
+        {{"talovue", "--read-scans", "A.QCM", "s.pdf", "p.jpg", "--uncertain", "ticked"},
+         Mode::ReadScans,
+         ""},
+        {{"talovue", "--read-scans", "A.QCM", "s.pdf", "--output", "/tmp"}, Mode::ReadScans, ""},
+        {{"talovue", "--read-scans", "A.QCM"},
+         Mode::Error,
+         "il faut un questionnaire et au moins un fichier scanné."},
+        {{"talovue", "--read-scans", "A.QCM", "s.pdf", "--uncertain", "maybe"},
+         Mode::Error,
+         "--uncertain veut ticked, empty ou ask."},
+        {{"talovue", "--summary", "A.QCM", "--uncertain", "ticked"},
+         Mode::Error,
+         "--uncertain va avec --read-scans."},
+        {{"talovue", "--read-scans", "A.QCM", "s.pdf", "--copies", "2"},
+         Mode::Error,
+         "--copies va avec --answer-sheets."},
+        {{"talovue", "--summary", "A.QCM", "--paper", "a4"},
+         Mode::Error,
+         "--paper va avec --answer-sheets ou --question-paper."},
+    };
+    for (const auto& c : cases) {
+        const auto options = parseTalovueOptions(c.arguments);
+        EXPECT_EQ(options.mode, c.mode) << c.arguments.join(' ').toStdString();
+        if (c.mode == Mode::Error) {
+            EXPECT_EQ(options.message, c.message) << c.arguments.join(' ').toStdString();
+        }
+    }
+    const auto read = parseTalovueOptions({"talovue", "--read-scans", "A.QCM", "1.pdf", "2.png"});
+    EXPECT_EQ(read.files, (std::vector<std::string>{"A.QCM", "1.pdf", "2.png"}));
+    EXPECT_EQ(read.uncertain, "ask");
+}

@@ -148,7 +148,8 @@ private slots:
             {w.main.SB_SCREEN, "(Ctrl+Maj+E)"},     {w.main.SB_QUIT, "(Ctrl+Q)"},
             {w.main.SBPrint, "(Ctrl+P)"},           {w.main.SBNext, "(Ctrl+Maj+S)"},
             {w.main.SBClasse, "(Ctrl+Maj+C)"},      {w.main.SBApercu, "(Ctrl+Maj+A)"},
-            {w.main.SB_IMPRIMANTE, "(Ctrl+Maj+P)"},
+            {w.main.SB_IMPRIMANTE, "(Ctrl+Maj+P)"}, {w.main.SB_FEUILLES, "(Ctrl+Maj+F)"},
+            {w.main.SB_COPIES, "(Ctrl+Maj+L)"},
         };
         for (const auto& [button, keys] : hints) {
             QVERIFY2(button->toolTip().contains(QLatin1String(keys)),
@@ -171,7 +172,8 @@ private slots:
         QVERIFY(w.main.SB_PRINTER->isChecked());
         QCOMPARE(tabRound(),
                  (QSet<QWidget*>{w.main.SB_COR, w.main.SB_COR_TOUT, w.main.SB_IMPRIMANTE,
-                                 w.main.SB_PRINTER, w.main.SB_SCREEN, w.main.SB_QUIT}));
+                                 w.main.SB_PRINTER, w.main.SB_SCREEN, w.main.SB_QUIT,
+                                 w.main.SB_FEUILLES, w.main.SB_COPIES}));
         key("Ctrl+Shift+U");
         key("Ctrl+Shift+T");
         key("Ctrl+Shift+P");
