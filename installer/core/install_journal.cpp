@@ -1,5 +1,7 @@
 #include "install_journal.h"
 
+#include "path_escapes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -15,43 +17,6 @@ namespace talora {
 namespace {
 
 constexpr std::string_view KeptPrefix = ".taloset-garde-";
-
-std::string encoded(std::string_view path) {
-    std::string out;
-    for (const char c : path) {
-        switch (c) {
-        case '%':
-            out += "%25";
-            break;
-        case '\t':
-            out += "%09";
-            break;
-        case '\r':
-            out += "%0D";
-            break;
-        case '\n':
-            out += "%0A";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string decoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const std::string hex(text.substr(i + 1, 2));
-            out += static_cast<char>(std::stoi(hex, nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 struct Record {
     char kind = 0;
@@ -85,14 +50,15 @@ std::optional<std::vector<Record>> readRecords(const std::string& journal) {
         if (line.size() > 2) {
             const std::string_view rest = line.substr(2);
             const auto tab = rest.find('\t');
-            try {
-                record.path = decoded(rest.substr(0, tab));
-                if (tab != std::string_view::npos) {
-                    record.kept = decoded(rest.substr(tab + 1));
-                }
-            } catch (const std::exception&) {
+            const auto path = unescapedPath(rest.substr(0, tab));
+            const auto kept = tab == std::string_view::npos
+                                  ? std::optional<std::string>(std::string())
+                                  : unescapedPath(rest.substr(tab + 1));
+            if (!path || !kept) {
                 continue; // not a line this program wrote
             }
+            record.path = *path;
+            record.kept = *kept;
         }
         records.push_back(std::move(record));
     }
@@ -240,7 +206,7 @@ bool InstallJournal::append(const std::string& line) {
 bool InstallJournal::folderMade(const std::string& path) {
     wrote_ = true;
     folders_.push_back(path);
-    return append("D\t" + encoded(path));
+    return append("D\t" + escapedPath(path));
 }
 
 bool InstallJournal::beforeWriting(const std::string& target) {
@@ -251,14 +217,14 @@ bool InstallJournal::beforeWriting(const std::string& target) {
         }
         wrote_ = true;
         files_.push_back(target);
-        return append("N\t" + encoded(target));
+        return append("N\t" + escapedPath(target));
     }
     if (S_ISDIR(info.st_mode)) {
         return true; // no copy can replace a folder
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string kept = keptNameFor(target);
-        if (!append("K\t" + encoded(target) + "\t" + encoded(kept))) {
+        if (!append("K\t" + escapedPath(target) + "\t" + escapedPath(kept))) {
             return false;
         }
         wrote_ = true;

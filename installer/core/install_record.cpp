@@ -1,5 +1,7 @@
 #include "install_record.h"
 
+#include "path_escapes.h"
+
 #include "sha256.h"
 
 #include <algorithm>
@@ -10,51 +12,6 @@
 
 namespace talora {
 namespace {
-
-std::string encoded(std::string_view path) {
-    std::string out;
-    for (const char c : path) {
-        switch (c) {
-        case '%':
-            out += "%25";
-            break;
-        case '\t':
-            out += "%09";
-            break;
-        case '\r':
-            out += "%0D";
-            break;
-        case '\n':
-            out += "%0A";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> decoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        unsigned value = 0;
-        if (i + 2 >= text.size()) {
-            return std::nullopt;
-        }
-        const auto [end, error] =
-            std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-        if (error != std::errc() || end != text.data() + i + 3) {
-            return std::nullopt;
-        }
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return out;
-}
 
 std::vector<std::string_view> fieldsOf(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -104,13 +61,13 @@ std::optional<InstallRecord> InstallRecord::read(const std::string& folder) {
             std::uint64_t size = 0;
             const auto [end, error] =
                 std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), size);
-            const auto path = decoded(fields[3]);
+            const auto path = unescapedPath(fields[3]);
             if (digest && error == std::errc() && end == fields[2].data() + fields[2].size() &&
                 path) {
                 record.files.push_back({*path, {size, *digest}});
             }
         } else if (fields.size() == 2 && (fields[0] == "D" || fields[0] == "M")) {
-            if (const auto path = decoded(fields[1])) {
+            if (const auto path = unescapedPath(fields[1])) {
                 (fields[0] == "D" ? record.folders : record.menuFiles).push_back(*path);
             }
         }
@@ -122,13 +79,13 @@ bool InstallRecord::write(const std::string& folder) const {
     std::string text = "; TALORA : ce que l'installation a écrit, pour « taloset --uninstall »\n";
     for (const auto& file : files) {
         text += "F\t" + toHex(file.content.sha256) + "\t" + std::to_string(file.content.size) +
-                "\t" + encoded(file.path) + "\n";
+                "\t" + escapedPath(file.path) + "\n";
     }
     for (const auto& path : folders) {
-        text += "D\t" + encoded(path) + "\n";
+        text += "D\t" + escapedPath(path) + "\n";
     }
     for (const auto& path : menuFiles) {
-        text += "M\t" + encoded(path) + "\n";
+        text += "M\t" + escapedPath(path) + "\n";
     }
     auto pending = hostio::PendingFile::create(folder + "/" + std::string(FileName));
     return pending &&

@@ -5,6 +5,8 @@
 #include "installer_fixture.h"
 #include "sha256.h"
 
+#include "path_escapes.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -363,4 +365,20 @@ TEST(LongTargets, AnEntryLongerThanALineIsRefused) {
 }
 
 } // namespace
+// The paths of the run's journal and of the list of what was installed:
+// every byte a host allows comes back, and a damaged field is refused, never
+// taken for another path (nor an exception that ends the repair).
+TEST(PathEscapes, EveryPathComesBackAndDamageIsRefused) {
+    const std::string paths[] = {"/home/ana/TALORA/GEO.QCM",     "a\tb", "a\nb\rc", "100%", "%25",
+                                 std::string("\xC9t\xE9\0x", 5), ""};
+    for (const auto& path : paths) {
+        const std::string line = escapedPath(path);
+        EXPECT_EQ(line.find_first_of("\t\r\n"), std::string::npos) << line;
+        EXPECT_EQ(unescapedPath(line), path) << line;
+    }
+    for (const char* bad : {"%", "%4", "%zz", "a%G1", "%-1"}) {
+        EXPECT_EQ(unescapedPath(bad), std::nullopt) << bad;
+    }
+}
+
 } // namespace talora
