@@ -24,15 +24,9 @@ namespace {
 using testing::InstallerFixture;
 using testing::namesIn;
 using testing::readText;
+using testing::sumLine;
 using testing::szddLiterals;
 namespace fs = std::filesystem;
-
-std::string sumLine(std::string_view content, std::string_view name, std::string_view target) {
-    Sha256 hash;
-    hash.update(content);
-    return toHex(hash.finish()) + " " + std::to_string(content.size()) + " " + std::string(name) +
-           " " + std::string(target) + "\r\n";
-}
 
 // Everything under a folder, for comparing a drive before and after a run.
 std::map<std::string, std::string> contentsOf(const fs::path& top) {

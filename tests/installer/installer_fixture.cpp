@@ -1,8 +1,17 @@
 #include "installer_fixture.h"
 
+#include "sha256.h"
+
 #include <filesystem>
 
 namespace talora::testing {
+
+std::string sumLine(std::string_view content, std::string_view name, std::string_view target) {
+    Sha256 hash;
+    hash.update(content);
+    return toHex(hash.finish()) + " " + std::to_string(content.size()) + " " + std::string(name) +
+           " " + std::string(target) + "\r\n";
+}
 namespace {
 
 DriveMap mapFor(const TempFolder& temp) {

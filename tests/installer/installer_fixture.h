@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talora {
@@ -27,6 +28,9 @@ inline void PrintTo(InstallOutcome outcome, std::ostream* os) {
 } // namespace talora
 
 namespace talora::testing {
+
+// A line of TALOSET.SUM for a file: its SHA-256, size, name and target.
+std::string sumLine(std::string_view content, std::string_view name, std::string_view target);
 
 class RecordingCursor final : public ScreenCursor {
 public:

@@ -1,3 +1,4 @@
+#include "../counting_random.h"
 #include "session_window.h"
 
 #include "qr_image.h"
@@ -14,17 +15,10 @@
 
 using namespace talora;
 using namespace talora::session;
+using talora::testing::CountingRandom;
 using talora::testing::TempFolder;
 
 namespace {
-
-class CountingRandom final : public taker::RandomSource {
-public:
-    std::uint64_t next() override { return state_ += 0x9E3779B97F4A7C15ull; }
-
-private:
-    std::uint64_t state_ = 3;
-};
 
 const ClassSession::Time T0{};
 
@@ -36,7 +30,7 @@ class SessionWindowTest : public QObject {
     TempFolder folder_;
     taker::FixedClock clock_{SheetTime{2027, 1, 5, 9, 0, 7}};
     taker::HostAnswerOutput output_;
-    CountingRandom random_;
+    CountingRandom random_{3};
     std::string qcm_;
 
     std::unique_ptr<ClassSession> open() {

@@ -1,3 +1,4 @@
+#include "../counting_random.h"
 #include "session_http.h"
 
 #include "network_rules.h"
@@ -14,19 +15,12 @@
 
 using namespace talora;
 using namespace talora::session;
+using talora::testing::CountingRandom;
 using talora::testing::namesIn;
 using talora::testing::readText;
 using talora::testing::TempFolder;
 
 namespace {
-
-class CountingRandom final : public taker::RandomSource {
-public:
-    std::uint64_t next() override { return state_ += 0x9E3779B97F4A7C15ull; }
-
-private:
-    std::uint64_t state_ = 7;
-};
 
 const QByteArray Host = "10.1.2.3:8080";
 const ClassSession::Time T0{};
@@ -37,7 +31,7 @@ struct HttpFixture {
     std::string journals = folder.prefix() + "state";
     taker::FixedClock clock{SheetTime{2027, 1, 5, 9, 0, 7}};
     taker::HostAnswerOutput output;
-    CountingRandom random;
+    CountingRandom random{7};
     std::unique_ptr<ClassSession> session;
     std::unique_ptr<SessionHttp> http;
 
