@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     // French.
     const auto translator = talora::speakFrench(app);
     talora::editor::QtEditorPrompts prompts;
-    talora::editor::TQ_FMAIN window(prompts);
+    talora::editor::EditorWindow window(prompts);
     window.show();
     if (!options.file.empty()) {
         // A file manager may hand over a name relative to its own folder.

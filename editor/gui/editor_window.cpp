@@ -149,9 +149,9 @@ std::string withExtension(std::string path, const char* extension) {
 
 } // namespace
 
-TQ_FMAIN::TQ_FMAIN(EditorPrompts& prompts, QWidget* parent)
+EditorWindow::EditorWindow(EditorPrompts& prompts, QWidget* parent)
     : QMainWindow(parent), prompts_(prompts) {
-    setObjectName(QStringLiteral("TQ_FMAIN"));
+    setObjectName(QStringLiteral("EditorWindow"));
     buildMenus();
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
@@ -174,9 +174,9 @@ TQ_FMAIN::TQ_FMAIN(EditorPrompts& prompts, QWidget* parent)
     fitScreen();
 }
 
-TQ_FMAIN::~TQ_FMAIN() = default;
+EditorWindow::~EditorWindow() = default;
 
-void TQ_FMAIN::fitScreen() {
+void EditorWindow::fitScreen() {
     // 1280 x 760 where the screen has the room; inside it on a smaller one
     // (1366 x 768, 1280 x 720 less the desktop's panels), status bar included.
     QSize size(1280, 760);
@@ -193,7 +193,7 @@ void TQ_FMAIN::fitScreen() {
     resize(size);
 }
 
-void TQ_FMAIN::buildMenus() {
+void EditorWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Fichier"));
     const auto add = [&](QMenu* menu, const char* name, const QString& text, QKeySequence shortcut,
                          auto slot) {
@@ -225,7 +225,7 @@ void TQ_FMAIN::buildMenus() {
     add(file, "A_QUITTER", QStringLiteral("&Quitter"), QKeySequence::Quit, [this] { close(); });
 }
 
-QWidget* TQ_FMAIN::buildQuestionList() {
+QWidget* EditorWindow::buildQuestionList() {
     auto* box = new QGroupBox(QStringLiteral("Questions (20 au plus)"), this);
     box->setObjectName(QStringLiteral("G_QUESTIONS"));
     auto* layout = new QVBoxLayout(box);
@@ -262,7 +262,7 @@ QWidget* TQ_FMAIN::buildQuestionList() {
     return box;
 }
 
-QWidget* TQ_FMAIN::buildQuestionEditor() {
+QWidget* EditorWindow::buildQuestionEditor() {
     auto* box = new QGroupBox(QStringLiteral("Question"), this);
     box->setObjectName(QStringLiteral("G_QUESTION"));
     auto* layout = new QVBoxLayout(box);
@@ -339,7 +339,7 @@ QWidget* TQ_FMAIN::buildQuestionEditor() {
     return box;
 }
 
-QWidget* TQ_FMAIN::buildPreviews() {
+QWidget* EditorWindow::buildPreviews() {
     apercu_ = new QTabWidget(this);
     apercu_->setObjectName(QStringLiteral("P_Apercu"));
     apercu_->setAccessibleName(QStringLiteral("Aperçus de la question"));
@@ -367,7 +367,7 @@ QWidget* TQ_FMAIN::buildPreviews() {
     return apercu_;
 }
 
-QWidget* TQ_FMAIN::buildScale() {
+QWidget* EditorWindow::buildScale() {
     auto* box = new QGroupBox(QStringLiteral("Barème"), this);
     box->setObjectName(QStringLiteral("G_BAREME"));
     auto* layout = new QVBoxLayout(box);
@@ -413,7 +413,7 @@ QWidget* TQ_FMAIN::buildScale() {
     return box;
 }
 
-bool TQ_FMAIN::eventFilter(QObject* watched, QEvent* event) {
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         for (int k = 0; k < 8; ++k) {
             const auto s = static_cast<std::size_t>(k);
@@ -428,7 +428,7 @@ bool TQ_FMAIN::eventFilter(QObject* watched, QEvent* event) {
 
 // --- filling the window ---------------------------------------------------
 
-void TQ_FMAIN::refreshList() {
+void EditorWindow::refreshList() {
     updating_ = true;
     listeQ_->clear();
     for (std::size_t i = 0; i < questionnaire_.questions.size(); ++i) {
@@ -456,7 +456,7 @@ void TQ_FMAIN::refreshList() {
     updating_ = false;
 }
 
-void TQ_FMAIN::showQuestion(int index) {
+void EditorWindow::showQuestion(int index) {
     if (index >= static_cast<int>(questionnaire_.questions.size())) {
         index = static_cast<int>(questionnaire_.questions.size()) - 1;
     }
@@ -496,7 +496,7 @@ void TQ_FMAIN::showQuestion(int index) {
     refreshButtons();
 }
 
-void TQ_FMAIN::refreshCounters() {
+void EditorWindow::refreshCounters() {
     if (current_ < 0) {
         lResteQ_->clear();
         for (auto* l : lReste_) {
@@ -511,7 +511,7 @@ void TQ_FMAIN::refreshCounters() {
     }
 }
 
-void TQ_FMAIN::refreshWarnings() {
+void EditorWindow::refreshWarnings() {
     if (current_ < 0) {
         lAvertissements_->clear();
         return;
@@ -524,7 +524,7 @@ void TQ_FMAIN::refreshWarnings() {
     lAvertissements_->setText(lines.join(QLatin1Char('\n')));
 }
 
-void TQ_FMAIN::refreshPreviews() {
+void EditorWindow::refreshPreviews() {
     apercuGrille_->clearContents();
     if (current_ < 0) {
         apercuEleve_->clear();
@@ -576,7 +576,7 @@ void TQ_FMAIN::refreshPreviews() {
     }
 }
 
-void TQ_FMAIN::refreshMarks() {
+void EditorWindow::refreshMarks() {
     for (std::size_t i = 0; i < 4; ++i) {
         eCoef_[i]->setStyleSheet(QString());
     }
@@ -606,13 +606,13 @@ void TQ_FMAIN::refreshMarks() {
                   .arg(preview.sheets.size()));
 }
 
-void TQ_FMAIN::refreshTitle() {
+void EditorWindow::refreshTitle() {
     const QString name = path_.empty() ? QStringLiteral("Sans nom")
                                        : QFileInfo(QString::fromStdString(path_)).fileName();
     setWindowTitle(QStringLiteral("TALOEDIT - ") + name + (modified_ ? QStringLiteral(" *") : ""));
 }
 
-void TQ_FMAIN::refreshButtons() {
+void EditorWindow::refreshButtons() {
     const int n = static_cast<int>(questionnaire_.questions.size());
     const bool any = current_ >= 0;
     questionButtons_[0]->setEnabled(n < static_cast<int>(MaxQuestions));
@@ -640,20 +640,20 @@ void TQ_FMAIN::refreshButtons() {
     }
 }
 
-void TQ_FMAIN::setModified(bool modified) {
+void EditorWindow::setModified(bool modified) {
     modified_ = modified;
     refreshTitle();
 }
 
 // --- typing -----------------------------------------------------------------
 
-void TQ_FMAIN::refuse(const QString& why) {
+void EditorWindow::refuse(const QString& why) {
     lRefus_->setText(why);
     statusBar()->showMessage(why, 8000);
     QApplication::beep();
 }
 
-void TQ_FMAIN::questionTextEdited() {
+void EditorWindow::questionTextEdited() {
     if (updating_ || current_ < 0) {
         return;
     }
@@ -688,7 +688,7 @@ void TQ_FMAIN::questionTextEdited() {
     }
 }
 
-void TQ_FMAIN::proposalTextEdited(int slot, const QString& text) {
+void EditorWindow::proposalTextEdited(int slot, const QString& text) {
     if (updating_ || current_ < 0) {
         return;
     }
@@ -714,7 +714,7 @@ void TQ_FMAIN::proposalTextEdited(int slot, const QString& text) {
     refreshList();
 }
 
-void TQ_FMAIN::correctToggled(int slot, bool checked) {
+void EditorWindow::correctToggled(int slot, bool checked) {
     if (updating_ || current_ < 0) {
         return;
     }
@@ -730,7 +730,7 @@ void TQ_FMAIN::correctToggled(int slot, bool checked) {
     refreshMarks();
 }
 
-void TQ_FMAIN::coefficientEdited() {
+void EditorWindow::coefficientEdited() {
     std::array<std::optional<Real48>, 4> values;
     scaleValid_ = true;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -761,7 +761,7 @@ void TQ_FMAIN::coefficientEdited() {
 // Inserting, deleting or moving a question or a proposal renumbers what the
 // handed-in sheets' answers refer to: refused while the folder holds sheets
 // of this questionnaire, with the offer to go on under a new name.
-bool TQ_FMAIN::structureMayChange() {
+bool EditorWindow::structureMayChange() {
     if (path_.empty()) {
         return true;
     }
@@ -787,7 +787,7 @@ bool TQ_FMAIN::structureMayChange() {
     return saveAsCommand() && answerFilesOf(path_).empty();
 }
 
-void TQ_FMAIN::questionCommand(int which) {
+void EditorWindow::questionCommand(int which) {
     if (!structureMayChange()) {
         return;
     }
@@ -837,7 +837,7 @@ void TQ_FMAIN::questionCommand(int which) {
     refreshMarks();
 }
 
-void TQ_FMAIN::proposalCommand(int which) {
+void EditorWindow::proposalCommand(int which) {
     if (current_ < 0 || !structureMayChange()) {
         return;
     }
@@ -882,7 +882,7 @@ void TQ_FMAIN::proposalCommand(int which) {
     eProp_[static_cast<std::size_t>(currentSlot_)]->setFocus();
 }
 
-bool TQ_FMAIN::confirmDiscard() {
+bool EditorWindow::confirmDiscard() {
     if (!modified_) {
         return true;
     }
@@ -891,7 +891,7 @@ bool TQ_FMAIN::confirmDiscard() {
                                            "enregistrement. Abandonner ces changements ?"));
 }
 
-void TQ_FMAIN::newQuestionnaire() {
+void EditorWindow::newQuestionnaire() {
     if (!confirmDiscard()) {
         return;
     }
@@ -911,7 +911,7 @@ void TQ_FMAIN::newQuestionnaire() {
     showQuestion(0);
 }
 
-void TQ_FMAIN::loadScaleBeside() {
+void EditorWindow::loadScaleBeside() {
     scaleValid_ = true;
     if (path_.empty()) {
         scale_ = {};
@@ -954,7 +954,7 @@ void TQ_FMAIN::loadScaleBeside() {
     refreshMarks();
 }
 
-bool TQ_FMAIN::openFile(const std::string& path) {
+bool EditorWindow::openFile(const std::string& path) {
     const OpenedQuestionnaire opened = openQuestionnaire(path);
     if (!opened.questionnaire) {
         prompts_.error(this, fromUtf8(opened.error));
@@ -978,7 +978,7 @@ bool TQ_FMAIN::openFile(const std::string& path) {
     return true;
 }
 
-void TQ_FMAIN::openCommand() {
+void EditorWindow::openCommand() {
     if (!confirmDiscard()) {
         return;
     }
@@ -994,7 +994,7 @@ void TQ_FMAIN::openCommand() {
 
 // Each sheet's mark as TALOVUE gives it today, from the files on disk, and
 // as it will once the questionnaire and its scale are saved at path.
-QStringList TQ_FMAIN::marksBeforeAndAfter(const std::string& path) const {
+QStringList EditorWindow::marksBeforeAndAfter(const std::string& path) const {
     const OpenedQuestionnaire disk = openQuestionnaire(path);
     const ScaleOnDisk diskScale = readScaleBeside(path);
     const GradingScale scaleBefore = diskScale.exists ? diskScale.taken : GradingScale{};
@@ -1017,11 +1017,11 @@ QStringList TQ_FMAIN::marksBeforeAndAfter(const std::string& path) const {
     return lines;
 }
 
-bool TQ_FMAIN::marksChangedSinceDisk() const {
+bool EditorWindow::marksChangedSinceDisk() const {
     return scaleChanged_ || !sameKeys(questionnaire_, onDisk_);
 }
 
-bool TQ_FMAIN::saveTo(const std::string& path) {
+bool EditorWindow::saveTo(const std::string& path) {
     if (!scaleValid_) {
         prompts_.error(this, QStringLiteral("Un coefficient du barème n'est pas un nombre : "
                                             "corrigez-le avant d'enregistrer."));
@@ -1081,14 +1081,14 @@ bool TQ_FMAIN::saveTo(const std::string& path) {
     return true;
 }
 
-bool TQ_FMAIN::saveCommand() {
+bool EditorWindow::saveCommand() {
     if (path_.empty()) {
         return saveAsCommand();
     }
     return saveTo(path_);
 }
 
-bool TQ_FMAIN::saveAsCommand() {
+bool EditorWindow::saveAsCommand() {
     const QString proposed = path_.empty() ? taloraFolder() + QStringLiteral("/QUESTION.QCM")
                                            : QString::fromStdString(path_);
     const auto chosen = prompts_.saveFile(this, QStringLiteral("Enregistrer le questionnaire"),
@@ -1099,7 +1099,7 @@ bool TQ_FMAIN::saveAsCommand() {
     return saveTo(withExtension(*chosen, "QCM"));
 }
 
-BankImport TQ_FMAIN::importAway(const std::string& bytes, BankFormat format) {
+BankImport EditorWindow::importAway(const std::string& bytes, BankFormat format) {
     // Off the window's thread, so that the window keeps drawing and its
     // progress bar can stop a long import.
     const QString title = QStringLiteral("Importation de la banque de questions");
@@ -1120,7 +1120,7 @@ BankImport TQ_FMAIN::importAway(const std::string& bytes, BankFormat format) {
     return running.get();
 }
 
-void TQ_FMAIN::importCommand() {
+void EditorWindow::importCommand() {
     if (!confirmDiscard()) {
         return;
     }
@@ -1167,7 +1167,7 @@ void TQ_FMAIN::importCommand() {
     prompts_.inform(this, QStringLiteral("Importation"), report.join(QLatin1Char('\n')));
 }
 
-void TQ_FMAIN::exportCommand(BankFormat format) {
+void EditorWindow::exportCommand(BankFormat format) {
     if (questionnaire_.questions.empty()) {
         prompts_.error(this, QStringLiteral("Le questionnaire n'a pas de question à exporter."));
         return;
@@ -1201,7 +1201,7 @@ void TQ_FMAIN::exportCommand(BankFormat format) {
     prompts_.inform(this, QStringLiteral("Exportation"), report.join(QLatin1Char('\n')));
 }
 
-void TQ_FMAIN::closeEvent(QCloseEvent* event) {
+void EditorWindow::closeEvent(QCloseEvent* event) {
     if (confirmDiscard()) {
         event->accept();
     } else {

@@ -26,11 +26,11 @@ class QTabWidget;
 
 namespace talora::editor {
 
-class TQ_FMAIN final : public QMainWindow {
+class EditorWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TQ_FMAIN(EditorPrompts& prompts, QWidget* parent = nullptr);
-    ~TQ_FMAIN() override;
+    explicit EditorWindow(EditorPrompts& prompts, QWidget* parent = nullptr);
+    ~EditorWindow() override;
 
     // Opens a questionnaire file (a host path); false when it could not be
     // read (the error was shown).

@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
     HostAnswerOutput output;
     QtTakerBoxes boxes;
     HostRandom random;
-    TX_FMAIN window(WindowSetup{clock, output, journalFolder(), boxes, picturePath(),
-                                options.shuffle ? &random : nullptr});
+    TakerWindow window(WindowSetup{clock, output, journalFolder(), boxes, picturePath(),
+                                   options.shuffle ? &random : nullptr});
     std::optional<std::string> file = options.questionnaire;
     for (;;) {
         if (!file) {

@@ -65,8 +65,9 @@ constexpr int ShownMax = ProposalCount;
 
 } // namespace
 
-TX_FMAIN::TX_FMAIN(WindowSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
-    setObjectName(QStringLiteral("TX_FMAIN"));
+TakerWindow::TakerWindow(WindowSetup setup, QWidget* parent)
+    : QWidget(parent), setup_(std::move(setup)) {
+    setObjectName(QStringLiteral("TakerWindow"));
     markMainWindow(*this);
     setWindowTitle(q(text::ProgramTitle));
     setAccessibleName(q(text::ProgramTitle));
@@ -86,9 +87,9 @@ TX_FMAIN::TX_FMAIN(WindowSetup setup, QWidget* parent) : QWidget(parent), setup_
     addShortcuts();
 }
 
-TX_FMAIN::~TX_FMAIN() = default;
+TakerWindow::~TakerWindow() = default;
 
-void TX_FMAIN::buildWelcome() {
+void TakerWindow::buildWelcome() {
     auto* page = new QWidget(pages_);
     page->setObjectName(QStringLiteral("P_Accueil"));
     auto* layout = new QVBoxLayout(page);
@@ -142,12 +143,12 @@ void TX_FMAIN::buildWelcome() {
     buttons->addStretch();
     layout->addLayout(buttons);
     layout->addStretch();
-    connect(bCommencer_, &QPushButton::clicked, this, &TX_FMAIN::B_COMMENCERClick);
-    connect(eNom_, &QLineEdit::returnPressed, this, &TX_FMAIN::B_COMMENCERClick);
+    connect(bCommencer_, &QPushButton::clicked, this, &TakerWindow::B_COMMENCERClick);
+    connect(eNom_, &QLineEdit::returnPressed, this, &TakerWindow::B_COMMENCERClick);
     pages_->addWidget(page);
 }
 
-void TX_FMAIN::buildQuestion() {
+void TakerWindow::buildQuestion() {
     auto* page = new QWidget(pages_);
     page->setObjectName(QStringLiteral("P_Question"));
     auto* layout = new QVBoxLayout(page);
@@ -229,14 +230,14 @@ void TX_FMAIN::buildQuestion() {
     for (QPushButton* b : {bPrecedente_, bSuivante_, bAide_, bTerminer_}) {
         b->setAutoDefault(false);
     }
-    connect(bPrecedente_, &QPushButton::clicked, this, &TX_FMAIN::B_PRECEDENTEClick);
-    connect(bSuivante_, &QPushButton::clicked, this, &TX_FMAIN::B_SUIVANTEClick);
-    connect(bAide_, &QPushButton::clicked, this, &TX_FMAIN::B_AIDEClick);
-    connect(bTerminer_, &QPushButton::clicked, this, &TX_FMAIN::B_TERMINERClick);
+    connect(bPrecedente_, &QPushButton::clicked, this, &TakerWindow::B_PRECEDENTEClick);
+    connect(bSuivante_, &QPushButton::clicked, this, &TakerWindow::B_SUIVANTEClick);
+    connect(bAide_, &QPushButton::clicked, this, &TakerWindow::B_AIDEClick);
+    connect(bTerminer_, &QPushButton::clicked, this, &TakerWindow::B_TERMINERClick);
     pages_->addWidget(page);
 }
 
-void TX_FMAIN::buildHandedIn() {
+void TakerWindow::buildHandedIn() {
     auto* page = new QWidget(pages_);
     page->setObjectName(QStringLiteral("P_Remis"));
     auto* layout = new QVBoxLayout(page);
@@ -270,7 +271,7 @@ void TX_FMAIN::buildHandedIn() {
     pages_->addWidget(page);
 }
 
-void TX_FMAIN::addShortcuts() {
+void TakerWindow::addShortcuts() {
     QWidget* page = pages_->widget(1);
     // 1 to 8, on the keypad too, and the same keys of a French keyboard
     // without Shift (& é " ' ( - è _); they act while the question page is
@@ -288,18 +289,18 @@ void TX_FMAIN::addShortcuts() {
             connect(shortcut, &QShortcut::activated, this, [this, i] { toggleShown(i); });
         }
     }
-    auto moveKeys = [&](std::initializer_list<Qt::Key> keys, void (TX_FMAIN::*slot)()) {
+    auto moveKeys = [&](std::initializer_list<Qt::Key> keys, void (TakerWindow::*slot)()) {
         for (const Qt::Key key : keys) {
             auto* shortcut = new QShortcut(QKeySequence(key), page);
             shortcut->setContext(Qt::WindowShortcut);
             connect(shortcut, &QShortcut::activated, this, slot);
         }
     };
-    moveKeys({Qt::Key_Left, Qt::Key_Up, Qt::Key_PageUp}, &TX_FMAIN::B_PRECEDENTEClick);
-    moveKeys({Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown}, &TX_FMAIN::B_SUIVANTEClick);
+    moveKeys({Qt::Key_Left, Qt::Key_Up, Qt::Key_PageUp}, &TakerWindow::B_PRECEDENTEClick);
+    moveKeys({Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown}, &TakerWindow::B_SUIVANTEClick);
 }
 
-bool TX_FMAIN::openQuestionnaire(const std::string& path) {
+bool TakerWindow::openQuestionnaire(const std::string& path) {
     auto test = openTest(path);
     if (auto* message = std::get_if<std::string>(&test)) {
         setup_.boxes.tell(this, Tone::Error, q(*message));
@@ -342,7 +343,7 @@ bool TX_FMAIN::openQuestionnaire(const std::string& path) {
     return true;
 }
 
-void TX_FMAIN::B_COMMENCERClick() {
+void TakerWindow::B_COMMENCERClick() {
     if (!session_ || session_->stage() != TestSession::Stage::Welcome) {
         return;
     }
@@ -414,14 +415,14 @@ void TX_FMAIN::B_COMMENCERClick() {
     warnIfJournalBroken();
 }
 
-void TX_FMAIN::warnIfJournalBroken() {
+void TakerWindow::warnIfJournalBroken() {
     if (session_ && !session_->journalWorks() && !journalWarned_) {
         journalWarned_ = true;
         setup_.boxes.tell(this, Tone::Warning, q(text::JournalBroken));
     }
 }
 
-void TX_FMAIN::showQuestion() {
+void TakerWindow::showQuestion() {
     const std::size_t position = shownPosition();
     const std::size_t current = order_.questions[position];
     const QuestionRecord& record = session_->test().records[current];
@@ -451,7 +452,7 @@ void TX_FMAIN::showQuestion() {
     refreshHelp();
 }
 
-void TX_FMAIN::refreshOverview() {
+void TakerWindow::refreshOverview() {
     const std::size_t current = shownPosition();
     for (std::size_t question = 0; question < overview_.size(); ++question) {
         QPushButton* b = overview_[question];
@@ -475,7 +476,7 @@ void TX_FMAIN::refreshOverview() {
     }
 }
 
-void TX_FMAIN::refreshHelp() {
+void TakerWindow::refreshHelp() {
     const int calls = session_->pass().helpCalls;
     if (calls == 0) {
         lAide_->setText(QStringLiteral("Besoin d'aide ? Appuie sur « Appel à l'aide » : chaque "
@@ -487,7 +488,7 @@ void TX_FMAIN::refreshHelp() {
     }
 }
 
-bool TX_FMAIN::eventFilter(QObject* watched, QEvent* event) {
+bool TakerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         for (std::size_t i = 0; i < texts_.size(); ++i) {
             if (watched == texts_[i]) {
@@ -499,7 +500,7 @@ bool TX_FMAIN::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TX_FMAIN::CB_Click(int shownIndex) {
+void TakerWindow::CB_Click(int shownIndex) {
     // The box has already changed; the pass follows it.
     if (!session_ || shownIndex >= static_cast<int>(shown_.size())) {
         return;
@@ -509,7 +510,7 @@ void TX_FMAIN::CB_Click(int shownIndex) {
     warnIfJournalBroken();
 }
 
-void TX_FMAIN::toggleShown(int shownIndex) {
+void TakerWindow::toggleShown(int shownIndex) {
     if (!session_ || session_->stage() != TestSession::Stage::Running ||
         shownIndex >= static_cast<int>(shown_.size())) {
         return;
@@ -517,7 +518,7 @@ void TX_FMAIN::toggleShown(int shownIndex) {
     CB_Click(shownIndex);
 }
 
-void TX_FMAIN::move(std::size_t question) {
+void TakerWindow::move(std::size_t question) {
     if (!session_ || session_->stage() != TestSession::Stage::Running ||
         question >= session_->questionCount()) {
         return;
@@ -527,26 +528,26 @@ void TX_FMAIN::move(std::size_t question) {
     warnIfJournalBroken();
 }
 
-std::size_t TX_FMAIN::shownPosition() const {
+std::size_t TakerWindow::shownPosition() const {
     const auto& questions = order_.questions;
     const auto at = std::find(questions.begin(), questions.end(), session_->pass().current);
     return at == questions.end() ? 0 : static_cast<std::size_t>(at - questions.begin());
 }
 
-void TX_FMAIN::B_PRECEDENTEClick() {
+void TakerWindow::B_PRECEDENTEClick() {
     if (session_ && session_->stage() == TestSession::Stage::Running && shownPosition() > 0) {
         move(order_.questions[shownPosition() - 1]);
     }
 }
 
-void TX_FMAIN::B_SUIVANTEClick() {
+void TakerWindow::B_SUIVANTEClick() {
     if (session_ && session_->stage() == TestSession::Stage::Running &&
         shownPosition() + 1 < order_.questions.size()) {
         move(order_.questions[shownPosition() + 1]);
     }
 }
 
-void TX_FMAIN::B_AIDEClick() {
+void TakerWindow::B_AIDEClick() {
     if (!session_ || session_->stage() != TestSession::Stage::Running) {
         return;
     }
@@ -555,7 +556,7 @@ void TX_FMAIN::B_AIDEClick() {
     warnIfJournalBroken();
 }
 
-void TX_FMAIN::B_TERMINERClick() {
+void TakerWindow::B_TERMINERClick() {
     if (!session_ || session_->stage() != TestSession::Stage::Running) {
         return;
     }
@@ -588,7 +589,7 @@ void TX_FMAIN::B_TERMINERClick() {
     pages_->widget(2)->findChild<QPushButton*>(QStringLiteral("B_FERMER"))->setFocus();
 }
 
-void TX_FMAIN::closeEvent(QCloseEvent* event) {
+void TakerWindow::closeEvent(QCloseEvent* event) {
     if (session_ && session_->stage() == TestSession::Stage::Running &&
         !setup_.boxes.ask(this,
                           QStringLiteral("Ton test n'est pas remis. Veux-tu vraiment fermer "

@@ -30,11 +30,11 @@ struct WindowSetup {
     RandomSource* shuffle = nullptr;
 };
 
-class TX_FMAIN final : public QWidget {
+class TakerWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit TX_FMAIN(WindowSetup setup, QWidget* parent = nullptr);
-    ~TX_FMAIN() override;
+    explicit TakerWindow(WindowSetup setup, QWidget* parent = nullptr);
+    ~TakerWindow() override;
 
     // Reads the questionnaire and shows the welcome page; false, after a box
     // that says why, when it cannot be used.

@@ -42,14 +42,14 @@ void type(QWidget* widget, const QString& text) {
 class EditorWindowTest : public QObject {
     Q_OBJECT
 
-    template <typename T> T* child(TQ_FMAIN& w, const QString& name) {
+    template <typename T> T* child(EditorWindow& w, const QString& name) {
         auto* c = w.findChild<T*>(name);
         if (!c) {
             qFatal("no child %s", qPrintable(name));
         }
         return c;
     }
-    QString text(TQ_FMAIN& w, const char* label) {
+    QString text(EditorWindow& w, const char* label) {
         return child<QLabel>(w, QLatin1String(label))->text();
     }
 
@@ -57,7 +57,7 @@ private slots:
     // A screen reader names every control of the window, on each of its tabs.
     void everyControlHasAName() {
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         w.show();
         QStringList missing = unnamedControls(w);
         for (QTabWidget* tabs : w.findChildren<QTabWidget*>()) {
@@ -77,7 +77,7 @@ private slots:
         TempFolder folder;
         samples::writeSampleClass(folder.path());
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         w.show();
         QVERIFY(w.openFile(folder.prefix() + "GEO.QCM"));
         child<QListWidget>(w, "Liste_Q")->setCurrentRow(2);
@@ -105,7 +105,7 @@ private slots:
     // Inside the screen, its status bar on view, down to 1280 x 720.
     void fitsTheSmallScreens() {
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         const QSize smallest = w.minimumSizeHint();
         // 1280 x 720 less a desktop panel (32) and the title bar (40).
         QVERIFY2(
@@ -129,7 +129,7 @@ private slots:
 
     void typingCountsBytesLeft() {
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         w.show();
         auto* question = child<QPlainTextEdit>(w, "E_Question");
         question->setFocus();
@@ -154,7 +154,7 @@ private slots:
 
     void characterOutsideTheCodePageIsRefusedAsTyped() {
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         w.show();
         auto* p1 = child<QLineEdit>(w, "E_Prop1");
         type(p1, QStringLiteral("Pi"));
@@ -187,7 +187,7 @@ private slots:
 
     void questionAndProposalCommands() {
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         w.show();
         auto* list = child<QListWidget>(w, "Liste_Q");
         auto* question = child<QPlainTextEdit>(w, "E_Question");
@@ -238,7 +238,7 @@ private slots:
 
     void everyControlHasAnAccessibleName() {
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         for (QWidget* c : w.findChildren<QWidget*>()) {
             if (qobject_cast<QLineEdit*>(c) || qobject_cast<QPlainTextEdit*>(c) ||
                 qobject_cast<QCheckBox*>(c) || qobject_cast<QPushButton*>(c) ||
@@ -260,7 +260,7 @@ private slots:
         const std::string path = folder.prefix() + "GEO.QCM";
         const std::string before = readText(path);
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         w.show();
         QVERIFY(w.openFile(path));
         QCOMPARE(text(w, "L_Note_Parfaite"), QStringLiteral("Note d'une feuille parfaite : 18.00"));
@@ -326,7 +326,7 @@ private slots:
         const std::string path = folder.prefix() + "GEO.QCM";
         const std::string before = readText(path);
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         w.show();
         QVERIFY(w.openFile(path));
         const auto questions = w.questionnaire().questions.size();
@@ -385,7 +385,7 @@ private slots:
         samples::writeSampleClass(folder.path());
         const std::string path = folder.prefix() + "GEO.QCM";
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         w.show();
         QVERIFY(w.openFile(path));
         auto* good = child<QLineEdit>(w, "E_Bonne");
@@ -406,7 +406,7 @@ private slots:
         std::filesystem::create_directories(drive.path() / "TALORA");
         qputenv("TALORA_DRIVES", QByteArray("C=") + drive.path().c_str());
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         w.openCommand(); // cancelled
         QCOMPARE(prompts.folders.back(), QString::fromStdString(drive.prefix() + "TALORA"));
         const std::string bank =
@@ -429,7 +429,7 @@ private slots:
         const std::string bank =
             folder.write("banque.gift", std::string("Q ? {=oui ~non}\n\nR ? {~a =b}\n"));
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         const auto before = w.questionnaire().questions.size();
         prompts.files.push_back(bank);
         prompts.cancelProgress = true;
@@ -462,7 +462,7 @@ private slots:
     void newQuestionnaireSavedAsGetsItsNameAndScale() {
         TempFolder folder;
         PresetEditorPrompts prompts;
-        TQ_FMAIN w(prompts);
+        EditorWindow w(prompts);
         type(child<QPlainTextEdit>(w, "E_Question"), QStringLiteral("Été ?"));
         type(child<QLineEdit>(w, "E_Prop1"), QStringLiteral("chaud"));
         child<QCheckBox>(w, "CB_Correcte1")->click();

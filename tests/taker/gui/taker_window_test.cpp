@@ -65,7 +65,7 @@ class TakerWindowTest : public QObject {
     FixedClock clock_{SheetTime{2027, 1, 5, 9, 0, 7}};
     SwitchOutput output_;
     PresetTakerBoxes boxes_;
-    std::unique_ptr<TX_FMAIN> window_;
+    std::unique_ptr<TakerWindow> window_;
     std::string qcm_;
 
     template <typename T> T* child(const char* name) {
@@ -106,7 +106,7 @@ private slots:
         qcm_ = folder_.write("TALORA/GÉO.QCM", samples::questionnaireFile(questions()));
         boxes_.shown.clear();
         clock_.set({2027, 1, 5, 9, 0, 7});
-        window_ = std::make_unique<TX_FMAIN>(WindowSetup{
+        window_ = std::make_unique<TakerWindow>(WindowSetup{
             clock_, output_, folder_.prefix() + "state", boxes_, QStringLiteral(TALOXE_PICTURE)});
         window_->resize(800, 600);
         window_->show();
@@ -376,7 +376,7 @@ private slots:
         window_.reset(); // the window gone without a word, as in a crash
 
         QtTakerBoxes real;
-        window_ = std::make_unique<TX_FMAIN>(WindowSetup{
+        window_ = std::make_unique<TakerWindow>(WindowSetup{
             clock_, output_, folder_.prefix() + "state", real, QStringLiteral(TALOXE_PICTURE)});
         window_->show();
         window_->activateWindow();
@@ -452,7 +452,7 @@ private slots:
     }
 
     void aJournalThatCannotBeWrittenIsSaidOnceAndThePassGoesOn() {
-        window_ = std::make_unique<TX_FMAIN>(
+        window_ = std::make_unique<TakerWindow>(
             WindowSetup{clock_, output_, folder_.write("not-a-folder", "x"), boxes_, QString()});
         window_->show();
         QVERIFY(window_->openQuestionnaire(qcm_));
@@ -492,7 +492,7 @@ private slots:
                                  QStringLiteral("La Suisse")};
         QStringList seen;
         for (int pupil = 0; pupil < 2; ++pupil) {
-            window_ = std::make_unique<TX_FMAIN>(WindowSetup{
+            window_ = std::make_unique<TakerWindow>(WindowSetup{
                 clock_, output_, folder_.prefix() + "state", boxes_, QString(), &random});
             window_->show();
             QVERIFY(window_->openQuestionnaire(qcm_));
