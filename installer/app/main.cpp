@@ -4,12 +4,10 @@
 #include "byte_arguments.h"
 #include "taloset_command.h"
 
-#ifdef TALOSET_HAVE_WINDOW
 #include "screen_guard.h"
 #include "window_startup.h"
 
 #include <QApplication>
-#endif
 
 #include <QCoreApplication>
 
@@ -49,7 +47,6 @@ int runInstaller(int argc, char** argv) {
             QCoreApplication::applicationFilePath().toStdString());
         return command.run(QCoreApplication::arguments());
     }
-#ifdef TALOSET_HAVE_WINDOW
     if (displayAvailable()) {
         std::optional<talora::ScreenGuard> guard;
         guard.emplace("taloset", "Pour installer sans fenêtre : taloset SOURCE --drive X --install "
@@ -60,9 +57,6 @@ int runInstaller(int argc, char** argv) {
                                           QCoreApplication::applicationFilePath().toStdString());
     }
     std::cerr << "taloset : aucun affichage n'est disponible pour la fenêtre d'installation.\n";
-#else
-    std::cerr << "taloset : la fenêtre d'installation n'est pas disponible dans cette version.\n";
-#endif
     std::cerr << "Usage : taloset SOURCE --drive X --install full|runtime [--yes]\n"
                  "Voir « taloset --help ».\n";
     return 2;

@@ -3,11 +3,9 @@
 #include "headless.h"
 #include "screen_guard.h"
 
-#ifdef TALOVUE_HAVE_WINDOW
 #include "startup.h"
 
 #include <QApplication>
-#endif
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
@@ -63,7 +61,6 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return talora::runHeadless(options);
     }
-#ifdef TALOVUE_HAVE_WINDOW
     std::optional<talora::ScreenGuard> guard;
     guard.emplace("talovue", HeadlessHint);
     QApplication app(argc, argv);
@@ -77,10 +74,4 @@ int main(int argc, char** argv) {
         window.startFile = ec ? options.files.front() : absolute.lexically_normal().string();
     }
     return talora::runTalovueWindow(app, window);
-#else
-    talora::TalovueOptions unavailable;
-    unavailable.mode = talora::TalovueOptions::Mode::Error;
-    unavailable.message = "la fenêtre n'est pas disponible dans cette construction.";
-    return talora::runHeadless(unavailable);
-#endif
 }
