@@ -67,28 +67,28 @@ public:
 
     // Tool bar
     QFrame* Panel1 = nullptr;
-    QToolButton* SB_VISU = nullptr;
-    QToolButton* SB_COR = nullptr;
-    QToolButton* SB_COR_TOUT = nullptr;
-    QToolButton* SB_PRINTER = nullptr;
-    QToolButton* SB_SCREEN = nullptr;
-    QToolButton* SB_QUIT = nullptr;
+    QToolButton* SB_VISU = nullptr;       // « Visualise les réponses d'un élève »
+    QToolButton* SB_COR = nullptr;        // « Corrige un questionnaire »
+    QToolButton* SB_COR_TOUT = nullptr;   // « Corrige tous les questionnaires »
+    QToolButton* SB_PRINTER = nullptr;    // « Impression sur l'imprimante » (printer mode)
+    QToolButton* SB_SCREEN = nullptr;     // « Visualisation sur l'écran » (screen mode)
+    QToolButton* SB_QUIT = nullptr;       // « Quitte TALOVUE »
     QToolButton* SB_IMPRIMANTE = nullptr; // printer mode: the printer set-up
     QToolButton* SB_FEUILLES = nullptr;   // printer mode: the paper test's answer sheets
     QToolButton* SB_COPIES = nullptr;     // printer mode: the scanned sheets read
     // View panel
     QWidget* Panel = nullptr;
     QFrame* Panel2 = nullptr;
-    QLabel* Nom_Qcm = nullptr;
-    QLabel* Nom_Rpp = nullptr;
-    QLabel* Nom = nullptr;
-    QLabel* Debut = nullptr;
-    QLabel* Fin = nullptr;
+    QLabel* Nom_Qcm = nullptr; // the questionnaire's file name
+    QLabel* Nom_Rpp = nullptr; // the answer file's name
+    QLabel* Nom = nullptr;     // the pupil's name (line 1)
+    QLabel* Debut = nullptr;   // the start of the pass (line 3)
+    QLabel* Fin = nullptr;     // the end of the pass (line 4)
     QFrame* Panel3 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QToolButton* SBPrint = nullptr;
-    QToolButton* SBNext = nullptr;
+    QPushButton* Button1 = nullptr;      // « &Résultats »: the results dialog
+    QPushButton* Button2 = nullptr;      // « &Fermer »: back to the tool bar
+    QToolButton* SBPrint = nullptr;      // « Impression des réponses »
+    QToolButton* SBNext = nullptr;       // « Fichier suivant »
     QToolButton* SBClasse = nullptr;     // the class of the questionnaire on view
     QToolButton* SBApercu = nullptr;     // the print preview of the sheet on view
     QToolButton* SBImprimante = nullptr; // the printer set-up, as SB_IMPRIMANTE

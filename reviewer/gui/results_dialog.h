@@ -15,17 +15,17 @@ class TE_Result final : public ModalDialog {
 public:
     TE_Result(const ReviewState& state, const ReviewContext& context, QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* B;
-    QLabel* M;
-    QLabel* O;
-    QLabel* A;
-    QLabel* L_Note;
-    QPushButton* BitBtn1;
+    QLabel* Label1;       // « Bonne(s) réponse(s) »
+    QLabel* Label2;       // « Mauvaise(s) réponse(s) »
+    QLabel* Label3;       // « Oubli(s) de réponse(s) »
+    QLabel* Label4;       // « Note proposée »
+    QLabel* Label5;       // « Appel(s) de l'aide »
+    QLabel* B;            // the good answers' count
+    QLabel* M;            // the bad answers' count
+    QLabel* O;            // the forgotten answers' count
+    QLabel* A;            // the help calls' count
+    QLabel* L_Note;       // the proposed mark
+    QPushButton* BitBtn1; // « OK »
 
 public slots:
     // Reads the grading scale (its boxes come now, before the dialog is
