@@ -1,5 +1,7 @@
 #include "trace_printer.h"
 
+#include "trace_lines.h"
+
 #include "ansi.h"
 #include "host_io.h"
 #include "numbers.h"
@@ -9,29 +11,6 @@
 #include <unistd.h>
 
 namespace talora {
-namespace {
-
-// A text of the trace stays on its line: CR and LF become blanks.
-std::string traceText(std::string_view ansiText) {
-    std::string text = ansiToUtf8(ansiText);
-    for (char& c : text) {
-        if (c == '\r' || c == '\n') {
-            c = ' ';
-        }
-    }
-    return text;
-}
-
-std::string numbers(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) {
-        out += ' ';
-        out += integerText(v);
-    }
-    return out;
-}
-
-} // namespace
 
 TracePrinter::TracePrinter(std::string file, int width, int height)
     : file_(std::move(file)), width_(width), height_(height) {}
@@ -71,7 +50,7 @@ bool TracePrinter::drawing(const std::string& line) {
 
 void TracePrinter::setTitle(std::string_view ansiTitle) {
     // A title that cannot be written makes the job that follows fail to begin.
-    titleLost_ = !append("title " + traceText(ansiTitle));
+    titleLost_ = !append(trace::title(ansiTitle));
 }
 
 bool TracePrinter::beginDoc() {
@@ -84,7 +63,7 @@ bool TracePrinter::beginDoc() {
         error_ = "Impossible d'écrire dans le fichier de trace « " + file_ + " ».";
         return false;
     }
-    if (!append("begin")) {
+    if (!append(std::string(trace::Begin))) {
         return false;
     }
     printing_ = true;
@@ -92,7 +71,7 @@ bool TracePrinter::beginDoc() {
 }
 
 bool TracePrinter::setFontName(std::string_view name) {
-    return append("fontname " + traceText(name));
+    return append(trace::fontName(name));
 }
 
 bool TracePrinter::setFontSize(int points) {
@@ -101,27 +80,27 @@ bool TracePrinter::setFontSize(int points) {
         error_ = "Taille de police incorrecte : " + integerText(points) + ".";
         return false;
     }
-    return append("fontsize" + numbers({points}));
+    return append(trace::fontSize(points));
 }
 
 bool TracePrinter::rectangle(int left, int top, int right, int bottom) {
-    return drawing("rect" + numbers({left, top, right, bottom}));
+    return drawing(trace::rectangle(left, top, right, bottom));
 }
 
 bool TracePrinter::textOut(int x, int y, std::string_view ansiText) {
-    return drawing("text" + numbers({x, y}) + ' ' + traceText(ansiText));
+    return drawing(trace::textOut(x, y, ansiText));
 }
 
 bool TracePrinter::newPage() {
-    return drawing("newpage");
+    return drawing(std::string(trace::NewPage));
 }
 
 bool TracePrinter::moveTo(int x, int y) {
-    return drawing("moveto" + numbers({x, y}));
+    return drawing(trace::moveTo(x, y));
 }
 
 bool TracePrinter::lineTo(int x, int y) {
-    return drawing("lineto" + numbers({x, y}));
+    return drawing(trace::lineTo(x, y));
 }
 
 bool TracePrinter::endDoc() {
@@ -131,7 +110,7 @@ bool TracePrinter::endDoc() {
     }
     // The job is over whatever becomes of its last line.
     printing_ = false;
-    const bool written = append("end");
+    const bool written = append(std::string(trace::End));
     if (!hostio::closeOnce(fd_) && written) {
         error_ = "Impossible d'écrire dans le fichier de trace « " + file_ + " ».";
         return false;

@@ -1,6 +1,6 @@
 #include "recording_printer.h"
 
-#include "ansi.h"
+#include "trace_lines.h"
 
 namespace talora::testing {
 
@@ -16,7 +16,7 @@ bool RecordingPrinter::record(std::string line) {
 }
 
 void RecordingPrinter::setTitle(std::string_view ansiTitle) {
-    calls.push_back("title " + ansiToUtf8(ansiTitle));
+    calls.push_back(trace::title(ansiTitle));
 }
 
 bool RecordingPrinter::beginDoc() {
@@ -26,37 +26,35 @@ bool RecordingPrinter::beginDoc() {
     }
     printing_ = true;
     ++jobs;
-    calls.push_back("begin");
+    calls.push_back(std::string(trace::Begin));
     return true;
 }
 
 bool RecordingPrinter::setFontName(std::string_view name) {
-    return record("fontname " + std::string(name));
+    return record(trace::fontName(name));
 }
 bool RecordingPrinter::setFontSize(int points) {
-    return record("fontsize " + std::to_string(points));
+    return record(trace::fontSize(points));
 }
 bool RecordingPrinter::rectangle(int l, int t, int r, int b) {
-    return record("rect " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) +
-                  " " + std::to_string(b));
+    return record(trace::rectangle(l, t, r, b));
 }
 bool RecordingPrinter::textOut(int x, int y, std::string_view ansiText) {
-    return record("text " + std::to_string(x) + " " + std::to_string(y) + " " +
-                  ansiToUtf8(ansiText));
+    return record(trace::textOut(x, y, ansiText));
 }
 bool RecordingPrinter::newPage() {
-    return record("newpage");
+    return record(std::string(trace::NewPage));
 }
 bool RecordingPrinter::moveTo(int x, int y) {
-    return record("moveto " + std::to_string(x) + " " + std::to_string(y));
+    return record(trace::moveTo(x, y));
 }
 bool RecordingPrinter::lineTo(int x, int y) {
-    return record("lineto " + std::to_string(x) + " " + std::to_string(y));
+    return record(trace::lineTo(x, y));
 }
 bool RecordingPrinter::endDoc() {
     printing_ = false;
     ++ended;
-    calls.push_back("end");
+    calls.push_back(std::string(trace::End));
     return true;
 }
 
