@@ -9,6 +9,7 @@
 #include "numbers.h"
 #include "paths.h"
 #include "plain_text.h"
+#include "pupil_table_model.h"
 #include "real48.h"
 
 #include <QApplication>
@@ -31,9 +32,6 @@ namespace {
 
 // The texts of the numbers, as the headless summary and statistics print
 // them.
-QString markQText(Real48 value) {
-    return QString::fromStdString(markCell(value));
-}
 QString figureQText(long double value) {
     return QString::fromStdString(figureCell(value));
 }
@@ -69,10 +67,9 @@ QTableWidgetItem* textItem(const QString& text) {
     return item;
 }
 
-QTableWidget* table(QWidget* parent, const char* name, const QStringList& header) {
-    auto* t = new QTableWidget(0, static_cast<int>(header.size()), parent);
+// The look and behaviour every table of the dialog shares.
+void setUpTable(QTableView* t, const char* name) {
     t->setObjectName(QLatin1String(name));
-    t->setHorizontalHeaderLabels(header);
     t->setItemDelegate(new CutCellToolTips(t)); // tool tips as plain text
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -82,6 +79,12 @@ QTableWidget* table(QWidget* parent, const char* name, const QStringList& header
     t->verticalHeader()->setDefaultSectionSize(20);
     t->horizontalHeader()->setHighlightSections(false);
     t->horizontalHeader()->setFont(look::timesBold(13));
+}
+
+QTableWidget* table(QWidget* parent, const char* name, const QStringList& header) {
+    auto* t = new QTableWidget(0, static_cast<int>(header.size()), parent);
+    t->setHorizontalHeaderLabels(header);
+    setUpTable(t, name);
     return t;
 }
 
@@ -355,10 +358,13 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     auto* pupils = new QWidget(Onglets);
     auto* pupilsLayout = new QHBoxLayout(pupils);
     auto* left = new QVBoxLayout;
-    Grille = table(pupils, "Grille",
-                   {QStringLiteral("Fichier"), QStringLiteral("Élève"), qText(heading::HelpCalls),
-                    QStringLiteral("Bonnes"), QStringLiteral("Mauvaises"), QStringLiteral("Oublis"),
-                    qText(heading::ScaleMark), qText(heading::ReportMark)});
+    pupilModel_ = new PupilTableModel(this);
+    pupilOrder_ = new QSortFilterProxyModel(this);
+    pupilOrder_->setSourceModel(pupilModel_);
+    pupilOrder_->setSortRole(PupilTableModel::SortRole);
+    Grille = new QTableView(pupils);
+    Grille->setModel(pupilOrder_);
+    setUpTable(Grille, "Grille");
     Grille->setAccessibleName(QStringLiteral("Élèves de la classe"));
     Grille->horizontalHeader()->setToolTip(
         QStringLiteral("Cliquer sur un titre de colonne trie le tableau"));
@@ -574,37 +580,13 @@ bool TE_Classe::showClass(const std::string& questionnairePath) {
 
 void TE_Classe::fillPupils() {
     Grille->setSortingEnabled(false);
-    Grille->clearContents();
-    Grille->setRowCount(static_cast<int>(results_.pupils.size()));
+    pupilModel_->setPupils(results_.pupils);
     QStringList incomplete;
-    int row = 0;
     for (const auto& pupil : results_.pupils) {
-        const Tally& t = pupil.tally;
-        Grille->setItem(row, 0, textItem(QString::fromStdString(pupil.answerFile)));
-        Grille->setItem(row, 1, textItem(fromAnsi(pupil.sheet.pupilName)));
-        auto* help = textItem(fromAnsi(pupil.sheet.helpCallsText));
-        help->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Grille->setItem(row, 2, help);
-        Grille->setItem(row, 3, new NumberItem(QString::number(t.good), t.good));
-        Grille->setItem(row, 4, new NumberItem(QString::number(t.bad), t.bad));
-        Grille->setItem(row, 5, new NumberItem(QString::number(t.forgotten), t.forgotten));
-        Grille->setItem(row, 6,
-                        new NumberItem(markQText(pupil.proposedMark),
-                                       static_cast<double>(pupil.proposedMark.toExtended())));
-        Grille->setItem(row, 7,
-                        new NumberItem(markQText(pupil.reportMark),
-                                       static_cast<double>(pupil.reportMark.toExtended())));
         if (const std::string remarks = pupilRemarks(pupil); !remarks.empty()) {
-            // To be checked by hand (answers missing, or more than one sheet
-            // for the name): the whole row says so.
-            const QString why = QString::fromStdString(remarks);
-            for (int column = 0; column < Grille->columnCount(); ++column) {
-                Grille->item(row, column)->setBackground(QColor(0xff, 0xe0, 0xb0));
-                Grille->item(row, column)->setToolTip(why);
-            }
-            incomplete << QString::fromStdString(pupil.answerFile) + QStringLiteral(" : ") + why;
+            incomplete << QString::fromStdString(pupil.answerFile) + QStringLiteral(" : ") +
+                              QString::fromStdString(remarks);
         }
-        ++row;
     }
     L_Incompletes->setText(incomplete.isEmpty() ? QString()
                                                 : QStringLiteral("À vérifier à la main :\n") +
@@ -619,7 +601,7 @@ void TE_Classe::fillPupils() {
 
     Ecartes->clearContents();
     Ecartes->setRowCount(static_cast<int>(results_.leftOut.size()));
-    row = 0;
+    int row = 0;
     for (const auto& file : results_.leftOut) {
         Ecartes->setItem(row, 0, textItem(QString::fromStdString(file.answerFile)));
         Ecartes->setItem(row, 1, textItem(QString::fromStdString(file.reason)));

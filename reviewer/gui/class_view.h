@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSortFilterProxyModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -113,7 +115,7 @@ public:
     QLabel* L_Indicatif; // fewer than 10 sheets
     QTabWidget* Onglets;
     // "Élèves"
-    QTableWidget* Grille;  // one row per sheet
+    QTableView* Grille;    // one row per sheet, sorted by a click on a column's title
     QTableWidget* Ecartes; // the files left out, with why
     QLabel* L_Incompletes; // the sheets to check by hand: answers line cut short
     // With a class list (CLASSE.TXT beside the questionnaire): the pupils of
@@ -162,6 +164,8 @@ private:
     ItemAnalysis analysis_;
     std::optional<ClassRoll> roll_;
     std::unique_ptr<SaveFileDialog> saveDialog_;
+    class PupilTableModel* pupilModel_; // the dialog's child, as is its sort proxy
+    QSortFilterProxyModel* pupilOrder_;
 };
 
 } // namespace talora
