@@ -353,6 +353,19 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     Onglets->setObjectName(QStringLiteral("Onglets"));
     layout->addWidget(Onglets, 1);
 
+    buildPupilsTab();
+    buildQuestionsTab();
+    buildTestTab();
+    buildButtons(*layout);
+
+    QSize size(940, 640);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    }
+    resize(size);
+}
+
+void TE_Classe::buildPupilsTab() {
     // The pupils: the table and the files left out on the left, the figures
     // and the two histograms on the right.
     auto* pupils = new QWidget(Onglets);
@@ -419,7 +432,9 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     right->addWidget(Histo_20, 1);
     pupilsLayout->addLayout(right, 2);
     Onglets->addTab(pupils, QStringLiteral("Élèves"));
+}
 
+void TE_Classe::buildQuestionsTab() {
     auto* questions = new QWidget(Onglets);
     auto* questionsLayout = new QVBoxLayout(questions);
     L_Indices = label(questions, "L_Indices");
@@ -455,7 +470,9 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
         QStringLiteral("Partage entre les indices et les propositions"));
     questionsLayout->addWidget(split, 1);
     Onglets->addTab(questions, QStringLiteral("Questions"));
+}
 
+void TE_Classe::buildTestTab() {
     auto* test = new QWidget(Onglets);
     auto* testLayout = new QVBoxLayout(test);
     L_Test = label(test, "L_Test");
@@ -490,7 +507,9 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     testLayout->addWidget(explanations);
     testLayout->addStretch(1);
     Onglets->addTab(test, QStringLiteral("Test"));
+}
 
+void TE_Classe::buildButtons(QVBoxLayout& layout) {
     auto* buttons = new QHBoxLayout;
     B_Exporter = new QPushButton(QStringLiteral("&Exporter…"), this);
     B_Exporter->setObjectName(QStringLiteral("B_Exporter"));
@@ -512,13 +531,7 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     buttons->addStretch(1);
     // As wide as the export on the left, so that OK stays in the middle.
     buttons->addSpacing(B_Exporter->sizeHint().width());
-    layout->addLayout(buttons);
-
-    QSize size(940, 640);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
-    }
-    resize(size);
+    layout.addLayout(buttons);
 }
 
 TE_Classe::~TE_Classe() = default;

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
@@ -149,6 +150,13 @@ public:
     [[nodiscard]] const ItemAnalysis& analysis() const { return analysis_; }
 
 private:
+    // The dialog's parts, built in this order (the order of the keyboard's
+    // tab key too): the tabs "Élèves", "Questions" and "Test", then the
+    // buttons below them.
+    void buildPupilsTab();
+    void buildQuestionsTab();
+    void buildTestTab();
+    void buildButtons(QVBoxLayout& layout);
     void fillPupils();
     void fillFigures();
     void fillQuestions();
