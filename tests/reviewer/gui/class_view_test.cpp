@@ -465,6 +465,42 @@ private slots:
         QVERIFY(at(0, plot.bottom() - 2) != MarkHistogram::BarColour);
     }
 
+    // Each column sorts as its kind: the texts by their text (ties kept in
+    // the chooser's order), the counts and marks by their value.
+    void everyColumnSortsByItsKind_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("files");
+        using L = QStringList;
+        const int up = Qt::AscendingOrder;
+        const int down = Qt::DescendingOrder;
+        QTest::newRow("file") << 0 << down << L{"E.REP", "B.REP", "A.REP"};
+        QTest::newRow("pupil: Ève after Bob") << 1 << up << L{"A.REP", "B.REP", "E.REP"};
+        QTest::newRow("help calls, ties kept") << 2 << up << L{"A.REP", "E.REP", "B.REP"};
+        QTest::newRow("good") << 3 << up << L{"B.REP", "A.REP", "E.REP"};
+        QTest::newRow("bad, ties kept") << 4 << up << L{"E.REP", "A.REP", "B.REP"};
+        QTest::newRow("forgotten") << 5 << down << L{"B.REP", "A.REP", "E.REP"};
+        QTest::newRow("scale mark") << 6 << down << L{"E.REP", "A.REP", "B.REP"};
+        QTest::newRow("report mark: 6.17 below 10.00") << 7 << up << L{"B.REP", "A.REP", "E.REP"};
+    }
+    void everyColumnSortsByItsKind() {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QStringList, files);
+        ClassWindows w;
+        w.view(w.qcm);
+        w.openClass([&](TE_Classe& d) {
+            d.Grille->sortByColumn(column, Qt::SortOrder(order));
+            QStringList got;
+            for (int r = 0; r < d.Grille->model()->rowCount(); ++r) {
+                got << cell(*d.Grille, r, 0);
+            }
+            QCOMPARE(got, files);
+            // The row's colour and tips go with it.
+            QCOMPARE(cell(*d.Grille, 0, 1, Qt::ToolTipRole), cell(*d.Grille, 0, 1));
+        });
+    }
+
     void tableSortsByNumber() {
         ClassWindows w;
         w.view(w.qcm);
