@@ -32,6 +32,8 @@
 
 namespace talora {
 
+class PupilTableModel;
+
 // A histogram of marks, painted: one bar per bin, its count above it, the
 // bins' edges below.
 class MarkHistogram final : public QWidget {
@@ -172,7 +174,7 @@ private:
     ItemAnalysis analysis_;
     std::optional<ClassRoll> roll_;
     std::unique_ptr<SaveFileDialog> saveDialog_;
-    class PupilTableModel* pupilModel_; // the dialog's child, as is its sort proxy
+    PupilTableModel* pupilModel_; // the dialog's child, as is its sort proxy
     QSortFilterProxyModel* pupilOrder_;
 };
 
