@@ -8,6 +8,7 @@
 #include "marks.h"
 #include "messages.h"
 #include "numbers.h"
+#include "pupil_table.h"
 #include "review_commands.h"
 #include "terminal_text.h"
 
@@ -258,41 +259,32 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
     const auto title = [csv](std::string_view name) {
         return csv ? csvTitle(name) : Row::value_type(name);
     };
-    Row header{title("Fichier"),
-               title("Élève"),
-               title("Début"),
-               title("Fin"),
-               title(heading::HelpCalls),
-               title("Bonnes"),
-               title("Mauvaises"),
-               title("Oublis"),
-               title(heading::ScaleMark),
-               title(heading::ReportMark)};
     // A sheet whose answers line stops early, or a pupil who handed in more
     // than once, is flagged on its own row: the CSV always has the column,
     // the text table when a sheet needs it.
     const bool remarks =
         csv || std::any_of(results.pupils.begin(), results.pupils.end(),
                            [](const PupilResult& p) { return !pupilRemarks(p).empty(); });
-    if (remarks) {
-        header.push_back(title(heading::Remark));
+    std::vector<PupilColumnInfo> columns;
+    for (const PupilColumnInfo& info : pupilColumns()) {
+        if (info.column != PupilColumn::Remark || remarks) {
+            columns.push_back(info);
+        }
+    }
+    Row header;
+    std::vector<bool> text;
+    for (const PupilColumnInfo& info : columns) {
+        header.push_back(title(info.title));
+        text.push_back(isTextKind(info.kind));
     }
     std::vector<Row> rows;
     rows.reserve(results.pupils.size());
     for (const auto& p : results.pupils) {
-        rows.push_back({p.answerFile, ansiToUtf8(p.sheet.pupilName), ansiToUtf8(p.sheet.startText),
-                        ansiToUtf8(p.sheet.endText), ansiToUtf8(p.sheet.helpCallsText),
-                        integerText(p.tally.good), integerText(p.tally.bad),
-                        integerText(p.tally.forgotten), markCell(p.proposedMark),
-                        markCell(p.reportMark)});
-        if (remarks) {
-            rows.back().push_back(pupilRemarks(p));
+        Row& row = rows.emplace_back();
+        row.reserve(columns.size());
+        for (const PupilColumnInfo& info : columns) {
+            row.push_back(pupilCellText(p, info.column));
         }
-    }
-    std::vector<bool> text{true, true, true, true, true};
-    if (remarks) {
-        text.resize(header.size(), false);
-        text.back() = true;
     }
     write(out, format, header, rows, text);
 

@@ -9,6 +9,7 @@
 #include "numbers.h"
 #include "paths.h"
 #include "pending_file.h"
+#include "pupil_table.h"
 
 #include <unzip.h>
 #include <xlsxwriter.h>
@@ -267,11 +268,12 @@ public:
     }
     // A moment as the sheet writes it ("JJ/MM/AAAA HH:MM:SS"): a date-time
     // cell shown so; any other text stays a text, as written.
-    void moment(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, std::string_view ansiText) {
-        const auto time = parseSheetTime(ansiText);
+    // (A moment is ASCII: the sheet's bytes and their UTF-8 read alike.)
+    void moment(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const std::string& utf8Text) {
+        const auto time = parseSheetTime(utf8Text);
         // Spreadsheets count their days from 1900.
         if (!time || time->year < 1900) {
-            text(ws, row, col, utf8(ansiText));
+            text(ws, row, col, utf8Text);
             return;
         }
         lxw_datetime value{};
@@ -350,47 +352,50 @@ void writePupils(Writer& w, const ClassWorkbook& content) {
     w.width(ws, 8, 9, 22);
     w.width(ws, 10, 10, 44);
     xlsx->worksheet_freeze_panes(ws, 1, 0);
-    const std::vector<std::string> titles{"Fichier",
-                                          "Élève",
-                                          "Début",
-                                          "Fin",
-                                          std::string(heading::HelpCalls),
-                                          "Bonnes",
-                                          "Mauvaises",
-                                          "Oublis",
-                                          std::string(heading::ScaleMark),
-                                          std::string(heading::ReportMark),
-                                          std::string(heading::Remark)};
+    std::vector<std::string> titles;
+    for (const PupilColumnInfo& info : pupilColumns()) {
+        titles.emplace_back(info.title);
+    }
     w.check(xlsx->worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(pupils.size()),
                                        static_cast<lxw_col_t>(titles.size() - 1)));
     w.titles(ws, 0, titles);
     lxw_row_t row = 1;
     for (const auto& p : pupils) {
-        w.text(ws, row, 0, p.answerFile);
-        w.text(ws, row, 1, utf8(p.sheet.pupilName));
-        w.moment(ws, row, 2, p.sheet.startText);
-        w.moment(ws, row, 3, p.sheet.endText);
-        // The help calls as the sheet gives them: a number when it is one.
-        const std::string help = utf8(p.sheet.helpCallsText);
-        const auto first = help.find_first_not_of(' ');
-        const auto last = help.find_last_not_of(' ');
-        const std::string bare =
-            first == std::string::npos ? "" : help.substr(first, last - first + 1);
-        if (!bare.empty() && bare.size() <= 9 &&
-            bare.find_first_not_of("0123456789") == std::string::npos) {
-            w.number(ws, row, 4, shownNumber(bare), w.whole_);
-        } else {
-            w.text(ws, row, 4, help);
-        }
-        w.number(ws, row, 5, p.tally.good, w.whole_);
-        w.number(ws, row, 6, p.tally.bad, w.whole_);
-        w.number(ws, row, 7, p.tally.forgotten, w.whole_);
-        w.number(ws, row, 8, shownNumber(markCell(p.proposedMark)), w.decimals_);
-        w.number(ws, row, 9, shownNumber(markCell(p.reportMark)), w.decimals_);
-        // A sheet to check by hand: its answers line stops early, or its
-        // pupil handed in more than once.
-        if (const std::string remarks = pupilRemarks(p); !remarks.empty()) {
-            w.text(ws, row, 10, remarks);
+        lxw_col_t col = 0;
+        for (const PupilColumnInfo& info : pupilColumns()) {
+            const std::string cell = pupilCellText(p, info.column);
+            switch (info.kind) {
+            case CellKind::Text:
+                // No remark leaves its cell empty.
+                if (info.column != PupilColumn::Remark || !cell.empty()) {
+                    w.text(ws, row, col, cell);
+                }
+                break;
+            case CellKind::Moment:
+                w.moment(ws, row, col, cell);
+                break;
+            case CellKind::Calls: {
+                // The help calls as the sheet gives them: a number when it is one.
+                const auto first = cell.find_first_not_of(' ');
+                const auto last = cell.find_last_not_of(' ');
+                const std::string bare =
+                    first == std::string::npos ? "" : cell.substr(first, last - first + 1);
+                if (!bare.empty() && bare.size() <= 9 &&
+                    bare.find_first_not_of("0123456789") == std::string::npos) {
+                    w.number(ws, row, col, shownNumber(bare), w.whole_);
+                } else {
+                    w.text(ws, row, col, cell);
+                }
+                break;
+            }
+            case CellKind::Count:
+                w.number(ws, row, col, pupilSortKey(p, info.column), w.whole_);
+                break;
+            case CellKind::Mark:
+                w.number(ws, row, col, shownNumber(cell), w.decimals_);
+                break;
+            }
+            ++col;
         }
         ++row;
     }

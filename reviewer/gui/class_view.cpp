@@ -9,6 +9,7 @@
 #include "numbers.h"
 #include "paths.h"
 #include "plain_text.h"
+#include "pupil_table_model.h"
 #include "real48.h"
 
 #include <QApplication>
@@ -31,9 +32,6 @@ namespace {
 
 // The texts of the numbers, as the headless summary and statistics print
 // them.
-QString markQText(Real48 value) {
-    return QString::fromStdString(markCell(value));
-}
 QString figureQText(long double value) {
     return QString::fromStdString(figureCell(value));
 }
@@ -49,10 +47,6 @@ QString qText(std::string_view utf8) {
 
 QString fromAnsi(std::string_view bytes) {
     return QString::fromStdString(ansiToUtf8(bytes));
-}
-
-long long cents(long double mark) {
-    return std::llround(mark * 100);
 }
 
 // A cell that sorts by its number, not by its text.
@@ -73,10 +67,9 @@ QTableWidgetItem* textItem(const QString& text) {
     return item;
 }
 
-QTableWidget* table(QWidget* parent, const char* name, const QStringList& header) {
-    auto* t = new QTableWidget(0, static_cast<int>(header.size()), parent);
+// The look and behaviour every table of the dialog shares.
+void setUpTable(QTableView* t, const char* name) {
     t->setObjectName(QLatin1String(name));
-    t->setHorizontalHeaderLabels(header);
     t->setItemDelegate(new CutCellToolTips(t)); // tool tips as plain text
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -86,6 +79,12 @@ QTableWidget* table(QWidget* parent, const char* name, const QStringList& header
     t->verticalHeader()->setDefaultSectionSize(20);
     t->horizontalHeader()->setHighlightSections(false);
     t->horizontalHeader()->setFont(look::timesBold(13));
+}
+
+QTableWidget* table(QWidget* parent, const char* name, const QStringList& header) {
+    auto* t = new QTableWidget(0, static_cast<int>(header.size()), parent);
+    t->setHorizontalHeaderLabels(header);
+    setUpTable(t, name);
     return t;
 }
 
@@ -107,39 +106,6 @@ QFont plain() {
 const QColor TrackColour{235, 235, 235};
 
 } // namespace
-
-// ---------------------------------------------------------------- bins
-
-MarkBins binMarks(const std::vector<long double>& marks, int width, int upper) {
-    const long long binCents = std::max(width, 1) * 100LL;
-    long long top = std::max(upper, 0) * 100LL;
-    for (const long double m : marks) {
-        top = std::max(top, cents(m));
-    }
-    const long long count = std::max(1LL, (top + binCents - 1) / binCents);
-    MarkBins bins;
-    bins.width = std::max(width, 1);
-    bins.counts.assign(static_cast<std::size_t>(count), 0);
-    for (const long double m : marks) {
-        const long long i = std::clamp(std::max(cents(m), 0LL) / binCents, 0LL, count - 1);
-        ++bins.counts[static_cast<std::size_t>(i)];
-    }
-    return bins;
-}
-
-MarkBins proposedMarkBins(const std::vector<long double>& marks) {
-    long long highest = 0;
-    for (const long double m : marks) {
-        highest = std::max(highest, cents(m));
-    }
-    const int width = static_cast<int>(highest / 2000) + 1;
-    const int bins = static_cast<int>(highest / (width * 100LL)) + 1;
-    return binMarks(marks, width, bins * width);
-}
-
-MarkBins reportMarkBins(const std::vector<long double>& marks) {
-    return binMarks(marks, 2, 20);
-}
 
 // ---------------------------------------------------------------- histogram
 
@@ -387,15 +353,31 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     Onglets->setObjectName(QStringLiteral("Onglets"));
     layout->addWidget(Onglets, 1);
 
+    buildPupilsTab();
+    buildQuestionsTab();
+    buildTestTab();
+    buildButtons(*layout);
+
+    QSize size(940, 640);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    }
+    resize(size);
+}
+
+void TE_Classe::buildPupilsTab() {
     // The pupils: the table and the files left out on the left, the figures
     // and the two histograms on the right.
     auto* pupils = new QWidget(Onglets);
     auto* pupilsLayout = new QHBoxLayout(pupils);
     auto* left = new QVBoxLayout;
-    Grille = table(pupils, "Grille",
-                   {QStringLiteral("Fichier"), QStringLiteral("Élève"), qText(heading::HelpCalls),
-                    QStringLiteral("Bonnes"), QStringLiteral("Mauvaises"), QStringLiteral("Oublis"),
-                    qText(heading::ScaleMark), qText(heading::ReportMark)});
+    pupilModel_ = new PupilTableModel(this);
+    pupilOrder_ = new QSortFilterProxyModel(this);
+    pupilOrder_->setSourceModel(pupilModel_);
+    pupilOrder_->setSortRole(PupilTableModel::SortRole);
+    Grille = new QTableView(pupils);
+    Grille->setModel(pupilOrder_);
+    setUpTable(Grille, "Grille");
     Grille->setAccessibleName(QStringLiteral("Élèves de la classe"));
     Grille->horizontalHeader()->setToolTip(
         QStringLiteral("Cliquer sur un titre de colonne trie le tableau"));
@@ -450,7 +432,9 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     right->addWidget(Histo_20, 1);
     pupilsLayout->addLayout(right, 2);
     Onglets->addTab(pupils, QStringLiteral("Élèves"));
+}
 
+void TE_Classe::buildQuestionsTab() {
     auto* questions = new QWidget(Onglets);
     auto* questionsLayout = new QVBoxLayout(questions);
     L_Indices = label(questions, "L_Indices");
@@ -486,7 +470,9 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
         QStringLiteral("Partage entre les indices et les propositions"));
     questionsLayout->addWidget(split, 1);
     Onglets->addTab(questions, QStringLiteral("Questions"));
+}
 
+void TE_Classe::buildTestTab() {
     auto* test = new QWidget(Onglets);
     auto* testLayout = new QVBoxLayout(test);
     L_Test = label(test, "L_Test");
@@ -521,7 +507,9 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     testLayout->addWidget(explanations);
     testLayout->addStretch(1);
     Onglets->addTab(test, QStringLiteral("Test"));
+}
 
+void TE_Classe::buildButtons(QVBoxLayout& layout) {
     auto* buttons = new QHBoxLayout;
     B_Exporter = new QPushButton(QStringLiteral("&Exporter…"), this);
     B_Exporter->setObjectName(QStringLiteral("B_Exporter"));
@@ -543,13 +531,7 @@ TE_Classe::TE_Classe(const ReviewContext& context, QWidget* parent)
     buttons->addStretch(1);
     // As wide as the export on the left, so that OK stays in the middle.
     buttons->addSpacing(B_Exporter->sizeHint().width());
-    layout->addLayout(buttons);
-
-    QSize size(940, 640);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
-    }
-    resize(size);
+    layout.addLayout(buttons);
 }
 
 TE_Classe::~TE_Classe() = default;
@@ -611,37 +593,13 @@ bool TE_Classe::showClass(const std::string& questionnairePath) {
 
 void TE_Classe::fillPupils() {
     Grille->setSortingEnabled(false);
-    Grille->clearContents();
-    Grille->setRowCount(static_cast<int>(results_.pupils.size()));
+    pupilModel_->setPupils(results_.pupils);
     QStringList incomplete;
-    int row = 0;
     for (const auto& pupil : results_.pupils) {
-        const Tally& t = pupil.tally;
-        Grille->setItem(row, 0, textItem(QString::fromStdString(pupil.answerFile)));
-        Grille->setItem(row, 1, textItem(fromAnsi(pupil.sheet.pupilName)));
-        auto* help = textItem(fromAnsi(pupil.sheet.helpCallsText));
-        help->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Grille->setItem(row, 2, help);
-        Grille->setItem(row, 3, new NumberItem(QString::number(t.good), t.good));
-        Grille->setItem(row, 4, new NumberItem(QString::number(t.bad), t.bad));
-        Grille->setItem(row, 5, new NumberItem(QString::number(t.forgotten), t.forgotten));
-        Grille->setItem(row, 6,
-                        new NumberItem(markQText(pupil.proposedMark),
-                                       static_cast<double>(pupil.proposedMark.toExtended())));
-        Grille->setItem(row, 7,
-                        new NumberItem(markQText(pupil.reportMark),
-                                       static_cast<double>(pupil.reportMark.toExtended())));
         if (const std::string remarks = pupilRemarks(pupil); !remarks.empty()) {
-            // To be checked by hand (answers missing, or more than one sheet
-            // for the name): the whole row says so.
-            const QString why = QString::fromStdString(remarks);
-            for (int column = 0; column < Grille->columnCount(); ++column) {
-                Grille->item(row, column)->setBackground(QColor(0xff, 0xe0, 0xb0));
-                Grille->item(row, column)->setToolTip(why);
-            }
-            incomplete << QString::fromStdString(pupil.answerFile) + QStringLiteral(" : ") + why;
+            incomplete << QString::fromStdString(pupil.answerFile) + QStringLiteral(" : ") +
+                              QString::fromStdString(remarks);
         }
-        ++row;
     }
     L_Incompletes->setText(incomplete.isEmpty() ? QString()
                                                 : QStringLiteral("À vérifier à la main :\n") +
@@ -656,7 +614,7 @@ void TE_Classe::fillPupils() {
 
     Ecartes->clearContents();
     Ecartes->setRowCount(static_cast<int>(results_.leftOut.size()));
-    row = 0;
+    int row = 0;
     for (const auto& file : results_.leftOut) {
         Ecartes->setItem(row, 0, textItem(QString::fromStdString(file.answerFile)));
         Ecartes->setItem(row, 1, textItem(QString::fromStdString(file.reason)));

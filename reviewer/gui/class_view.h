@@ -10,6 +10,7 @@
 
 #include "class_list.h"
 #include "class_results.h"
+#include "mark_bins.h"
 #include "modal_dialog.h"
 #include "review_state.h"
 #include "save_dialog.h"
@@ -17,8 +18,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSortFilterProxyModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
@@ -28,26 +32,7 @@
 
 namespace talora {
 
-// Marks counted in bins of one width from 0: bin i holds the marks m with
-// i x width <= m < (i + 1) x width; the last bin holds its upper edge too.
-// A mark is binned as it is shown, to the cent, so that a mark shown as 4.00
-// is never counted below 4.
-struct MarkBins {
-    int width = 1; // points
-    std::vector<int> counts;
-    friend bool operator==(const MarkBins&, const MarkBins&) = default;
-};
-
-// Bins of the given width over [0, upper] (upper raised to the highest mark
-// when one is above it; at least one bin).
-MarkBins binMarks(const std::vector<long double>& marks, int width, int upper);
-// The proposed marks, which have no fixed maximum: bins of 1 point while the
-// highest mark is below 20, of 2 below 40, and so on, as many as hold the
-// highest mark below their upper edge (a mark of 8 has the bin [8, 9) to
-// itself).
-MarkBins proposedMarkBins(const std::vector<long double>& marks);
-// The marks on 20 points: ten bins of 2 points.
-MarkBins reportMarkBins(const std::vector<long double>& marks);
+class PupilTableModel;
 
 // A histogram of marks, painted: one bar per bin, its count above it, the
 // bins' edges below.
@@ -133,7 +118,7 @@ public:
     QLabel* L_Indicatif; // fewer than 10 sheets
     QTabWidget* Onglets;
     // "Élèves"
-    QTableWidget* Grille;  // one row per sheet
+    QTableView* Grille;    // one row per sheet, sorted by a click on a column's title
     QTableWidget* Ecartes; // the files left out, with why
     QLabel* L_Incompletes; // the sheets to check by hand: answers line cut short
     // With a class list (CLASSE.TXT beside the questionnaire): the pupils of
@@ -167,6 +152,13 @@ public:
     [[nodiscard]] const ItemAnalysis& analysis() const { return analysis_; }
 
 private:
+    // The dialog's parts, built in this order (the order of the keyboard's
+    // tab key too): the tabs "Élèves", "Questions" and "Test", then the
+    // buttons below them.
+    void buildPupilsTab();
+    void buildQuestionsTab();
+    void buildTestTab();
+    void buildButtons(QVBoxLayout& layout);
     void fillPupils();
     void fillFigures();
     void fillQuestions();
@@ -182,6 +174,8 @@ private:
     ItemAnalysis analysis_;
     std::optional<ClassRoll> roll_;
     std::unique_ptr<SaveFileDialog> saveDialog_;
+    PupilTableModel* pupilModel_; // the dialog's child, as is its sort proxy
+    QSortFilterProxyModel* pupilOrder_;
 };
 
 } // namespace talora

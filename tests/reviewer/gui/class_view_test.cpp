@@ -81,11 +81,15 @@ struct ClassWindows : Windows {
     }
 };
 
-QStringList row(const QTableWidget& table, int r) {
+// A cell as its table shows it (through the sort of the pupils table).
+QString cell(const QTableView& table, int r, int c, int role = Qt::DisplayRole) {
+    return table.model()->index(r, c).data(role).toString();
+}
+
+QStringList row(const QTableView& table, int r) {
     QStringList cells;
-    for (int c = 0; c < table.columnCount(); ++c) {
-        const QTableWidgetItem* item = table.item(r, c);
-        cells << (item ? item->text() : QString());
+    for (int c = 0; c < table.model()->columnCount(); ++c) {
+        cells << cell(table, r, c);
     }
     return cells;
 }
@@ -222,7 +226,7 @@ private slots:
         ClassWindows w;
         w.view(w.qcm);
         QCOMPARE(w.openClass([](TE_Classe& d) {
-            QCOMPARE(d.Grille->rowCount(), 3);
+            QCOMPARE(d.Grille->model()->rowCount(), 3);
             QVERIFY(d.L_Indicatif->isVisible()); // 3 sheets
         }),
                  1);
@@ -247,11 +251,11 @@ private slots:
         const auto tables = csvTables(headless(runSummary, w.qcm));
         QCOMPARE(tables.size(), std::size_t(3));
         const auto& pupils = tables[0];
-        QCOMPARE(int(pupils.size()) - 1, d.Grille->rowCount());
+        QCOMPARE(int(pupils.size()) - 1, d.Grille->model()->rowCount());
         const int fromCsv[] = {0, 1, 4, 5, 6, 7, 8, 9};
-        for (int r = 0; r < d.Grille->rowCount(); ++r) {
-            for (int c = 0; c < d.Grille->columnCount(); ++c) {
-                QCOMPARE(d.Grille->item(r, c)->text(), pupils[std::size_t(r + 1)][fromCsv[c]]);
+        for (int r = 0; r < d.Grille->model()->rowCount(); ++r) {
+            for (int c = 0; c < d.Grille->model()->columnCount(); ++c) {
+                QCOMPARE(cell(*d.Grille, r, c), pupils[std::size_t(r + 1)][fromCsv[c]]);
             }
         }
         const auto& left = tables[1];
@@ -461,19 +465,55 @@ private slots:
         QVERIFY(at(0, plot.bottom() - 2) != MarkHistogram::BarColour);
     }
 
+    // Each column sorts as its kind: the texts by their text (ties kept in
+    // the chooser's order), the counts and marks by their value.
+    void everyColumnSortsByItsKind_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("files");
+        using L = QStringList;
+        const int up = Qt::AscendingOrder;
+        const int down = Qt::DescendingOrder;
+        QTest::newRow("file") << 0 << down << L{"E.REP", "B.REP", "A.REP"};
+        QTest::newRow("pupil: Ève after Bob") << 1 << up << L{"A.REP", "B.REP", "E.REP"};
+        QTest::newRow("help calls, ties kept") << 2 << up << L{"A.REP", "E.REP", "B.REP"};
+        QTest::newRow("good") << 3 << up << L{"B.REP", "A.REP", "E.REP"};
+        QTest::newRow("bad, ties kept") << 4 << up << L{"E.REP", "A.REP", "B.REP"};
+        QTest::newRow("forgotten") << 5 << down << L{"B.REP", "A.REP", "E.REP"};
+        QTest::newRow("scale mark") << 6 << down << L{"E.REP", "A.REP", "B.REP"};
+        QTest::newRow("report mark: 6.17 below 10.00") << 7 << up << L{"B.REP", "A.REP", "E.REP"};
+    }
+    void everyColumnSortsByItsKind() {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QStringList, files);
+        ClassWindows w;
+        w.view(w.qcm);
+        w.openClass([&](TE_Classe& d) {
+            d.Grille->sortByColumn(column, Qt::SortOrder(order));
+            QStringList got;
+            for (int r = 0; r < d.Grille->model()->rowCount(); ++r) {
+                got << cell(*d.Grille, r, 0);
+            }
+            QCOMPARE(got, files);
+            // The row's colour and tips go with it.
+            QCOMPARE(cell(*d.Grille, 0, 1, Qt::ToolTipRole), cell(*d.Grille, 0, 1));
+        });
+    }
+
     void tableSortsByNumber() {
         ClassWindows w;
         w.view(w.qcm);
         w.openClass([](TE_Classe& d) {
             d.Grille->sortByColumn(7, Qt::AscendingOrder);
-            QCOMPARE(d.Grille->item(0, 7)->text(), QStringLiteral("6.17")); // not "10.00"
-            QCOMPARE(d.Grille->item(1, 7)->text(), QStringLiteral("10.00"));
-            QCOMPARE(d.Grille->item(2, 0)->text(), QStringLiteral("E.REP"));
+            QCOMPARE(cell(*d.Grille, 0, 7), QStringLiteral("6.17")); // not "10.00"
+            QCOMPARE(cell(*d.Grille, 1, 7), QStringLiteral("10.00"));
+            QCOMPARE(cell(*d.Grille, 2, 0), QStringLiteral("E.REP"));
         });
         // Shown again: the chooser's order.
         w.openClass([](TE_Classe& d) {
-            QCOMPARE(d.Grille->item(0, 0)->text(), QStringLiteral("A.REP"));
-            QCOMPARE(d.Grille->item(2, 0)->text(), QStringLiteral("E.REP"));
+            QCOMPARE(cell(*d.Grille, 0, 0), QStringLiteral("A.REP"));
+            QCOMPARE(cell(*d.Grille, 2, 0), QStringLiteral("E.REP"));
         });
     }
 
@@ -511,7 +551,7 @@ private slots:
         QCOMPARE(w.boxes.boxes[0].caption, std::string(ApplicationTitle));
         QVERIFY(w.boxes.boxes[0].text.find("barème") != std::string::npos);
         // The default scale: Ana 3 - 1 = 2.00 as with the file.
-        QCOMPARE(w.classe().Grille->item(0, 6)->text(), QStringLiteral("2.00"));
+        QCOMPARE(cell(*w.classe().Grille, 0, 6), QStringLiteral("2.00"));
     }
 
     void vanishedQuestionnaireShowsNothing() {
@@ -552,7 +592,7 @@ private slots:
         }
         w.view(w.qcm);
         w.openClass([](TE_Classe& d) {
-            QCOMPARE(d.Grille->rowCount(), 10);
+            QCOMPARE(d.Grille->model()->rowCount(), 10);
             QVERIFY(!d.L_Indicatif->isVisible());
         });
     }
@@ -569,10 +609,11 @@ private slots:
             QCOMPARE(d.L_Incompletes->text(),
                      QStringLiteral("À vérifier à la main :\nF.REP : réponses incomplètes à partir "
                                     "de la question 2"));
-            QCOMPARE(d.Grille->item(3, 0)->text(), QStringLiteral("F.REP"));
-            QCOMPARE(d.Grille->item(3, 7)->toolTip(),
+            QCOMPARE(cell(*d.Grille, 3, 0), QStringLiteral("F.REP"));
+            QCOMPARE(cell(*d.Grille, 3, 7, Qt::ToolTipRole),
                      QStringLiteral("réponses incomplètes à partir de la question 2"));
-            QVERIFY(!d.Grille->item(0, 7)->toolTip().contains(QStringLiteral("incomplètes")));
+            QVERIFY(
+                !cell(*d.Grille, 0, 7, Qt::ToolTipRole).contains(QStringLiteral("incomplètes")));
         }),
                  1);
     }
@@ -586,8 +627,8 @@ private slots:
         w.view(w.qcm);
         QCOMPARE(w.openClass([](TE_Classe& d) {
             QStringList titles;
-            for (int c = 0; c < d.Grille->columnCount(); ++c) {
-                titles << d.Grille->horizontalHeaderItem(c)->text();
+            for (int c = 0; c < d.Grille->model()->columnCount(); ++c) {
+                titles << d.Grille->model()->headerData(c, Qt::Horizontal).toString();
             }
             QCOMPARE(titles,
                      (QStringList{"Fichier", "Élève", "Appels à l'aide", "Bonnes", "Mauvaises",
@@ -599,12 +640,13 @@ private slots:
             QCOMPARE(d.L_Incompletes->text(),
                      QStringLiteral("À vérifier à la main :\nA.REP : 2 feuilles pour ce nom\n"
                                     "F.REP : 2 feuilles pour ce nom"));
-            QCOMPARE(d.Grille->item(3, 0)->text(), QStringLiteral("F.REP"));
-            QCOMPARE(d.Grille->item(0, 1)->toolTip(), QStringLiteral("2 feuilles pour ce nom"));
+            QCOMPARE(cell(*d.Grille, 3, 0), QStringLiteral("F.REP"));
+            QCOMPARE(cell(*d.Grille, 0, 1, Qt::ToolTipRole),
+                     QStringLiteral("2 feuilles pour ce nom"));
             QVERIFY2(d.L_Classe->text().endsWith(
                          QStringLiteral(", 2 feuilles d'élèves qui ont remis plusieurs fois")),
                      qPrintable(d.L_Classe->text()));
-            QVERIFY(!d.Grille->item(1, 1)->toolTip().contains(QStringLiteral("feuilles")));
+            QVERIFY(!cell(*d.Grille, 1, 1, Qt::ToolTipRole).contains(QStringLiteral("feuilles")));
         }),
                  1);
     }
