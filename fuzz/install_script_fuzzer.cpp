@@ -184,14 +184,15 @@ public:
 };
 
 // Every line of a desktop entry is a known key: nothing the script says can
-// add a key of its own.
+// add a key of its own (the window's class comes from the program's fixed
+// texts).
 void checkDesktopEntry(const std::string& entry) {
     std::istringstream lines(entry);
     std::string line;
     while (std::getline(lines, line)) {
         static const char* const keys[] = {
-            "Type=",    "Name=", "Exec=",        "Path=",     "Categories=",
-            "Comment=", "Icon=", "GenericName=", "NoDisplay="};
+            "Type=",    "Name=", "Exec=",        "Path=",      "Categories=",
+            "Comment=", "Icon=", "GenericName=", "NoDisplay=", "StartupWMClass="};
         bool known = line == "[Desktop Entry]" || line == "Terminal=false";
         for (const char* key : keys) {
             known = known || line.rfind(key, 0) == 0;

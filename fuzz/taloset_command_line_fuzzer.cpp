@@ -159,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!out.str().empty() && fs::is_empty(root / "c"));
     }
     // The diskette and the other drive are as they were; every file on C is
-    // the read-me; no temporary name anywhere.
+    // the read-me, but for the installer's list of what it installed; no
+    // temporary name anywhere.
     FUZZ_CHECK(readFile(root / "a" / "LISEZMOI.TXT") == ReadMe);
     FUZZ_CHECK(fs::is_empty(root / "e"));
     std::size_t top = 0;
@@ -170,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(top == 4); // a, c, e, prog
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         FUZZ_CHECK(entry.path().filename().string().rfind(".talora-", 0) != 0);
-        if (entry.is_regular_file() && entry.path().string().rfind((root / "c").string(), 0) == 0) {
+        if (entry.is_regular_file() && entry.path().string().rfind((root / "c").string(), 0) == 0 &&
+            entry.path().filename() != "TALOSET.LST") { // the list of what was installed
             FUZZ_CHECK(readFile(entry.path()) == ReadMe);
         }
     }
