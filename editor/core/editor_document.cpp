@@ -41,6 +41,34 @@ std::optional<Real48> coefficientOf(const QString& typed) {
     return parseCoefficient(text.toStdString());
 }
 
+std::optional<QString> typingRefusal(const QString& text, std::size_t capacity,
+                                     const QString& field) {
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+        text.contains(QChar::ParagraphSeparator) || text.contains(QChar::LineSeparator)) {
+        return QStringLiteral("Refusé : %1 tient sur une ligne, sans saut de ligne.").arg(field);
+    }
+    const std::string utf8 = text.toStdString();
+    if (const auto bad = unfitCharacter(utf8)) {
+        if (bad->front() == '(') {
+            return QStringLiteral("Refusé : le caractère de contrôle %1 n'a pas sa place dans "
+                                  "un texte.")
+                .arg(QString::fromStdString(*bad));
+        }
+        return QStringLiteral("Refusé : le caractère %1 n'existe pas en Windows-1252, le "
+                              "code des questionnaires.")
+            .arg(QString::fromStdString(*bad));
+    }
+    const auto bytes = utf8ToAnsi(utf8);
+    if (bytes && bytes->size() > capacity) {
+        return QStringLiteral(
+                   "Refusé : %1 tient en %2 caractères ; rien n'est coupé, le texte reste "
+                   "comme avant.")
+            .arg(field)
+            .arg(capacity);
+    }
+    return std::nullopt;
+}
+
 std::string withExtension(std::string path, const char* extension) {
     const std::string name(fileNamePart(path));
     const auto dot = name.rfind('.');

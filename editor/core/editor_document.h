@@ -40,6 +40,12 @@ bool sameKeys(const EditedQuestionnaire& a, const EditedQuestionnaire& b);
 // decimals, blanks around allowed.
 std::optional<Real48> coefficientOf(const QString& typed);
 
+// Why a text as typed cannot stand in a field of the given capacity in
+// Windows-1252 bytes (nullopt: it can): a line break, a character the code
+// page lacks or a control character, or too long. Nothing is ever cut.
+std::optional<QString> typingRefusal(const QString& text, std::size_t capacity,
+                                     const QString& field);
+
 // The file name with the extension added when it has another one (or none);
 // the extension's case as the teacher typed it is kept.
 std::string withExtension(std::string path, const char* extension);

@@ -80,35 +80,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text,
     return b;
 }
 
-// Why a text as typed cannot stand (nullopt: it can), for a field of the
-// given capacity in bytes.
-std::optional<QString> refusalOf(const QString& text, std::size_t capacity, const QString& field) {
-    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-        text.contains(QChar::ParagraphSeparator) || text.contains(QChar::LineSeparator)) {
-        return QStringLiteral("Refusé : %1 tient sur une ligne, sans saut de ligne.").arg(field);
-    }
-    const std::string utf8 = text.toStdString();
-    if (const auto bad = unfitCharacter(utf8)) {
-        if (bad->front() == '(') {
-            return QStringLiteral("Refusé : le caractère de contrôle %1 n'a pas sa place dans "
-                                  "un texte.")
-                .arg(fromUtf8(*bad));
-        }
-        return QStringLiteral("Refusé : le caractère %1 n'existe pas en Windows-1252, le "
-                              "code des questionnaires.")
-            .arg(fromUtf8(*bad));
-    }
-    const auto bytes = utf8ToAnsi(utf8);
-    if (bytes && bytes->size() > capacity) {
-        return QStringLiteral(
-                   "Refusé : %1 tient en %2 caractères ; rien n'est coupé, le texte reste "
-                   "comme avant.")
-            .arg(field)
-            .arg(capacity);
-    }
-    return std::nullopt;
-}
-
 // One byte of the code page is one character.
 QString bytesLeftText(int left) {
     return left == 1 ? QStringLiteral("1 caractère restant")
@@ -615,7 +586,8 @@ void EditorWindow::questionTextEdited() {
     }
     const auto& q = document_.questionnaire().questions[static_cast<std::size_t>(current_)];
     const QString typed = eQuestion_->toPlainText();
-    if (const auto why = refusalOf(typed, QuestionTextCapacity, QStringLiteral("la question"))) {
+    if (const auto why =
+            typingRefusal(typed, QuestionTextCapacity, QStringLiteral("la question"))) {
         // Back to the text as it was, the cursor where the typing began.
         const QString before = fromAnsi(q.text);
         const int cursor =
@@ -649,7 +621,8 @@ void EditorWindow::proposalTextEdited(int slot, const QString& text) {
                         .questions[static_cast<std::size_t>(current_)]
                         .proposals[static_cast<std::size_t>(slot)];
     QLineEdit* edit = eProp_[static_cast<std::size_t>(slot)];
-    if (const auto why = refusalOf(text, ProposalTextCapacity, QStringLiteral("une proposition"))) {
+    if (const auto why =
+            typingRefusal(text, ProposalTextCapacity, QStringLiteral("une proposition"))) {
         const QString before = fromAnsi(p.text);
         const int cursor = edit->cursorPosition() - static_cast<int>(text.size() - before.size());
         edit->setText(before);

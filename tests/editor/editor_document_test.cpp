@@ -372,3 +372,36 @@ TEST(EditorDocument, ExportWritesTheBankOrSaysWhyNot) {
     EXPECT_FALSE(empty.saved);
     EXPECT_EQ(empty.error, "Le questionnaire n'a pas de question à exporter.");
 }
+
+// A text as typed stands whole or is refused with its reason: the capacity
+// counts Windows-1252 bytes, one per character.
+TEST(TypingRefusal, WhatATextFieldRefuses) {
+    struct Case {
+        QString typed;
+        std::size_t capacity;
+        const char* reason; // nullptr: taken
+    };
+    const Case cases[] = {
+        {QStringLiteral("Paris"), 5, nullptr},
+        {QStringLiteral("€€€€€"), 5, nullptr},
+        {QStringLiteral("œuvré"), 5, nullptr},
+        {QString(), 0, nullptr},
+        {QStringLiteral("€€€€€€"), 5, "la question tient en 5 caractères"},
+        {QStringLiteral("a\nb"), 255, "la question tient sur une ligne"},
+        {QStringLiteral("a\rb"), 255, "la question tient sur une ligne"},
+        {QStringLiteral("a") + QChar(QChar::LineSeparator), 255, "sur une ligne"},
+        {QStringLiteral("a") + QChar(QChar::ParagraphSeparator), 255, "sur une ligne"},
+        {QStringLiteral("Ω"), 255, "le caractère « Ω » (U+03A9) n'existe pas en Windows-1252"},
+        {QStringLiteral("a\tb"), 255, "caractère de contrôle"},
+        {QStringLiteral("a") + QChar(0x01), 255, "caractère de contrôle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const auto why = typingRefusal(c.typed, c.capacity, QStringLiteral("la question"));
+        ASSERT_EQ(why.has_value(), c.reason != nullptr);
+        if (why) {
+            EXPECT_TRUE(why->startsWith(QStringLiteral("Refusé : ")));
+            EXPECT_TRUE(why->contains(QString::fromUtf8(c.reason))) << why->toStdString();
+        }
+    }
+}
