@@ -113,6 +113,18 @@ void EditorDocument::adoptImported(const EditedQuestionnaire& imported) {
     modified_ = true;
 }
 
+EditorDocument::ImportTaken EditorDocument::takeImport(const BankImport& result) {
+    const std::string format(bankFormatName(result.format));
+    const std::size_t taken = result.questionnaire.questions.size();
+    if (taken == 0) {
+        return {false, "Aucune question importable (format " + format + ")."};
+    }
+    adoptImported(result.questionnaire);
+    return {true, std::to_string(taken) + " question(s) importée(s) au format " + format + ", " +
+                      std::to_string(result.leftOut.size()) +
+                      " laissée(s) de côté. Enregistrez le questionnaire pour lui donner un nom."};
+}
+
 void EditorDocument::loadScaleBeside() {
     scaleValid_ = true;
     if (path_.empty()) {
@@ -261,6 +273,22 @@ std::vector<std::string> EditorDocument::marksBeforeAndAfter(const std::string& 
                         (was == now ? " (inchangée)" : ""));
     }
     return lines;
+}
+
+std::optional<std::string> EditorDocument::saveQuestion(const std::string& path) const {
+    const auto sheets = sheetsToWarnOf(path);
+    if (sheets.empty()) {
+        return std::nullopt;
+    }
+    std::string marks;
+    for (const auto& line : marksBeforeAndAfter(path)) {
+        marks += (marks.empty() ? "" : "\n") + line;
+    }
+    return sheetsPhrase(sheets.size()) +
+           " de ce questionnaire se trouvent dans son dossier.\n\nChanger une solution ou un "
+           "coefficient change leurs notes : TALOVUE relit ces fichiers et les note avec le "
+           "corrigé et le barème enregistrés.\n\n" +
+           marks + "\n\nEnregistrer ?";
 }
 
 DocumentSave EditorDocument::saveAs(const std::string& path) {

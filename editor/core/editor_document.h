@@ -81,6 +81,13 @@ public:
     OpenedQuestionnaire open(const std::string& path);
     // The questions an import took: a questionnaire without a name yet.
     void adoptImported(const EditedQuestionnaire& imported);
+    // An import ended (not cancelled): its questions taken when there is
+    // one at least, else nothing changes. The summary heads its report. UTF-8.
+    struct ImportTaken {
+        bool taken = false;
+        std::string summary;
+    };
+    ImportTaken takeImport(const BankImport& result);
 
     // Why the questionnaire cannot be saved at all (nullopt: it can).
     [[nodiscard]] std::optional<std::string> saveRefusal() const;
@@ -90,6 +97,10 @@ public:
     // Each sheet's mark as the reviewer gives it today from the files at path,
     // and as it will once saved there; the first line is the caption. UTF-8.
     [[nodiscard]] std::vector<std::string> marksBeforeAndAfter(const std::string& path) const;
+    // What the teacher is asked before a save at path that may change the
+    // marks of handed-in sheets, with each mark before and after (nullopt:
+    // nothing to ask). UTF-8.
+    [[nodiscard]] std::optional<std::string> saveQuestion(const std::string& path) const;
     // Writes the questionnaire and, where needed, its scale at path; the
     // records as written become the originals of the next save.
     DocumentSave saveAs(const std::string& path);

@@ -808,24 +808,10 @@ bool EditorWindow::saveTo(const std::string& path) {
         prompts_.error(this, fromUtf8(*why));
         return false;
     }
-    const auto sheets = document_.sheetsToWarnOf(path);
-    if (!sheets.empty()) {
-        QStringList marks;
-        for (const auto& line : document_.marksBeforeAndAfter(path)) {
-            marks << fromUtf8(line);
-        }
-        const QString text =
-            QStringLiteral("%1 de ce questionnaire se trouvent dans son dossier.\n\n"
-                           "Changer une solution ou un coefficient change leurs notes : TALOVUE "
-                           "relit ces fichiers et les note avec le corrigé et le barème "
-                           "enregistrés.\n\n%2\n\nEnregistrer ?")
-                .arg(sheets.size() == 1
-                         ? QStringLiteral("Un fichier de réponses")
-                         : QStringLiteral("%1 fichiers de réponses").arg(sheets.size()),
-                     marks.join(QLatin1Char('\n')));
-        if (!prompts_.confirm(this, QStringLiteral("Fichiers de réponses"), text)) {
-            return false;
-        }
+    if (const auto question = document_.saveQuestion(path);
+        question &&
+        !prompts_.confirm(this, QStringLiteral("Fichiers de réponses"), fromUtf8(*question))) {
+        return false;
     }
     const int keep = current_;
     const DocumentSave saved = document_.saveAs(path);
@@ -905,25 +891,18 @@ void EditorWindow::importCommand() {
         return;
     }
     QStringList report = reportLines(importReportLines(result));
-    const std::size_t taken = result.questionnaire.questions.size();
-    if (taken == 0) {
-        report.prepend(QStringLiteral("Aucune question importable (format %1).")
-                           .arg(fromUtf8(std::string(bankFormatName(format)))));
+    const EditorDocument::ImportTaken taken = document_.takeImport(result);
+    report.prepend(fromUtf8(taken.summary));
+    if (!taken.taken) {
         prompts_.error(this, report.join(QLatin1Char('\n')));
         return;
     }
-    document_.adoptImported(result.questionnaire);
     current_ = 0;
     currentSlot_ = 0;
     showScale();
     refreshTitle();
     refreshList();
     showQuestion(0);
-    report.prepend(QStringLiteral("%1 question(s) importée(s) au format %2, %3 laissée(s) de "
-                                  "côté. Enregistrez le questionnaire pour lui donner un nom.")
-                       .arg(taken)
-                       .arg(fromUtf8(std::string(bankFormatName(format))))
-                       .arg(result.leftOut.size()));
     prompts_.inform(this, QStringLiteral("Importation"), report.join(QLatin1Char('\n')));
 }
 

@@ -405,3 +405,48 @@ TEST(TypingRefusal, WhatATextFieldRefuses) {
         }
     }
 }
+
+TEST(EditorDocument, SaveQuestionNamesTheSheetsAndTheirMarks) {
+    SmallClass fixture;
+    EditorDocument doc;
+    ASSERT_TRUE(doc.open(fixture.qcm).questionnaire);
+    EXPECT_FALSE(doc.saveQuestion(fixture.qcm));
+    doc.setCorrect(0, 7, false); // the eighth proposal, ticked by Anna
+    const auto question = doc.saveQuestion(fixture.qcm);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->rfind("Un fichier de réponses de ce questionnaire se trouvent", 0), 0u);
+    EXPECT_NE(question->find("\n\nNote du barème de chaque feuille, avant → après :\nAnna "
+                             "(A.REP) : 2.00 → "),
+              std::string::npos)
+        << *question;
+    const std::string end = "\n\nEnregistrer ?";
+    EXPECT_EQ(question->substr(question->size() - end.size()), end);
+}
+
+TEST(EditorDocument, AnImportWithoutQuestionsChangesNothing) {
+    SmallClass fixture;
+    EditorDocument doc;
+    ASSERT_TRUE(doc.open(fixture.qcm).questionnaire);
+    BankImport none;
+    none.format = BankFormat::Aiken;
+    const auto refused = doc.takeImport(none);
+    EXPECT_FALSE(refused.taken);
+    EXPECT_EQ(refused.summary, "Aucune question importable (format aiken).");
+    EXPECT_EQ(doc.path(), fixture.qcm);
+    EXPECT_EQ(doc.questionCount(), 2);
+
+    const BankImport two = importQuestionBank("Un ?\nA. oui\nB. non\nANSWER: A\n\n"
+                                              "Deux ?\nA. oui\nANSWER: Z\n\n"
+                                              "Trois ?\nA. oui\nB. non\nANSWER: B\n",
+                                              BankFormat::Aiken);
+    const auto taken = doc.takeImport(two);
+    EXPECT_TRUE(taken.taken);
+    EXPECT_EQ(taken.summary.rfind("2 question(s) importée(s) au format aiken, 1 laissée(s) de "
+                                  "côté.",
+                                  0),
+              0u)
+        << taken.summary;
+    EXPECT_TRUE(doc.path().empty());
+    EXPECT_TRUE(doc.isModified());
+    EXPECT_EQ(doc.questionCount(), 2);
+}
