@@ -212,6 +212,24 @@ QString EditorDocument::entryAccessibleText(int question) const {
         .arg(fromAnsi(q.text));
 }
 
+QString EditorDocument::pupilPreview(int question) const {
+    const auto& q = questionnaire_.questions.at(static_cast<std::size_t>(question));
+    QString pupil = QStringLiteral("Question %1 sur %2\n\n%3\n")
+                        .arg(question + 1)
+                        .arg(questionnaire_.questions.size())
+                        .arg(fromAnsi(q.text));
+    int shown = 0;
+    for (const auto& p : q.proposals) {
+        if (!p.text.empty()) {
+            pupil += QStringLiteral("\n☐  %1. %2").arg(++shown).arg(fromAnsi(p.text));
+        }
+    }
+    if (shown == 0) {
+        pupil += QStringLiteral("\n(aucune proposition à cocher)");
+    }
+    return pupil;
+}
+
 void EditorDocument::setQuestionText(int question, std::string bytes) {
     questionnaire_.questions.at(static_cast<std::size_t>(question)).text = std::move(bytes);
     modified_ = true;
@@ -363,6 +381,49 @@ const char* const SheetsRefusal = "Des feuilles de ce questionnaire sont déjà 
                                   "refusé.";
 
 } // namespace
+
+bool EditorDocument::questionCommandOffered(EditCommand command, int current) const {
+    const int n = questionCount();
+    const bool any = current >= 0;
+    const bool room = n < static_cast<int>(MaxQuestions);
+    switch (command) {
+    case EditCommand::Add:
+        return room;
+    case EditCommand::Delete:
+        return any;
+    case EditCommand::MoveUp:
+        return any && current > 0;
+    case EditCommand::MoveDown:
+        return any && current + 1 < n;
+    case EditCommand::Duplicate:
+        return any && room;
+    }
+    return false;
+}
+
+bool EditorDocument::proposalCommandOffered(EditCommand command, int question, int slot) const {
+    if (question < 0 || question >= questionCount()) {
+        return false;
+    }
+    // Inserting pushes the last proposal out: it must be empty.
+    const auto& last =
+        questionnaire_.questions[static_cast<std::size_t>(question)].proposals.back();
+    const bool room = last.text.empty() && !last.correct;
+    const int lastSlot = static_cast<int>(ProposalCount) - 1;
+    switch (command) {
+    case EditCommand::Add:
+        return room;
+    case EditCommand::Delete:
+        return true;
+    case EditCommand::MoveUp:
+        return slot > 0;
+    case EditCommand::MoveDown:
+        return slot < lastSlot;
+    case EditCommand::Duplicate:
+        return room && slot < lastSlot;
+    }
+    return false;
+}
 
 CommandResult EditorDocument::questionCommand(EditCommand command, int current) {
     if (!sheetsForbiddingStructure().empty()) {

@@ -124,6 +124,9 @@ public:
     // The question list's entry and what a screen reader says of it.
     [[nodiscard]] QString entryText(int question) const;
     [[nodiscard]] QString entryAccessibleText(int question) const;
+    // The question as the pupil's test shows it: its number, its text, the
+    // filled proposals numbered in their order.
+    [[nodiscard]] QString pupilPreview(int question) const;
 
     // Texts and keys as typed (the texts already in Windows-1252 and checked
     // to fit); the document is modified.
@@ -137,6 +140,10 @@ public:
     [[nodiscard]] std::vector<std::string> sheetsForbiddingStructure() const;
     // The teacher's question when they do, offering another name. UTF-8.
     [[nodiscard]] std::string structureQuestion(std::size_t sheets) const;
+    // The commands the buttons offer for the question or slot chosen (-1: no
+    // question): those that can be done, the sheets aside.
+    [[nodiscard]] bool questionCommandOffered(EditCommand command, int current) const;
+    [[nodiscard]] bool proposalCommandOffered(EditCommand command, int question, int slot) const;
     CommandResult questionCommand(EditCommand command, int current);
     CommandResult proposalCommand(EditCommand command, int question, int slot);
 

@@ -455,22 +455,7 @@ void EditorWindow::refreshPreviews() {
         apercuEleve_->clear();
         return;
     }
-    const auto& q = document_.questionnaire().questions[static_cast<std::size_t>(current_)];
-    // As the pupil sees it: the filled proposals, numbered in their order.
-    QString pupil = QStringLiteral("Question %1 sur %2\n\n%3\n")
-                        .arg(current_ + 1)
-                        .arg(document_.questionnaire().questions.size())
-                        .arg(fromAnsi(q.text));
-    int shown = 0;
-    for (const auto& p : q.proposals) {
-        if (!p.text.empty()) {
-            pupil += QStringLiteral("\n☐  %1. %2").arg(++shown).arg(fromAnsi(p.text));
-        }
-    }
-    if (shown == 0) {
-        pupil += QStringLiteral("\n(aucune proposition à cocher)");
-    }
-    apercuEleve_->setText(pupil);
+    apercuEleve_->setText(document_.pupilPreview(current_));
 
     // As the reviewer's grid shows it, with its solutions, for a sheet with
     // nothing ticked.
@@ -540,24 +525,12 @@ void EditorWindow::refreshTitle() {
 }
 
 void EditorWindow::refreshButtons() {
-    const int n = static_cast<int>(document_.questionnaire().questions.size());
-    const bool any = current_ >= 0;
-    questionButtons_[0]->setEnabled(n < static_cast<int>(MaxQuestions));
-    questionButtons_[1]->setEnabled(any);
-    questionButtons_[2]->setEnabled(any && current_ > 0);
-    questionButtons_[3]->setEnabled(any && current_ + 1 < n);
-    questionButtons_[4]->setEnabled(any && n < static_cast<int>(MaxQuestions));
-    bool roomForOne = false;
-    if (any) {
-        const auto& last =
-            document_.questionnaire().questions[static_cast<std::size_t>(current_)].proposals[7];
-        roomForOne = last.text.empty() && !last.correct;
+    for (std::size_t i = 0; i < EditCommands.size(); ++i) {
+        questionButtons_[i]->setEnabled(
+            document_.questionCommandOffered(EditCommands[i], current_));
+        proposalButtons_[i]->setEnabled(
+            document_.proposalCommandOffered(EditCommands[i], current_, currentSlot_));
     }
-    proposalButtons_[0]->setEnabled(any && roomForOne);
-    proposalButtons_[1]->setEnabled(any);
-    proposalButtons_[2]->setEnabled(any && currentSlot_ > 0);
-    proposalButtons_[3]->setEnabled(any && currentSlot_ < 7);
-    proposalButtons_[4]->setEnabled(any && roomForOne && currentSlot_ < 7);
     for (int k = 0; k < 8; ++k) {
         auto* label = findChild<QLabel*>(QStringLiteral("L_Prop%1").arg(k + 1));
         if (label) {

@@ -450,3 +450,52 @@ TEST(EditorDocument, AnImportWithoutQuestionsChangesNothing) {
     EXPECT_TRUE(doc.isModified());
     EXPECT_EQ(doc.questionCount(), 2);
 }
+
+// A button is offered exactly when its command can be done: tried on every
+// question and slot of small questionnaires, full ones included.
+TEST(EditorDocument, ACommandIsOfferedWhenItCanBeDone) {
+    struct Case {
+        int questions;
+        bool lastSlotFilled;
+    };
+    for (const Case c : {Case{1, false}, Case{3, false}, Case{3, true}, Case{20, false}}) {
+        EditorDocument base;
+        for (int i = 1; i < c.questions; ++i) {
+            ASSERT_TRUE(base.questionCommand(EditCommand::Add, 0).done);
+        }
+        if (c.lastSlotFilled) {
+            base.setCorrect(0, 7, true);
+        }
+        for (const EditCommand command : EditCommands) {
+            for (int at = -1; at < c.questions; ++at) {
+                SCOPED_TRACE(std::to_string(c.questions) + " " +
+                             std::to_string(static_cast<int>(command)) + " " + std::to_string(at));
+                if (command == EditCommand::Delete && at < 0) {
+                    continue; // the window asks first, and has nothing to ask of
+                }
+                EditorDocument doc = base;
+                const bool offered = doc.questionCommandOffered(command, at);
+                EXPECT_EQ(doc.questionCommand(command, at).done, offered);
+            }
+            for (int slot = 0; slot < 8; ++slot) {
+                SCOPED_TRACE(slot);
+                EditorDocument doc = base;
+                const bool offered = doc.proposalCommandOffered(command, 0, slot);
+                EXPECT_EQ(doc.proposalCommand(command, 0, slot).done, offered);
+            }
+            EXPECT_FALSE(base.proposalCommandOffered(command, -1, 0));
+        }
+    }
+}
+
+TEST(EditorDocument, ThePupilSeesTheFilledProposalsNumberedInTheirOrder) {
+    EditorDocument doc;
+    ASSERT_TRUE(doc.questionCommand(EditCommand::Add, 0).done);
+    doc.setQuestionText(1, "Prix ?");
+    doc.setProposalText(1, 2, "1 \x80");
+    doc.setProposalText(1, 6, "2 \x80");
+    EXPECT_EQ(doc.pupilPreview(1).toStdString(),
+              "Question 2 sur 2\n\nPrix ?\n\n☐  1. 1 €\n☐  2. 2 €");
+    EXPECT_EQ(doc.pupilPreview(0).toStdString(),
+              "Question 1 sur 2\n\n\n\n(aucune proposition à cocher)");
+}
