@@ -1,10 +1,7 @@
 #include "editor_window.h"
 
 #include "ansi.h"
-#include "atomic_save.h"
-#include "host_io.h"
 #include "marks.h"
-#include "paths.h"
 #include "questionnaire_document.h"
 #include "tally.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // TALOEDIT's window: the questions of a questionnaire beside the one being
 // edited, its previews, its warnings, and the questionnaire's grading scale
-// with the marks it gives.
+// with the marks it gives. It shows the editor's document and forwards the
+// teacher's commands to it; the rules are the document's.
 
 #include "editor_document.h"
 #include "editor_prompts.h"
@@ -9,8 +10,6 @@
 #include <QMainWindow>
 
 #include <array>
-#include <memory>
-#include <optional>
 #include <string>
 
 class QCheckBox;
