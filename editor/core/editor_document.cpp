@@ -78,6 +78,18 @@ std::string withExtension(std::string path, const char* extension) {
     return path;
 }
 
+const char* bankExtension(BankFormat format) {
+    switch (format) {
+    case BankFormat::Gift:
+        return "gift";
+    case BankFormat::Aiken:
+        return "txt";
+    case BankFormat::MoodleXml:
+        return "xml";
+    }
+    return "xml";
+}
+
 EditorDocument::EditorDocument() {
     reset();
 }
@@ -337,6 +349,18 @@ DocumentSave EditorDocument::saveAs(const std::string& path) {
     loadScaleBeside();
     modified_ = false;
     return {true, {}};
+}
+
+std::string EditorDocument::proposedSaveName(const std::string& folder) const {
+    return path_.empty() ? folder + "/QUESTION.QCM" : path_;
+}
+
+std::string EditorDocument::proposedExportName(BankFormat format, const std::string& folder) const {
+    std::string name = path_.empty() ? folder + "/QUESTION" : path_;
+    if (name.size() >= 4 && asciiUpper(std::string_view(name).substr(name.size() - 4)) == ".QCM") {
+        name.resize(name.size() - 4);
+    }
+    return name + "." + bankExtension(format);
 }
 
 DocumentExport EditorDocument::exportTo(const std::string& path, BankFormat format) const {

@@ -50,6 +50,9 @@ std::optional<QString> typingRefusal(const QString& text, std::size_t capacity,
 // the extension's case as the teacher typed it is kept.
 std::string withExtension(std::string path, const char* extension);
 
+// The file extension a bank in that format is proposed with.
+const char* bankExtension(BankFormat format);
+
 struct DocumentSave {
     bool saved = false;
     std::string error; // UTF-8, when not saved
@@ -106,6 +109,11 @@ public:
     DocumentSave saveAs(const std::string& path);
     [[nodiscard]] bool marksChangedSinceDisk() const;
 
+    // The file a save as or an export proposes: the questionnaire's own, or
+    // one named QUESTION in folder for a questionnaire without a file.
+    [[nodiscard]] std::string proposedSaveName(const std::string& folder) const;
+    [[nodiscard]] std::string proposedExportName(BankFormat format,
+                                                 const std::string& folder) const;
     // Writes the questions in a Moodle format at path (a host path).
     [[nodiscard]] DocumentExport exportTo(const std::string& path, BankFormat format) const;
 

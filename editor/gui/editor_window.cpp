@@ -806,9 +806,8 @@ bool EditorWindow::saveCommand() {
 }
 
 bool EditorWindow::saveAsCommand() {
-    const QString proposed = document_.path().empty()
-                                 ? taloraFolder() + QStringLiteral("/QUESTION.QCM")
-                                 : QString::fromStdString(document_.path());
+    const QString proposed =
+        QString::fromStdString(document_.proposedSaveName(taloraFolder().toStdString()));
     const auto chosen = prompts_.saveFile(this, QStringLiteral("Enregistrer le questionnaire"),
                                           proposed, QStringLiteral("Questionnaires (*.QCM *.qcm)"));
     if (!chosen) {
@@ -881,15 +880,9 @@ void EditorWindow::exportCommand(BankFormat format) {
         prompts_.error(this, QStringLiteral("Le questionnaire n'a pas de question à exporter."));
         return;
     }
-    const char* extension = format == BankFormat::Gift    ? "gift"
-                            : format == BankFormat::Aiken ? "txt"
-                                                          : "xml";
-    QString proposed = document_.path().empty() ? taloraFolder() + QStringLiteral("/QUESTION")
-                                                : QString::fromStdString(document_.path());
-    if (proposed.endsWith(QStringLiteral(".QCM"), Qt::CaseInsensitive)) {
-        proposed.chop(4);
-    }
-    proposed += QLatin1Char('.') + QLatin1String(extension);
+    const char* extension = bankExtension(format);
+    const QString proposed =
+        QString::fromStdString(document_.proposedExportName(format, taloraFolder().toStdString()));
     const auto chosen = prompts_.saveFile(
         this, QStringLiteral("Exporter pour Moodle"), proposed,
         QStringLiteral("Banque de questions (*.%1)").arg(QLatin1String(extension)));

@@ -499,3 +499,29 @@ TEST(EditorDocument, ThePupilSeesTheFilledProposalsNumberedInTheirOrder) {
     EXPECT_EQ(doc.pupilPreview(0).toStdString(),
               "Question 1 sur 2\n\n\n\n(aucune proposition à cocher)");
 }
+
+TEST(EditorDocument, TheNamesASaveOrAnExportProposes) {
+    struct Case {
+        const char* chosen;
+        const char* saved;
+    };
+    const Case saves[] = {
+        {"/c/B", "/c/B.QCM"},         {"/c/B.qcm", "/c/B.qcm"}, {"/c/B.Qcm", "/c/B.Qcm"},
+        {"/c/B.txt", "/c/B.txt.QCM"}, {"/c.d/B", "/c.d/B.QCM"},
+    };
+    for (const auto& c : saves) {
+        EXPECT_EQ(withExtension(c.chosen, "QCM"), c.saved) << c.chosen;
+    }
+
+    EditorDocument fresh;
+    EXPECT_EQ(fresh.proposedSaveName("/t"), "/t/QUESTION.QCM");
+    EXPECT_EQ(fresh.proposedExportName(BankFormat::Gift, "/t"), "/t/QUESTION.gift");
+    TempFolder folder;
+    const std::string qcm = folder.write(
+        "geo.qcm", samples::questionnaireFile({samples::Question{"Q", {{"a", true}}}}));
+    EditorDocument opened;
+    ASSERT_TRUE(opened.open(qcm).questionnaire);
+    EXPECT_EQ(opened.proposedSaveName("/t"), qcm);
+    EXPECT_EQ(opened.proposedExportName(BankFormat::Aiken, "/t"), folder.prefix() + "geo.txt");
+    EXPECT_EQ(opened.proposedExportName(BankFormat::MoodleXml, "/t"), folder.prefix() + "geo.xml");
+}
