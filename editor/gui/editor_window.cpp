@@ -1,10 +1,7 @@
 #include "editor_window.h"
 
 #include "ansi.h"
-#include "atomic_save.h"
-#include "host_io.h"
 #include "marks.h"
-#include "paths.h"
 #include "questionnaire_document.h"
 #include "tally.h"
 
@@ -80,71 +77,10 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text,
     return b;
 }
 
-// Why a text as typed cannot stand (nullopt: it can), for a field of the
-// given capacity in bytes.
-std::optional<QString> refusalOf(const QString& text, std::size_t capacity, const QString& field) {
-    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-        text.contains(QChar::ParagraphSeparator) || text.contains(QChar::LineSeparator)) {
-        return QStringLiteral("Refusé : %1 tient sur une ligne, sans saut de ligne.").arg(field);
-    }
-    const std::string utf8 = text.toStdString();
-    if (const auto bad = unfitCharacter(utf8)) {
-        if (bad->front() == '(') {
-            return QStringLiteral("Refusé : le caractère de contrôle %1 n'a pas sa place dans "
-                                  "un texte.")
-                .arg(fromUtf8(*bad));
-        }
-        return QStringLiteral("Refusé : le caractère %1 n'existe pas en Windows-1252, le "
-                              "code des questionnaires.")
-            .arg(fromUtf8(*bad));
-    }
-    const auto bytes = utf8ToAnsi(utf8);
-    if (bytes && bytes->size() > capacity) {
-        return QStringLiteral(
-                   "Refusé : %1 tient en %2 caractères ; rien n'est coupé, le texte reste "
-                   "comme avant.")
-            .arg(field)
-            .arg(capacity);
-    }
-    return std::nullopt;
-}
-
 // One byte of the code page is one character.
 QString bytesLeftText(int left) {
     return left == 1 ? QStringLiteral("1 caractère restant")
                      : QStringLiteral("%1 caractères restants").arg(left);
-}
-
-// The coefficient as typed: a point or a comma before the decimals.
-std::optional<Real48> coefficientOf(const QString& typed) {
-    QString text = typed.trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return parseCoefficient(text.toStdString());
-}
-
-// The scale the reviewer reads from a first line: each bad field takes its
-// default.
-bool sameKeys(const EditedQuestionnaire& a, const EditedQuestionnaire& b) {
-    if (a.questions.size() != b.questions.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.questions.size(); ++i) {
-        for (std::size_t k = 0; k < 8; ++k) {
-            if (a.questions[i].proposals[k].correct != b.questions[i].proposals[k].correct) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-std::string withExtension(std::string path, const char* extension) {
-    const std::string name(fileNamePart(path));
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || asciiUpper(name.substr(dot + 1)) != asciiUpper(extension)) {
-        path += std::string(".") + extension;
-    }
-    return path;
 }
 
 } // namespace
@@ -256,7 +192,7 @@ QWidget* EditorWindow::buildQuestionList() {
             button(box, names[i], texts[i], accessible[i]);
         buttons->addWidget(questionButtons_[static_cast<std::size_t>(i)], i / 3, i % 3);
         connect(questionButtons_[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { questionCommand(i); });
+                [this, i] { questionCommand(EditCommands[static_cast<std::size_t>(i)]); });
     }
     layout->addLayout(buttons);
     return box;
@@ -323,7 +259,7 @@ QWidget* EditorWindow::buildQuestionEditor() {
             button(box, names[i], texts[i], accessible[i]);
         buttons->addWidget(proposalButtons_[static_cast<std::size_t>(i)]);
         connect(proposalButtons_[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
-                [this, i] { proposalCommand(i); });
+                [this, i] { proposalCommand(EditCommands[static_cast<std::size_t>(i)]); });
     }
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -431,23 +367,9 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
 void EditorWindow::refreshList() {
     updating_ = true;
     listeQ_->clear();
-    for (std::size_t i = 0; i < questionnaire_.questions.size(); ++i) {
-        const auto& q = questionnaire_.questions[i];
-        QString text = fromAnsi(q.text);
-        if (text.size() > 48) {
-            text = text.left(47) + QStringLiteral("…");
-        }
-        const bool warned = !questionWarnings(q).empty();
-        auto* item =
-            new QListWidgetItem(QStringLiteral("%1. %2%3")
-                                    .arg(i + 1)
-                                    .arg(text.isEmpty() ? QStringLiteral("(sans texte)") : text)
-                                    .arg(warned ? QStringLiteral("  ⚠") : QString()));
-        item->setData(Qt::AccessibleTextRole,
-                      QStringLiteral("Question %1%2 : %3")
-                          .arg(i + 1)
-                          .arg(warned ? QStringLiteral(", avec un avertissement") : QString())
-                          .arg(fromAnsi(q.text)));
+    for (int i = 0; i < document_.questionCount(); ++i) {
+        auto* item = new QListWidgetItem(document_.entryText(i));
+        item->setData(Qt::AccessibleTextRole, document_.entryAccessibleText(i));
         listeQ_->addItem(item);
     }
     if (current_ >= 0) {
@@ -457,8 +379,8 @@ void EditorWindow::refreshList() {
 }
 
 void EditorWindow::showQuestion(int index) {
-    if (index >= static_cast<int>(questionnaire_.questions.size())) {
-        index = static_cast<int>(questionnaire_.questions.size()) - 1;
+    if (index >= static_cast<int>(document_.questionnaire().questions.size())) {
+        index = static_cast<int>(document_.questionnaire().questions.size()) - 1;
     }
     current_ = index;
     updating_ = true;
@@ -469,10 +391,10 @@ void EditorWindow::showQuestion(int index) {
         cbCorrecte_[static_cast<std::size_t>(k)]->setEnabled(any);
     }
     if (any) {
-        const auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
+        const auto& q = document_.questionnaire().questions[static_cast<std::size_t>(current_)];
         lNumero_->setText(QStringLiteral("Question %1 sur %2")
                               .arg(current_ + 1)
-                              .arg(questionnaire_.questions.size()));
+                              .arg(document_.questionnaire().questions.size()));
         eQuestion_->setPlainText(fromAnsi(q.text));
         for (int k = 0; k < 8; ++k) {
             const auto s = static_cast<std::size_t>(k);
@@ -504,7 +426,7 @@ void EditorWindow::refreshCounters() {
         }
         return;
     }
-    const auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
+    const auto& q = document_.questionnaire().questions[static_cast<std::size_t>(current_)];
     lResteQ_->setText(bytesLeftText(bytesLeft(q.text, QuestionTextCapacity)));
     for (std::size_t k = 0; k < 8; ++k) {
         lReste_[k]->setText(bytesLeftText(bytesLeft(q.proposals[k].text, ProposalTextCapacity)));
@@ -517,8 +439,8 @@ void EditorWindow::refreshWarnings() {
         return;
     }
     QStringList lines;
-    for (const auto& w :
-         questionWarnings(questionnaire_.questions[static_cast<std::size_t>(current_)])) {
+    for (const auto& w : questionWarnings(
+             document_.questionnaire().questions[static_cast<std::size_t>(current_)])) {
         lines << QStringLiteral("⚠ ") + fromUtf8(w);
     }
     lAvertissements_->setText(lines.join(QLatin1Char('\n')));
@@ -530,29 +452,15 @@ void EditorWindow::refreshPreviews() {
         apercuEleve_->clear();
         return;
     }
-    const auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
-    // As the pupil sees it: the filled proposals, numbered in their order.
-    QString pupil = QStringLiteral("Question %1 sur %2\n\n%3\n")
-                        .arg(current_ + 1)
-                        .arg(questionnaire_.questions.size())
-                        .arg(fromAnsi(q.text));
-    int shown = 0;
-    for (const auto& p : q.proposals) {
-        if (!p.text.empty()) {
-            pupil += QStringLiteral("\n☐  %1. %2").arg(++shown).arg(fromAnsi(p.text));
-        }
-    }
-    if (shown == 0) {
-        pupil += QStringLiteral("\n(aucune proposition à cocher)");
-    }
-    apercuEleve_->setText(pupil);
+    apercuEleve_->setText(document_.pupilPreview(current_));
 
     // As the reviewer's grid shows it, with its solutions, for a sheet with
     // nothing ticked.
     // The questions up to this one, so that it has its own number and rows.
     Questionnaire upTo;
     for (int i = 0; i <= current_; ++i) {
-        const auto record = recordOf(questionnaire_.questions[static_cast<std::size_t>(i)]);
+        const auto record =
+            recordOf(document_.questionnaire().questions[static_cast<std::size_t>(i)]);
         upTo.records[static_cast<std::size_t>(i)] = record ? *record : QuestionRecord{};
     }
     upTo.count = static_cast<std::uint8_t>(current_ + 1);
@@ -580,25 +488,24 @@ void EditorWindow::refreshMarks() {
     for (std::size_t i = 0; i < 4; ++i) {
         eCoef_[i]->setStyleSheet(QString());
     }
-    if (!scaleValid_) {
+    if (!document_.scaleValid()) {
         lNoteParfaite_->setText(QStringLiteral("Note d'une feuille parfaite : ?"));
         lNoteVide_->setText(QStringLiteral("Note d'une feuille vide : ?"));
         return;
     }
-    const MarksPreview preview = previewMarks(questionnaire_, scale_, path_);
+    const MarksPreview preview = document_.marks();
     lNoteParfaite_->setText(QStringLiteral("Note d'une feuille parfaite : ") +
                             fromUtf8(markCell(preview.perfect)));
     lNoteVide_->setText(QStringLiteral("Note d'une feuille vide : ") +
                         fromUtf8(markCell(preview.empty)));
     listeNotes_->clear();
-    for (const auto& s : preview.sheets) {
-        listeNotes_->addItem(
-            QStringLiteral("%1 (%2) : %3")
-                .arg(fromUtf8(s.pupil), fromUtf8(s.answerFile), fromUtf8(markCell(s.mark))));
+    for (const auto& entry : document_.markEntries(preview)) {
+        listeNotes_->addItem(entry);
     }
     lFeuilles_->setText(
-        path_.empty() ? QStringLiteral("Les feuilles de la classe sont notées ici une fois le "
-                                       "questionnaire enregistré dans leur dossier.")
+        document_.path().empty()
+            ? QStringLiteral("Les feuilles de la classe sont notées ici une fois le "
+                             "questionnaire enregistré dans leur dossier.")
         : preview.sheets.empty()
             ? QStringLiteral("Aucune feuille de réponses de ce questionnaire dans son dossier.")
             : QStringLiteral("Les %1 feuilles du dossier, notées comme TALOVUE les noterait avec "
@@ -607,30 +514,20 @@ void EditorWindow::refreshMarks() {
 }
 
 void EditorWindow::refreshTitle() {
-    const QString name = path_.empty() ? QStringLiteral("Sans nom")
-                                       : QFileInfo(QString::fromStdString(path_)).fileName();
-    setWindowTitle(QStringLiteral("TALOEDIT - ") + name + (modified_ ? QStringLiteral(" *") : ""));
+    const QString name = document_.path().empty()
+                             ? QStringLiteral("Sans nom")
+                             : QFileInfo(QString::fromStdString(document_.path())).fileName();
+    setWindowTitle(QStringLiteral("TALOEDIT - ") + name +
+                   (document_.isModified() ? QStringLiteral(" *") : ""));
 }
 
 void EditorWindow::refreshButtons() {
-    const int n = static_cast<int>(questionnaire_.questions.size());
-    const bool any = current_ >= 0;
-    questionButtons_[0]->setEnabled(n < static_cast<int>(MaxQuestions));
-    questionButtons_[1]->setEnabled(any);
-    questionButtons_[2]->setEnabled(any && current_ > 0);
-    questionButtons_[3]->setEnabled(any && current_ + 1 < n);
-    questionButtons_[4]->setEnabled(any && n < static_cast<int>(MaxQuestions));
-    bool roomForOne = false;
-    if (any) {
-        const auto& last =
-            questionnaire_.questions[static_cast<std::size_t>(current_)].proposals[7];
-        roomForOne = last.text.empty() && !last.correct;
+    for (std::size_t i = 0; i < EditCommands.size(); ++i) {
+        questionButtons_[i]->setEnabled(
+            document_.questionCommandOffered(EditCommands[i], current_));
+        proposalButtons_[i]->setEnabled(
+            document_.proposalCommandOffered(EditCommands[i], current_, currentSlot_));
     }
-    proposalButtons_[0]->setEnabled(any && roomForOne);
-    proposalButtons_[1]->setEnabled(any);
-    proposalButtons_[2]->setEnabled(any && currentSlot_ > 0);
-    proposalButtons_[3]->setEnabled(any && currentSlot_ < 7);
-    proposalButtons_[4]->setEnabled(any && roomForOne && currentSlot_ < 7);
     for (int k = 0; k < 8; ++k) {
         auto* label = findChild<QLabel*>(QStringLiteral("L_Prop%1").arg(k + 1));
         if (label) {
@@ -641,7 +538,7 @@ void EditorWindow::refreshButtons() {
 }
 
 void EditorWindow::setModified(bool modified) {
-    modified_ = modified;
+    document_.setModified(modified);
     refreshTitle();
 }
 
@@ -657,9 +554,10 @@ void EditorWindow::questionTextEdited() {
     if (updating_ || current_ < 0) {
         return;
     }
-    auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
+    const auto& q = document_.questionnaire().questions[static_cast<std::size_t>(current_)];
     const QString typed = eQuestion_->toPlainText();
-    if (const auto why = refusalOf(typed, QuestionTextCapacity, QStringLiteral("la question"))) {
+    if (const auto why =
+            typingRefusal(typed, QuestionTextCapacity, QStringLiteral("la question"))) {
         // Back to the text as it was, the cursor where the typing began.
         const QString before = fromAnsi(q.text);
         const int cursor =
@@ -673,18 +571,14 @@ void EditorWindow::questionTextEdited() {
         refuse(*why);
         return;
     }
-    q.text = *utf8ToAnsi(typed.toStdString());
+    document_.setQuestionText(current_, *utf8ToAnsi(typed.toStdString()));
     lRefus_->clear();
     setModified(true);
     refreshCounters();
     refreshWarnings();
     refreshPreviews();
     if (auto* item = listeQ_->item(current_)) {
-        QString text = typed.size() > 48 ? typed.left(47) + QStringLiteral("…") : typed;
-        item->setText(QStringLiteral("%1. %2%3")
-                          .arg(current_ + 1)
-                          .arg(text.isEmpty() ? QStringLiteral("(sans texte)") : text)
-                          .arg(questionWarnings(q).empty() ? QString() : QStringLiteral("  ⚠")));
+        item->setText(document_.entryText(current_));
     }
 }
 
@@ -693,10 +587,12 @@ void EditorWindow::proposalTextEdited(int slot, const QString& text) {
         return;
     }
     currentSlot_ = slot; // the proposal typed in is the one the commands act on
-    auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
-    auto& p = q.proposals[static_cast<std::size_t>(slot)];
+    const auto& p = document_.questionnaire()
+                        .questions[static_cast<std::size_t>(current_)]
+                        .proposals[static_cast<std::size_t>(slot)];
     QLineEdit* edit = eProp_[static_cast<std::size_t>(slot)];
-    if (const auto why = refusalOf(text, ProposalTextCapacity, QStringLiteral("une proposition"))) {
+    if (const auto why =
+            typingRefusal(text, ProposalTextCapacity, QStringLiteral("une proposition"))) {
         const QString before = fromAnsi(p.text);
         const int cursor = edit->cursorPosition() - static_cast<int>(text.size() - before.size());
         edit->setText(before);
@@ -704,7 +600,7 @@ void EditorWindow::proposalTextEdited(int slot, const QString& text) {
         refuse(*why);
         return;
     }
-    p.text = *utf8ToAnsi(text.toStdString());
+    document_.setProposalText(current_, slot, *utf8ToAnsi(text.toStdString()));
     lRefus_->clear();
     setModified(true);
     refreshCounters();
@@ -719,9 +615,7 @@ void EditorWindow::correctToggled(int slot, bool checked) {
         return;
     }
     currentSlot_ = slot;
-    questionnaire_.questions[static_cast<std::size_t>(current_)]
-        .proposals[static_cast<std::size_t>(slot)]
-        .correct = checked;
+    document_.setCorrect(current_, slot, checked);
     setModified(true);
     refreshWarnings();
     refreshPreviews();
@@ -731,23 +625,18 @@ void EditorWindow::correctToggled(int slot, bool checked) {
 }
 
 void EditorWindow::coefficientEdited() {
-    std::array<std::optional<Real48>, 4> values;
-    scaleValid_ = true;
+    std::array<QString, 4> typed;
     for (std::size_t i = 0; i < 4; ++i) {
-        values[i] = coefficientOf(eCoef_[i]->text());
-        scaleValid_ = scaleValid_ && values[i];
+        typed[i] = eCoef_[i]->text();
     }
-
-    scaleChanged_ = true;
+    const auto good = document_.setCoefficients(typed);
     setModified(true);
-    if (scaleValid_) {
-        scale_ = {*values[0], *values[1], *values[2], *values[3]};
+    refreshMarks();
+    if (document_.scaleValid()) {
         lRefus_->clear();
-        refreshMarks();
     } else {
-        refreshMarks();
         for (std::size_t i = 0; i < 4; ++i) {
-            if (!values[i]) {
+            if (!good[i]) {
                 eCoef_[i]->setStyleSheet(QStringLiteral("background: #ffd0d0;"));
             }
         }
@@ -758,123 +647,56 @@ void EditorWindow::coefficientEdited() {
 
 // --- commands ---------------------------------------------------------------
 
-// Inserting, deleting or moving a question or a proposal renumbers what the
-// handed-in sheets' answers refer to: refused while the folder holds sheets
-// of this questionnaire, with the offer to go on under a new name.
+// A structural change is refused while the folder holds sheets of this
+// questionnaire, with the offer to go on under a new name.
 bool EditorWindow::structureMayChange() {
-    if (path_.empty()) {
-        return true;
-    }
-    const auto sheets = answerFilesOf(path_);
+    const auto sheets = document_.sheetsForbiddingStructure();
     if (sheets.empty()) {
         return true;
     }
-    const QString name = QFileInfo(QString::fromStdString(path_)).fileName();
-    const QString text =
-        QStringLiteral("%1 de %2 se trouve%3 dans son dossier. Insérer, supprimer ou déplacer une "
-                       "question ou une proposition décalerait les réponses des élèves sur "
-                       "d'autres questions et fausserait leurs notes : ce changement est refusé "
-                       "tant que ces feuilles existent. Changer un texte, une solution ou le "
-                       "barème reste possible.\n\nEnregistrer le questionnaire sous un autre nom "
-                       "pour le modifier ainsi ? Le nouveau questionnaire n'aura pas encore de "
-                       "feuilles.")
-            .arg(sheets.size() == 1 ? QStringLiteral("Un fichier de réponses")
-                                    : QStringLiteral("%1 fichiers de réponses").arg(sheets.size()),
-                 name, sheets.size() == 1 ? QString() : QStringLiteral("nt"));
-    if (!prompts_.confirm(this, QStringLiteral("Feuilles déjà remises"), text)) {
+    if (!prompts_.confirm(this, QStringLiteral("Feuilles déjà remises"),
+                          fromUtf8(document_.structureQuestion(sheets.size())))) {
         return false;
     }
-    return saveAsCommand() && answerFilesOf(path_).empty();
+    return saveAsCommand() && document_.sheetsForbiddingStructure().empty();
 }
 
-void EditorWindow::questionCommand(int which) {
+void EditorWindow::questionCommand(EditCommand command) {
     if (!structureMayChange()) {
         return;
     }
-    const int n = static_cast<int>(questionnaire_.questions.size());
-    const auto at = static_cast<std::size_t>(std::max(current_, 0));
-    bool done = false;
-    int next = current_;
-    switch (which) {
-    case 0:
-        done = addQuestion(questionnaire_, current_ < 0 ? 0 : at + 1);
-        next = current_ + 1;
-        break;
-    case 1:
-        if (current_ >= 0 &&
-            prompts_.confirm(this, QStringLiteral("Supprimer"),
-                             QStringLiteral("Supprimer la question %1 ?").arg(current_ + 1))) {
-            done = deleteQuestion(questionnaire_, at);
-            next = std::min(current_, n - 2);
-        }
-        break;
-    case 2:
-        done = current_ >= 0 && moveQuestion(questionnaire_, at, -1);
-        next = current_ - 1;
-        break;
-    case 3:
-        done = current_ >= 0 && moveQuestion(questionnaire_, at, 1);
-        next = current_ + 1;
-        break;
-    case 4:
-        done = current_ >= 0 && duplicateQuestion(questionnaire_, at);
-        next = current_ + 1;
-        break;
-    default:
-        break;
+    if (command == EditCommand::Delete &&
+        (current_ < 0 ||
+         !prompts_.confirm(this, QStringLiteral("Supprimer"),
+                           QStringLiteral("Supprimer la question %1 ?").arg(current_ + 1)))) {
+        return;
     }
-    if (!done) {
-        if (which == 0 || which == 4) {
-            refuse(QStringLiteral("Un questionnaire tient 20 questions au plus : TALOVUE n'en "
-                                  "lit pas davantage."));
+    const CommandResult result = document_.questionCommand(command, current_);
+    if (!result.done) {
+        if (!result.refusal.empty()) {
+            refuse(fromUtf8(result.refusal));
         }
         return;
     }
     setModified(true);
-    current_ = next;
+    current_ = result.next;
     refreshList();
-    showQuestion(next);
+    showQuestion(result.next);
     refreshMarks();
 }
 
-void EditorWindow::proposalCommand(int which) {
+void EditorWindow::proposalCommand(EditCommand command) {
     if (current_ < 0 || !structureMayChange()) {
         return;
     }
-    auto& q = questionnaire_.questions[static_cast<std::size_t>(current_)];
-    const auto slot = static_cast<std::size_t>(currentSlot_);
-    bool done = false;
-    int next = currentSlot_;
-    switch (which) {
-    case 0:
-        done = addProposal(q, slot);
-        break;
-    case 1:
-        done = deleteProposal(q, slot);
-        break;
-    case 2:
-        done = moveProposal(q, slot, -1);
-        next = currentSlot_ - 1;
-        break;
-    case 3:
-        done = moveProposal(q, slot, 1);
-        next = currentSlot_ + 1;
-        break;
-    case 4:
-        done = duplicateProposal(q, slot);
-        next = currentSlot_ + 1;
-        break;
-    default:
-        break;
-    }
-    if (!done) {
-        if (which == 0 || which == 4) {
-            refuse(QStringLiteral("Une question tient 8 propositions : la dernière doit être vide "
-                                  "pour en insérer une."));
+    const CommandResult result = document_.proposalCommand(command, current_, currentSlot_);
+    if (!result.done) {
+        if (!result.refusal.empty()) {
+            refuse(fromUtf8(result.refusal));
         }
         return;
     }
-    currentSlot_ = next;
+    currentSlot_ = result.next;
     setModified(true);
     showQuestion(current_);
     refreshList();
@@ -883,7 +705,7 @@ void EditorWindow::proposalCommand(int which) {
 }
 
 bool EditorWindow::confirmDiscard() {
-    if (!modified_) {
+    if (!document_.isModified()) {
         return true;
     }
     return prompts_.confirm(this, QStringLiteral("TALOEDIT"),
@@ -895,58 +717,20 @@ void EditorWindow::newQuestionnaire() {
     if (!confirmDiscard()) {
         return;
     }
-    questionnaire_ = {};
-    questionnaire_.questions.resize(1);
-    onDisk_ = {};
-    path_.clear();
-    scale_ = {};
-    scaleOnDisk_.reset();
-    scaleChanged_ = true;
-    scaleValid_ = true;
+    document_.reset();
     current_ = 0;
     currentSlot_ = 0;
-    loadScaleBeside();
+    showScale();
     setModified(false);
     refreshList();
     showQuestion(0);
 }
 
-void EditorWindow::loadScaleBeside() {
-    scaleValid_ = true;
-    if (path_.empty()) {
-        scale_ = {};
-        scaleOnDisk_.reset();
-        scaleChanged_ = true;
-        lBareme_->setText(QStringLiteral("Le barème par défaut ; il sera écrit à côté du "
-                                         "questionnaire à son enregistrement."));
-    } else {
-        const ScaleOnDisk disk = readScaleBeside(path_);
-        const QString name = QFileInfo(QString::fromStdString(scalePathBeside(path_))).fileName();
-        if (!disk.exists) {
-            scale_ = {};
-            scaleOnDisk_.reset();
-            scaleChanged_ = true;
-            lBareme_->setText(QStringLiteral("Pas de fichier %1 : TALOVUE prend le barème par "
-                                             "défaut. Il sera écrit à l'enregistrement.")
-                                  .arg(name));
-        } else if (!disk.scale) {
-            scale_ = disk.taken;
-            scaleOnDisk_.reset();
-            scaleChanged_ = true;
-            lBareme_->setText(QStringLiteral("%1 a une première ligne incorrecte (« %2 ») : "
-                                             "voici ce que TALOVUE en retient ; elle sera "
-                                             "réécrite à l'enregistrement.")
-                                  .arg(name, fromAnsi(disk.line)));
-        } else {
-            scale_ = *disk.scale;
-            scaleOnDisk_ = disk.scale;
-            scaleChanged_ = false;
-            lBareme_->setText(QStringLiteral("Fichier %1").arg(name));
-        }
-    }
+void EditorWindow::showScale() {
+    lBareme_->setText(fromUtf8(document_.scaleNote()));
     // With the decimal sign the teacher types; the file keeps its point.
-    const Real48 values[] = {scale_.coefGood, scale_.coefForgotten, scale_.coefBad,
-                             scale_.coefHelp};
+    const GradingScale& scale = document_.scale();
+    const Real48 values[] = {scale.coefGood, scale.coefForgotten, scale.coefBad, scale.coefHelp};
     for (std::size_t i = 0; i < 4; ++i) {
         eCoef_[i]->setText(
             fromUtf8(coefficientText(values[i])).replace(QLatin1Char('.'), decimalSign_));
@@ -955,25 +739,21 @@ void EditorWindow::loadScaleBeside() {
 }
 
 bool EditorWindow::openFile(const std::string& path) {
-    const OpenedQuestionnaire opened = openQuestionnaire(path);
+    const OpenedQuestionnaire opened = document_.open(path);
     if (!opened.questionnaire) {
         prompts_.error(this, fromUtf8(opened.error));
         return false;
     }
-    questionnaire_ = *opened.questionnaire;
-    onDisk_ = questionnaire_;
-    path_ = path;
-    current_ = questionnaire_.questions.empty() ? -1 : 0;
+    current_ = document_.questionCount() == 0 ? -1 : 0;
     currentSlot_ = 0;
-    loadScaleBeside();
-    setModified(false);
+    showScale();
+    refreshTitle();
     refreshList();
     showQuestion(current_);
     if (opened.longerThanTwenty) {
         prompts_.inform(this, QStringLiteral("TALOEDIT"),
                         QStringLiteral("Ce fichier a plus de 20 questions : TALOVUE n'en lit que "
                                        "20, et l'éditeur aussi. L'enregistrer n'en garde que 20."));
-        setModified(true);
     }
     return true;
 }
@@ -982,8 +762,9 @@ void EditorWindow::openCommand() {
     if (!confirmDiscard()) {
         return;
     }
-    const QString folder =
-        path_.empty() ? taloraFolder() : QFileInfo(QString::fromStdString(path_)).absolutePath();
+    const QString folder = document_.path().empty()
+                               ? taloraFolder()
+                               : QFileInfo(QString::fromStdString(document_.path())).absolutePath();
     const auto chosen =
         prompts_.openFile(this, QStringLiteral("Ouvrir un questionnaire"), folder,
                           QStringLiteral("Questionnaires (*.QCM *.qcm);;Tous les fichiers (*)"));
@@ -992,89 +773,25 @@ void EditorWindow::openCommand() {
     }
 }
 
-// Each sheet's mark as TALOVUE gives it today, from the files on disk, and
-// as it will once the questionnaire and its scale are saved at path.
-QStringList EditorWindow::marksBeforeAndAfter(const std::string& path) const {
-    const OpenedQuestionnaire disk = openQuestionnaire(path);
-    const ScaleOnDisk diskScale = readScaleBeside(path);
-    const GradingScale scaleBefore = diskScale.exists ? diskScale.taken : GradingScale{};
-    const MarksPreview before =
-        disk.questionnaire ? previewMarks(*disk.questionnaire, scaleBefore, path) : MarksPreview{};
-    const MarksPreview after = previewMarks(questionnaire_, scale_, path);
-    QStringList lines{QStringLiteral("Note du barème de chaque feuille, avant → après :")};
-    for (const auto& sheet : after.sheets) {
-        QString was = QStringLiteral("?");
-        for (const auto& old : before.sheets) {
-            if (old.answerFile == sheet.answerFile) {
-                was = fromUtf8(markCell(old.mark));
-            }
-        }
-        const QString now = fromUtf8(markCell(sheet.mark));
-        lines << QStringLiteral("%1 (%2) : %3 → %4%5")
-                     .arg(fromUtf8(sheet.pupil), fromUtf8(sheet.answerFile), was, now,
-                          was == now ? QStringLiteral(" (inchangée)") : QString());
-    }
-    return lines;
-}
-
-bool EditorWindow::marksChangedSinceDisk() const {
-    return scaleChanged_ || !sameKeys(questionnaire_, onDisk_);
-}
-
 bool EditorWindow::saveTo(const std::string& path) {
-    if (!scaleValid_) {
-        prompts_.error(this, QStringLiteral("Un coefficient du barème n'est pas un nombre : "
-                                            "corrigez-le avant d'enregistrer."));
+    if (const auto why = document_.saveRefusal()) {
+        prompts_.error(this, fromUtf8(*why));
         return false;
     }
-    if (questionnaire_.questions.empty()) {
-        prompts_.error(this, QStringLiteral("Un questionnaire sans question ne s'enregistre pas : "
-                                            "TALOVUE ne l'ouvrirait pas."));
+    if (const auto question = document_.saveQuestion(path);
+        question &&
+        !prompts_.confirm(this, QStringLiteral("Fichiers de réponses"), fromUtf8(*question))) {
         return false;
     }
-    const bool samePlace = path == path_;
-    const auto sheets = answerFilesOf(path);
-    if (!sheets.empty() && (!samePlace || marksChangedSinceDisk())) {
-        const QString text =
-            QStringLiteral("%1 de ce questionnaire se trouvent dans son dossier.\n\n"
-                           "Changer une solution ou un coefficient change leurs notes : TALOVUE "
-                           "relit ces fichiers et les note avec le corrigé et le barème "
-                           "enregistrés.\n\n%2\n\nEnregistrer ?")
-                .arg(sheets.size() == 1
-                         ? QStringLiteral("Un fichier de réponses")
-                         : QStringLiteral("%1 fichiers de réponses").arg(sheets.size()),
-                     marksBeforeAndAfter(path).join(QLatin1Char('\n')));
-        if (!prompts_.confirm(this, QStringLiteral("Fichiers de réponses"), text)) {
-            return false;
-        }
-    }
-    const SaveOutcome saved = saveQuestionnaire(path, questionnaire_);
+    const int keep = current_;
+    const DocumentSave saved = document_.saveAs(path);
     if (!saved.saved) {
         prompts_.error(this, fromUtf8(saved.error));
+        refreshTitle();
         return false;
     }
-    if (scaleChanged_ || !samePlace || !scaleOnDisk_) {
-        const SaveOutcome scaleSaved = saveGradingScaleFile(scalePathBeside(path), scale_);
-        if (!scaleSaved.saved) {
-            prompts_.error(this, QStringLiteral("Le questionnaire est enregistré, mais pas son "
-                                                "barème : ") +
-                                     fromUtf8(scaleSaved.error));
-            path_ = path;
-            onDisk_ = questionnaire_;
-            refreshTitle();
-            return false;
-        }
-    }
-    // The records as written become the originals of the next save.
-    const int keep = current_;
-    const OpenedQuestionnaire reread = openQuestionnaire(path);
-    if (reread.questionnaire) {
-        questionnaire_ = *reread.questionnaire;
-    }
-    onDisk_ = questionnaire_;
-    path_ = path;
-    loadScaleBeside();
-    setModified(false);
+    showScale();
+    refreshTitle();
     refreshList();
     showQuestion(keep);
     statusBar()->showMessage(QStringLiteral("Enregistré : ") + QString::fromStdString(path), 8000);
@@ -1082,15 +799,15 @@ bool EditorWindow::saveTo(const std::string& path) {
 }
 
 bool EditorWindow::saveCommand() {
-    if (path_.empty()) {
+    if (document_.path().empty()) {
         return saveAsCommand();
     }
-    return saveTo(path_);
+    return saveTo(document_.path());
 }
 
 bool EditorWindow::saveAsCommand() {
-    const QString proposed = path_.empty() ? taloraFolder() + QStringLiteral("/QUESTION.QCM")
-                                           : QString::fromStdString(path_);
+    const QString proposed =
+        QString::fromStdString(document_.proposedSaveName(taloraFolder().toStdString()));
     const auto chosen = prompts_.saveFile(this, QStringLiteral("Enregistrer le questionnaire"),
                                           proposed, QStringLiteral("Questionnaires (*.QCM *.qcm)"));
     if (!chosen) {
@@ -1143,61 +860,45 @@ void EditorWindow::importCommand() {
         return;
     }
     QStringList report = reportLines(importReportLines(result));
-    const std::size_t taken = result.questionnaire.questions.size();
-    if (taken == 0) {
-        report.prepend(QStringLiteral("Aucune question importable (format %1).")
-                           .arg(fromUtf8(std::string(bankFormatName(format)))));
+    const EditorDocument::ImportTaken taken = document_.takeImport(result);
+    report.prepend(fromUtf8(taken.summary));
+    if (!taken.taken) {
         prompts_.error(this, report.join(QLatin1Char('\n')));
         return;
     }
-    questionnaire_ = result.questionnaire;
-    onDisk_ = {};
-    path_.clear();
     current_ = 0;
     currentSlot_ = 0;
-    loadScaleBeside();
-    setModified(true);
+    showScale();
+    refreshTitle();
     refreshList();
     showQuestion(0);
-    report.prepend(QStringLiteral("%1 question(s) importée(s) au format %2, %3 laissée(s) de "
-                                  "côté. Enregistrez le questionnaire pour lui donner un nom.")
-                       .arg(taken)
-                       .arg(fromUtf8(std::string(bankFormatName(format))))
-                       .arg(result.leftOut.size()));
     prompts_.inform(this, QStringLiteral("Importation"), report.join(QLatin1Char('\n')));
 }
 
 void EditorWindow::exportCommand(BankFormat format) {
-    if (questionnaire_.questions.empty()) {
+    if (document_.questionnaire().questions.empty()) {
         prompts_.error(this, QStringLiteral("Le questionnaire n'a pas de question à exporter."));
         return;
     }
-    const char* extension = format == BankFormat::Gift    ? "gift"
-                            : format == BankFormat::Aiken ? "txt"
-                                                          : "xml";
-    QString proposed = path_.empty() ? taloraFolder() + QStringLiteral("/QUESTION")
-                                     : QString::fromStdString(path_);
-    if (proposed.endsWith(QStringLiteral(".QCM"), Qt::CaseInsensitive)) {
-        proposed.chop(4);
-    }
-    proposed += QLatin1Char('.') + QLatin1String(extension);
+    const char* extension = bankExtension(format);
+    const QString proposed =
+        QString::fromStdString(document_.proposedExportName(format, taloraFolder().toStdString()));
     const auto chosen = prompts_.saveFile(
         this, QStringLiteral("Exporter pour Moodle"), proposed,
         QStringLiteral("Banque de questions (*.%1)").arg(QLatin1String(extension)));
     if (!chosen) {
         return;
     }
-    const BankExport result = exportQuestionBank(questionnaire_, format);
-    const SaveOutcome saved = saveFileAtomically(*chosen, result.bytes, false);
-    if (!saved.saved) {
-        prompts_.error(this, fromUtf8(saved.error));
+    const DocumentExport result = document_.exportTo(*chosen, format);
+    if (!result.saved) {
+        prompts_.error(this, fromUtf8(result.error));
         return;
     }
     QStringList report;
     report << QStringLiteral("%1 question(s) exportée(s) dans %2.")
-                  .arg(questionnaire_.questions.size() - result.leftOut.size())
+                  .arg(result.exported)
                   .arg(QString::fromStdString(*chosen));
-    report << reportLines(exportReportLines(result));
+    report << reportLines(result.report);
     prompts_.inform(this, QStringLiteral("Exportation"), report.join(QLatin1Char('\n')));
 }
 

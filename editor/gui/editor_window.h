@@ -1,18 +1,15 @@
 #pragma once
 // TALOEDIT's window: the questions of a questionnaire beside the one being
 // edited, its previews, its warnings, and the questionnaire's grading scale
-// with the marks it gives.
+// with the marks it gives. It shows the editor's document and forwards the
+// teacher's commands to it; the rules are the document's.
 
-#include "edited_questionnaire.h"
+#include "editor_document.h"
 #include "editor_prompts.h"
-#include "grading_scale.h"
-#include "question_bank.h"
 
 #include <QMainWindow>
 
 #include <array>
-#include <memory>
-#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -44,9 +41,11 @@ public:
     void importCommand();
     void exportCommand(BankFormat format);
 
-    [[nodiscard]] const EditedQuestionnaire& questionnaire() const { return questionnaire_; }
-    [[nodiscard]] const std::string& path() const { return path_; }
-    [[nodiscard]] bool isModified() const { return modified_; }
+    [[nodiscard]] const EditedQuestionnaire& questionnaire() const {
+        return document_.questionnaire();
+    }
+    [[nodiscard]] const std::string& path() const { return document_.path(); }
+    [[nodiscard]] bool isModified() const { return document_.isModified(); }
     [[nodiscard]] int currentQuestion() const { return current_; }
 
 protected:
@@ -81,30 +80,22 @@ private:
     void coefficientEdited();
     void refuse(const QString& why);
 
-    void questionCommand(int which);
-    void proposalCommand(int which);
+    void questionCommand(EditCommand command);
+    void proposalCommand(EditCommand command);
 
     bool structureMayChange();
-    [[nodiscard]] QStringList marksBeforeAndAfter(const std::string& path) const;
 
     bool confirmDiscard();
     bool saveTo(const std::string& path);
-    void loadScaleBeside();
-    [[nodiscard]] bool marksChangedSinceDisk() const;
+    // The scale's fields and note as the document holds them.
+    void showScale();
 
     EditorPrompts& prompts_;
-    EditedQuestionnaire questionnaire_;
-    EditedQuestionnaire onDisk_; // as last opened or saved, for the re-marking warning
-    std::string path_;
-    bool modified_ = false;
+    EditorDocument document_;
     int current_ = -1;      // question being edited, -1 = none
     int currentSlot_ = 0;   // proposal the proposal commands act on
     bool updating_ = false; // the window is filling its controls
 
-    GradingScale scale_;
-    std::optional<GradingScale> scaleOnDisk_;
-    bool scaleChanged_ = false;
-    bool scaleValid_ = true;
     QChar decimalSign_ = QLatin1Char('.'); // as the teacher types coefficients
 
     QListWidget* listeQ_ = nullptr;
