@@ -13,9 +13,9 @@
 //       (default: one per usable core): the floor under the correction run's
 //       PDF output. Prints jobs and seconds.
 #include "answer_sheet_file.h"
+#include "marking/tally.h"
 #include "questionnaire_file.h"
 #include "sample_class.h"
-#include "tally.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,11 +11,11 @@
 #include "answer_sheet_file.h"
 #include "correction_report.h"
 #include "fuzz_support.h"
-#include "marks.h"
-#include "messages.h"
+#include "marking/marks.h"
+#include "marking/messages.h"
+#include "marking/tally.h"
 #include "reference_lines.h"
 #include "reference_report.h"
-#include "tally.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,9 +8,9 @@
 #include "exact_marks.h"
 #include "exact_value.h"
 #include "fuzz_support.h"
-#include "grading_scale_file.h"
-#include "marks.h"
-#include "messages.h"
+#include "marking/grading_scale_file.h"
+#include "marking/marks.h"
+#include "marking/messages.h"
 #include "real48.h"
 
 #include <cmath>

@@ -9,10 +9,10 @@
 // fails, bit 1 the file is missing; byte 4 the answers line; then the file.
 #include "correction_report.h"
 #include "fuzz_support.h"
-#include "messages.h"
+#include "marking/messages.h"
+#include "marking/tally.h"
 #include "questionnaire_file.h"
 #include "reference_report.h"
-#include "tally.h"
 
 #include <cstring>
 

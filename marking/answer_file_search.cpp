@@ -1,4 +1,4 @@
-#include "answer_file_search.h"
+#include "marking/answer_file_search.h"
 
 #include "paths.h"
 

@@ -1,7 +1,7 @@
-#include "grading_scale_file.h"
+#include "marking/grading_scale_file.h"
 
 #include "dos_text_reader.h"
-#include "messages.h"
+#include "marking/messages.h"
 #include "paths.h"
 
 namespace talora {

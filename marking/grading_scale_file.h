@@ -2,7 +2,7 @@
 // The reviewer's reading of the grading scale file, with its messages.
 
 #include "grading_scale.h"
-#include "review_state.h"
+#include "marking/review_state.h"
 
 #include <array>
 #include <optional>

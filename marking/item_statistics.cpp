@@ -1,4 +1,4 @@
-#include "item_statistics.h"
+#include "marking/item_statistics.h"
 
 #include <algorithm>
 #include <cmath>

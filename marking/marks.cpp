@@ -1,4 +1,4 @@
-#include "marks.h"
+#include "marking/marks.h"
 
 #include "numbers.h"
 

@@ -3,8 +3,8 @@
 // the printed report's, on a fixed 20-point scale.
 
 #include "grading_scale.h"
+#include "marking/review_state.h"
 #include "real48.h"
-#include "review_state.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "messages.h"
+#include "marking/messages.h"
 
-#include "review_state.h"
+#include "marking/review_state.h"
 
 namespace talora {
 

@@ -1,4 +1,4 @@
-#include "tally.h"
+#include "marking/tally.h"
 
 #include "ansi.h"
 #include "numbers.h"

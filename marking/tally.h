@@ -1,7 +1,7 @@
 #pragma once
 // Counting a sheet against the questionnaire, and the text of the answer grid.
 
-#include "review_state.h"
+#include "marking/review_state.h"
 
 #include <array>
 #include <cstdint>

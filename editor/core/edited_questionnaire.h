@@ -4,7 +4,7 @@
 // a file keeps its record, so that saving it again changes only the bytes the
 // teacher changed.
 
-#include "review_state.h"
+#include "marking/review_state.h"
 
 #include <array>
 #include <cstddef>

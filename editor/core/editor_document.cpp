@@ -2,7 +2,7 @@
 
 #include "ansi.h"
 #include "atomic_save.h"
-#include "marks.h"
+#include "marking/marks.h"
 #include "paths.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "questionnaire_document.h"
 
 #include "ansi.h"
-#include "answer_file_search.h"
 #include "dos_text_reader.h"
-#include "grading_scale_file.h"
-#include "marks.h"
+#include "marking/answer_file_search.h"
+#include "marking/grading_scale_file.h"
+#include "marking/marks.h"
+#include "marking/tally.h"
 #include "paths.h"
-#include "tally.h"
 
 #include <memory>
 

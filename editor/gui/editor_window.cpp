@@ -1,9 +1,9 @@
 #include "editor_window.h"
 
 #include "ansi.h"
-#include "marks.h"
+#include "marking/marks.h"
+#include "marking/tally.h"
 #include "questionnaire_document.h"
-#include "tally.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // The class tools: the marks of every sheet of a questionnaire, and the
 // figures of every question. Both print on the output stream and write no file.
 
-#include "review_state.h"
+#include "marking/review_state.h"
 
 #include <ostream>
 #include <string>

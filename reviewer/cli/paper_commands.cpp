@@ -3,7 +3,7 @@
 #include "ansi.h"
 #include "atomic_save.h"
 #include "class_list.h"
-#include "messages.h"
+#include "marking/messages.h"
 #include "numbers.h"
 #include "paths.h"
 #include "questionnaire_file.h"

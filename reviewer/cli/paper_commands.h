@@ -3,8 +3,8 @@
 // and the reading of the scanned sheets into ordinary answer files.
 
 #include "answer_file.h"
+#include "marking/review_state.h"
 #include "paper_reading.h"
-#include "review_state.h"
 
 #include <functional>
 #include <ostream>

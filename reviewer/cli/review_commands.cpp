@@ -3,12 +3,12 @@
 #include "ansi.h"
 #include "answer_sheet_file.h"
 #include "correction_runs.h"
-#include "messages.h"
+#include "marking/messages.h"
+#include "marking/tally.h"
 #include "numbers.h"
 #include "paths.h"
 #include "questionnaire_file.h"
 #include "results.h"
-#include "tally.h"
 #include "terminal_text.h"
 
 #include <filesystem>

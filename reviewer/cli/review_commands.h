@@ -2,8 +2,8 @@
 // The reviewer's headless commands over one answer sheet. Each returns the
 // exit status: 0 done, 1 a failure was reported, 2 bad arguments.
 
+#include "marking/review_state.h"
 #include "printer.h"
-#include "review_state.h"
 
 #include <ostream>
 #include <string>

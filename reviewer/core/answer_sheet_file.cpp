@@ -1,6 +1,6 @@
 #include "answer_sheet_file.h"
 
-#include "messages.h"
+#include "marking/messages.h"
 #include "paths.h"
 
 namespace talora {

@@ -2,7 +2,7 @@
 // The reviewer's reading of the current answer file, with its messages.
 
 #include "answer_file.h"
-#include "review_state.h"
+#include "marking/review_state.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "class_answers.h"
 
-#include "tally.h"
+#include "marking/tally.h"
 
 namespace talora {
 

@@ -1,7 +1,7 @@
 #include "class_list.h"
 
 #include "ansi.h"
-#include "messages.h"
+#include "marking/messages.h"
 #include "paths.h"
 
 #include <algorithm>

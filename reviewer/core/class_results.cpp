@@ -1,16 +1,16 @@
 #include "class_results.h"
 
 #include "ansi.h"
-#include "answer_file_search.h"
 #include "answer_sheet_file.h"
 #include "class_list.h"
 #include "correction_runs.h"
-#include "grading_scale_file.h"
-#include "marks.h"
-#include "messages.h"
+#include "marking/answer_file_search.h"
+#include "marking/grading_scale_file.h"
+#include "marking/marks.h"
+#include "marking/messages.h"
+#include "marking/tally.h"
 #include "numbers.h"
 #include "paths.h"
-#include "tally.h"
 
 #include <algorithm>
 #include <bit>

@@ -5,11 +5,11 @@
 // question.
 
 #include "grading_scale.h"
-#include "marks.h"
 #include "item_figure_texts.h"
-#include "item_statistics.h"
+#include "marking/item_statistics.h"
+#include "marking/marks.h"
+#include "marking/review_state.h"
 #include "real48.h"
-#include "review_state.h"
 
 #include <array>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "class_answers.h"
 #include "file_failure_reason.h"
 #include "host_io.h"
-#include "marks.h"
+#include "marking/marks.h"
 #include "numbers.h"
 #include "paths.h"
 #include "pending_file.h"

@@ -1,11 +1,11 @@
 #include "correction_report.h"
 
 #include "ansi.h"
-#include "grading_scale_file.h"
-#include "marks.h"
-#include "messages.h"
+#include "marking/grading_scale_file.h"
+#include "marking/marks.h"
+#include "marking/messages.h"
+#include "marking/tally.h"
 #include "numbers.h"
-#include "tally.h"
 
 #include <string>
 

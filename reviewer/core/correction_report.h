@@ -2,8 +2,8 @@
 // The printed correction report of the sheet in memory, with its recount and
 // its own mark on 20 points.
 
+#include "marking/review_state.h"
 #include "printer.h"
-#include "review_state.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #include "correction_runs.h"
 
-#include "answer_file_search.h"
 #include "answer_sheet_file.h"
 #include "correction_report.h"
 #include "dos_text_reader.h"
-#include "messages.h"
+#include "marking/answer_file_search.h"
+#include "marking/messages.h"
 #include "paths.h"
 #include "questionnaire_file.h"
 #include "report_jobs.h"

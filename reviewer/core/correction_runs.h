@@ -2,8 +2,8 @@
 // The two correction runs: the report of one answer file that the teacher
 // picks, and the reports of every answer file of a questionnaire's folder.
 
+#include "marking/review_state.h"
 #include "printer.h"
-#include "review_state.h"
 
 #include <functional>
 #include <optional>

@@ -3,7 +3,7 @@
 // name in the CSV, its name on screen and on paper, the line that tells a
 // teacher what to look at, its value as a cell, and a question's warnings.
 
-#include "item_statistics.h"
+#include "marking/item_statistics.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "pupil_table.h"
 
 #include "ansi.h"
-#include "marks.h"
+#include "marking/marks.h"
 #include "numbers.h"
 
 #include <array>

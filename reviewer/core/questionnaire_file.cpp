@@ -1,6 +1,6 @@
 #include "questionnaire_file.h"
 
-#include "messages.h"
+#include "marking/messages.h"
 
 namespace talora {
 

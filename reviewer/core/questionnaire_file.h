@@ -2,7 +2,7 @@
 // The questionnaire file (*.QCM): a plain sequence of 1380-byte records, no
 // header, no count.
 
-#include "review_state.h"
+#include "marking/review_state.h"
 
 #include <memory>
 

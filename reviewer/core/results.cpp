@@ -1,8 +1,8 @@
 #include "results.h"
 
 #include "ansi.h"
-#include "grading_scale_file.h"
-#include "marks.h"
+#include "marking/grading_scale_file.h"
+#include "marking/marks.h"
 #include "numbers.h"
 
 namespace talora {

@@ -1,7 +1,7 @@
 #pragma once
 // What the results dialog shows for the sheet in memory.
 
-#include "review_state.h"
+#include "marking/review_state.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "ansi.h"
 #include "answer_file.h"
 #include "dos_text_reader.h"
-#include "messages.h"
+#include "marking/messages.h"
 #include "paths.h"
 
 #include <dirent.h>

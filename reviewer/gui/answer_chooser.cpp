@@ -1,8 +1,8 @@
 #include "answer_chooser.h"
 
-#include "answer_file_search.h"
 #include "form_look.h"
 #include "glyphs.h"
+#include "marking/answer_file_search.h"
 #include "paths.h"
 
 #include <QKeyEvent>

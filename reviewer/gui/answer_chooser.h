@@ -4,8 +4,8 @@
 // The list stays as built until the dialog is shown again: the main window's
 // "next" walks it.
 
+#include "marking/review_state.h"
 #include "modal_dialog.h"
-#include "review_state.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -11,8 +11,8 @@
 #include "class_list.h"
 #include "class_results.h"
 #include "mark_bins.h"
+#include "marking/review_state.h"
 #include "modal_dialog.h"
-#include "review_state.h"
 #include "save_dialog.h"
 
 #include <QLabel>

@@ -8,7 +8,8 @@
 #include "form_look.h"
 #include "glyphs.h"
 #include "initial_folder.h"
-#include "messages.h"
+#include "marking/messages.h"
+#include "marking/tally.h"
 #include "paths.h"
 #include "plain_text.h"
 #include "printing_commands.h"
@@ -16,7 +17,6 @@
 #include "questionnaire_file.h"
 #include "results_dialog.h"
 #include "start_file.h"
-#include "tally.h"
 #include "talora_folder.h"
 
 #include <QApplication>

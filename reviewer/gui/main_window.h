@@ -4,8 +4,8 @@
 // "tableau" and the results, close, print, next and class commands.
 
 #include "correction_runs.h"
+#include "marking/review_state.h"
 #include "open_dialog.h"
-#include "review_state.h"
 #include "wheel_mouse.h"
 
 #include <QFrame>

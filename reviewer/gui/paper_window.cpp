@@ -4,7 +4,7 @@
 #include "atomic_save.h"
 #include "class_list.h"
 #include "main_window.h"
-#include "messages.h"
+#include "marking/messages.h"
 #include "paper_reading.h"
 #include "paths.h"
 #include "printing_commands.h"

@@ -2,8 +2,8 @@
 // The results dialog "E_Result": the sheet's counts, its help-call line and
 // the proposed mark, refilled each time it is about to appear.
 
+#include "marking/review_state.h"
 #include "modal_dialog.h"
-#include "review_state.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "scan_review.h"
 
 #include "ansi.h"
+#include "marking/tally.h"
 #include "results.h"
-#include "tally.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

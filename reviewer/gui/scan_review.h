@@ -6,8 +6,8 @@
 // proposed mark change; "Écrire les fichiers" writes every sheet left with no
 // uncertain box.
 
+#include "marking/review_state.h"
 #include "paper_reading.h"
-#include "review_state.h"
 
 #include <QDialog>
 #include <QImage>

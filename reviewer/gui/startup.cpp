@@ -2,7 +2,7 @@
 
 #include "file_hand_over.h"
 #include "french_qt.h"
-#include "messages.h"
+#include "marking/messages.h"
 #include "paper_window.h"
 #include "printing_commands.h"
 #include "program_accessibility.h"

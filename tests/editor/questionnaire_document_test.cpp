@@ -1,7 +1,7 @@
 // Opening and saving through the editor, and the marks it previews with the
 // reviewer's own core.
 #include "class_results.h"
-#include "grading_scale_file.h"
+#include "marking/grading_scale_file.h"
 #include "questionnaire_document.h"
 #include "recording_boxes.h"
 #include "sample_class.h"

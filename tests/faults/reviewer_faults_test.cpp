@@ -3,15 +3,15 @@
 // printer that fails half-way through a class. And, over a whole review and
 // both correction runs (the core's and the program's own headless commands),
 // the reviewer never writes anything into the class folder.
-#include "answer_file_search.h"
 #include "answer_sheet_file.h"
 #include "correction_runs.h"
-#include "messages.h"
+#include "marking/answer_file_search.h"
+#include "marking/messages.h"
+#include "marking/tally.h"
 #include "questionnaire_file.h"
 #include "recording_printer.h"
 #include "results.h"
 #include "review_fixture.h"
-#include "tally.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "correction_report.h"
 #include "exact_marks.h"
 #include "grading_scale.h"
-#include "marks.h"
+#include "marking/marks.h"
+#include "marking/tally.h"
 #include "recording_boxes.h"
 #include "results.h"
-#include "tally.h"
 
 #include <gtest/gtest.h>
 

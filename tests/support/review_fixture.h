@@ -3,8 +3,8 @@
 // that can fail, and the sample maker's files.
 
 #include "faulty_files.h"
+#include "marking/review_state.h"
 #include "recording_boxes.h"
-#include "review_state.h"
 #include "sample_class.h"
 #include "temp_folder.h"
 

@@ -2,12 +2,12 @@
 // with one report after the other: the same files under the same names, the
 // same pages, the same messages in the same order, the same progress and the
 // same state afterwards, failures in the middle included.
-#include "answer_file_search.h"
 #include "correction_runs.h"
+#include "marking/answer_file_search.h"
+#include "marking/tally.h"
 #include "pdf_printer.h"
 #include "printer.h"
 #include "review_fixture.h"
-#include "tally.h"
 
 #include <gtest/gtest.h>
 

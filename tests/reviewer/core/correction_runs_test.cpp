@@ -1,5 +1,5 @@
-#include "answer_file_search.h"
 #include "correction_runs.h"
+#include "marking/answer_file_search.h"
 #include "recording_printer.h"
 #include "review_fixture.h"
 

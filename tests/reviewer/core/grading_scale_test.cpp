@@ -1,4 +1,4 @@
-#include "grading_scale_file.h"
+#include "marking/grading_scale_file.h"
 #include "review_fixture.h"
 #include "start_file.h"
 

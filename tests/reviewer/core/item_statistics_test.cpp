@@ -2,7 +2,7 @@
 // sheets (the cases with no figure among them), and against a plain reading
 // of the formulas on generated classes; then the cells that show them.
 #include "item_figure_texts.h"
-#include "item_statistics.h"
+#include "marking/item_statistics.h"
 
 #include <gtest/gtest.h>
 

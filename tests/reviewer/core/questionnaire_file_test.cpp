@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "marking/messages.h"
 #include "questionnaire_file.h"
 #include "review_fixture.h"
 

@@ -1,11 +1,11 @@
 // Whatever bytes a pupil's or a colleague's file holds, the reviewer reads it
 // without going out of bounds and stays usable (run under the sanitizers).
 #include "answer_sheet_file.h"
-#include "marks.h"
+#include "marking/marks.h"
+#include "marking/tally.h"
 #include "questionnaire_file.h"
 #include "results.h"
 #include "review_fixture.h"
-#include "tally.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "answer_sheet_file.h"
+#include "marking/tally.h"
 #include "questionnaire_file.h"
 #include "review_fixture.h"
-#include "tally.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include "about_box.h"
 #include "class_view.h"
+#include "marking/tally.h"
 #include "program_accessibility.h"
 #include "qt_message_boxes.h"
-#include "tally.h"
 
 #include <QAccessible>
 #include <QSet>

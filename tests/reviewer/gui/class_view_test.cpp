@@ -5,9 +5,9 @@
 
 #include "class_commands.h"
 #include "class_view.h"
-#include "messages.h"
+#include "marking/messages.h"
+#include "marking/tally.h"
 #include "plain_text.h"
-#include "tally.h"
 
 #include <QHeaderView>
 #include <QImage>

@@ -1,10 +1,10 @@
 // The main window: mode toggle, view, next, close, results and the printing
 // hooks, with the open dialog, the chooser and every box answered by the test.
-#include "answer_file_search.h"
 #include "gui_fixture.h"
+#include "marking/answer_file_search.h"
 
 #include "correction_runs.h"
-#include "messages.h"
+#include "marking/messages.h"
 #include "printer.h"
 #include "printing_commands.h"
 

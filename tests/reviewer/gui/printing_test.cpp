@@ -5,7 +5,7 @@
 #include "gui_fixture.h"
 
 #include "device_printer.h"
-#include "messages.h"
+#include "marking/messages.h"
 #include "printer.h"
 #include "printing_commands.h"
 #include "save_dialog.h"

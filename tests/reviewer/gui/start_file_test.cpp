@@ -3,7 +3,7 @@
 // questionnaire its line 2 names, from the same folder.
 #include "gui_fixture.h"
 
-#include "messages.h"
+#include "marking/messages.h"
 #include "start_file.h"
 
 #include <QTest>
