@@ -1,5 +1,7 @@
 #include "editor_document.h"
 
+#include "ansi_text.h"
+
 #include "ansi.h"
 #include "atomic_save.h"
 #include "marking/marks.h"
@@ -9,10 +11,6 @@
 
 namespace talora::editor {
 namespace {
-
-QString fromAnsi(std::string_view bytes) {
-    return QString::fromStdString(ansiToUtf8(bytes));
-}
 
 std::string sheetsPhrase(std::size_t count) {
     return count == 1 ? std::string("Un fichier de réponses")

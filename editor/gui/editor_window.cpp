@@ -1,5 +1,7 @@
 #include "editor_window.h"
 
+#include "ansi_text.h"
+
 #include "ansi.h"
 #include "marking/marks.h"
 #include "marking/tally.h"
@@ -35,14 +37,6 @@
 
 namespace talora::editor {
 namespace {
-
-QString fromAnsi(std::string_view bytes) {
-    return QString::fromStdString(ansiToUtf8(bytes));
-}
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The lines the command line gives, each with its first letter in capital.
 QStringList reportLines(const std::vector<std::string>& lines) {

@@ -1,5 +1,7 @@
 #include "painted_printer.h"
 
+#include "ansi_text.h"
+
 #include "ansi.h"
 #include "numbers.h"
 
@@ -9,11 +11,6 @@
 #include <QPen>
 
 namespace talora {
-
-QString fromAnsi(std::string_view ansi) {
-    const std::string utf8 = ansiToUtf8(ansi);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 PaintedPrinter::~PaintedPrinter() = default;
 

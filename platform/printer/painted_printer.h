@@ -2,6 +2,7 @@
 // What the two Qt backends share: a QPainter on a paged device, positions in
 // the device's dots, texts hung from their top-left corner.
 
+#include "ansi_text.h"
 #include "printer.h"
 
 #include <QPagedPaintDevice>
@@ -69,8 +70,5 @@ private:
     qreal ascent_ = 0; // of the painter's font, on the device
     std::string error_;
 };
-
-// Windows-1252 bytes as Unicode text.
-QString fromAnsi(std::string_view ansi);
 
 } // namespace talora

@@ -1,5 +1,7 @@
 #include "class_view.h"
 
+#include "ansi_text.h"
+
 #include "ansi.h"
 #include "class_workbook.h"
 #include "form_look.h"
@@ -38,15 +40,8 @@ QString figureQText(long double value) {
 QString percentText(double share) {
     return QString::fromStdString(percentCell(share));
 }
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
 QString qText(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QString fromAnsi(std::string_view bytes) {
-    return QString::fromStdString(ansiToUtf8(bytes));
 }
 
 // A cell that sorts by its number, not by its text.

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "ansi_text.h"
+
 #include "about_box.h"
 #include "ansi.h"
 #include "answer_chooser.h"
@@ -102,9 +104,6 @@ void showInLabel(QLabel& label, const QString& text, int rightEdge, Qt::TextElid
     label.adjustSize();
 }
 
-QString fromAnsi(std::string_view bytes) {
-    return QString::fromStdString(ansiToUtf8(bytes));
-}
 // Host names are UTF-8.
 QString fromHost(std::string_view name) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));

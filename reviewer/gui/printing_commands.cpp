@@ -1,5 +1,7 @@
 #include "printing_commands.h"
 
+#include "ansi_text.h"
+
 #include "class_results.h"
 #include "correction_report.h"
 #include "correction_runs.h"
@@ -32,10 +34,6 @@ namespace {
 
 constexpr std::string_view PdfFileSpec = "pdffile:";
 constexpr std::string_view NamedSpec = "printer:";
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // "printer:NAME[:COPIES]" in its two parts.
 std::pair<QString, int> namedPrinter(std::string_view spec) {

@@ -1,5 +1,7 @@
 #include "sheet_pdf.h"
 
+#include "ansi_text.h"
+
 #include "ansi.h"
 
 #include <QBuffer>
@@ -19,14 +21,6 @@ namespace {
 // Device units of the writer: a tenth of a point.
 constexpr int Resolution = 720;
 constexpr double PerPoint = Resolution / 72.0;
-
-QString fromAnsi(std::string_view ansi) {
-    return QString::fromStdString(ansiToUtf8(ansi));
-}
-
-QString fromUtf8(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 QRectF device(const scanning::Rect& r) {
     return {r.x * PerPoint, r.y * PerPoint, r.width * PerPoint, r.height * PerPoint};

@@ -1,5 +1,7 @@
 #include "taker_window.h"
 
+#include "ansi_text.h"
+
 #include "ansi.h"
 #include "program_accessibility.h"
 #include "pupil_name.h"
@@ -29,10 +31,6 @@ QString q(std::string_view utf8) {
 }
 
 // A text of the files (code page) for a widget.
-QString fromAnsi(std::string_view ansiText) {
-    return q(ansiToUtf8(ansiText));
-}
-
 QString questionList(const std::vector<std::size_t>& questions) {
     QStringList numbers;
     for (const auto question : questions) {
