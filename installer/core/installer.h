@@ -135,10 +135,6 @@ public:
     // fit in 255 characters (a cut name would name another file).
     static ShortString Joined(std::initializer_list<std::string_view> parts);
 
-    // The reason of the last failed run, in French (UTF-8); empty when it
-    // gave none.
-    [[nodiscard]] const std::string& failureReason() const { return failureReason_; }
-
 private:
     // The folder of diskette number once it is there, asking for it when it
     // is not (never when it already is).
