@@ -1,5 +1,7 @@
 #include "taloset_command.h"
 
+#include "stream_boxes.h"
+
 #include "ansi.h"
 #include "installer.h"
 #include "installer_progman.h"
@@ -19,21 +21,6 @@
 
 namespace talora {
 namespace {
-
-class StreamBoxes final : public MessageBoxes {
-public:
-    explicit StreamBoxes(std::ostream& err) : err_(err) {}
-    void show(const MessageBoxRequest& box) override {
-        err_ << box.caption << ": " << box.text << '\n';
-        if (!box.detail.empty()) {
-            err_ << box.detail << '\n'; // the reason, on a line of its own
-        }
-        err_ << std::flush;
-    }
-
-private:
-    std::ostream& err_;
-};
 
 class NoCursor final : public ScreenCursor {
 public:

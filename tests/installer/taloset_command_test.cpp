@@ -123,6 +123,18 @@ TEST_F(Taloset, FailureIsExitStatusOneWithTheReasonOnTheSecondLine) {
     EXPECT_FALSE(fs::exists(programFile));
 }
 
+// A folder's name is data: an escape sequence in it reaches the terminal
+// escaped, as in the other programs' messages, never obeyed.
+TEST_F(Taloset, ControlBytesOfAMessageReachTheTerminalEscaped) {
+    const fs::path odd = temp.path() / "s\x1b[2Jrc";
+    fs::rename(temp.path() / "src", odd);
+    fs::remove(odd / "TALOXE.BM_");
+    const QString folder = QString::fromStdString(odd.string() + "/");
+    EXPECT_EQ(run({folder, "--drive", "C", "--install", "runtime", "--unchecked"}), 1);
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("s\\x1B[2Jrc/TALOXE.BM_"), std::string::npos) << err.str();
+}
+
 TEST_F(Taloset, FullInstallationFromTheScriptBesideTheProgram) {
     temp.write("bin/TALOSET.INF", "[REPE\r\n\\TALORA\\DOC\r\n[FICH\r\nxTALOXE.EX_ "
                                   "\\TALORA\\TALOXE.EXE\r\n[GROU\r\nG\r\n");
