@@ -2,7 +2,6 @@
 
 #include "atomic_save.h"
 #include "grading_scale.h"
-#include "host_io.h"
 #include "question_bank.h"
 #include "questionnaire_document.h"
 #include "scale_list.h"

@@ -61,11 +61,24 @@ bool blank(const Cells& cells, std::size_t from, std::size_t to) {
     return trimmed(textOf(cells, from, to)).empty();
 }
 
+std::size_t skipBlanks(const Cells& cells, std::size_t i, std::size_t to) {
+    while (i < to &&
+           (cells[i].c == ' ' || cells[i].c == '\t' || cells[i].c == '\n' || cells[i].c == '\r')) {
+        ++i;
+    }
+    return i;
+}
+
+// The answers' text before their first "#" (the feedback), trimmed.
+std::string headBeforeFeedback(const Cells& cells, std::size_t from, std::size_t to) {
+    const std::size_t hash = findMark(cells, '#', from, to);
+    return trimmed(textOf(cells, from, hash == std::string::npos ? to : hash));
+}
+
 // "T", "TRUE", "F" or "FALSE" (Moodle knows no other spelling), with its
 // feedback after a "#": the answers of a true or false question.
 bool isTrueFalse(const Cells& cells, std::size_t from, std::size_t to) {
-    const std::size_t hash = findMark(cells, '#', from, to);
-    const std::string head = trimmed(textOf(cells, from, hash == std::string::npos ? to : hash));
+    const std::string head = headBeforeFeedback(cells, from, to);
     return head == "T" || head == "F" || head == "TRUE" || head == "FALSE";
 }
 
@@ -76,12 +89,7 @@ std::string otherType(const Cells& cells, std::size_t from, std::size_t to) {
     if (all.empty()) {
         return "question à texte libre (essai), pas à choix multiple";
     }
-    std::size_t first = from;
-    while (first < to && (cells[first].c == ' ' || cells[first].c == '\t' ||
-                          cells[first].c == '\n' || cells[first].c == '\r')) {
-        ++first;
-    }
-    if (isMark(cells, first, '#')) {
+    if (isMark(cells, skipBlanks(cells, from, to), '#')) {
         return "question numérique, pas à choix multiple";
     }
     if (findMark(cells, '~', from, to) != std::string::npos) {
@@ -130,14 +138,6 @@ std::size_t weightEnd(const Cells& cells, std::size_t at, std::size_t to) {
     return i < to && cells[i].c == '%' ? i : std::string::npos;
 }
 
-std::size_t skipBlanks(const Cells& cells, std::size_t i, std::size_t to) {
-    while (i < to &&
-           (cells[i].c == ' ' || cells[i].c == '\t' || cells[i].c == '\n' || cells[i].c == '\r')) {
-        ++i;
-    }
-    return i;
-}
-
 // An answer's text in its format: its own marker, else the question's.
 std::string answerText(std::string raw, TextFormat questionFormat, int line, int number,
                        std::vector<BankNote>& notes) {
@@ -150,9 +150,9 @@ std::string answerText(std::string raw, TextFormat questionFormat, int line, int
 // Moodle takes for right being the key.
 void readTrueFalse(const Cells& cells, std::size_t from, std::size_t to, Candidate& c,
                    std::vector<BankNote>& notes) {
-    const std::size_t hash = findMark(cells, '#', from, to);
-    const std::string head = trimmed(textOf(cells, from, hash == std::string::npos ? to : hash));
+    const std::string head = headBeforeFeedback(cells, from, to);
     const bool truth = head == "T" || head == "TRUE";
+    const std::size_t hash = findMark(cells, '#', from, to);
     c.single = true;
     c.answers = {{"Vrai", truth ? 1.0 : 0.0, 1}, {"Faux", truth ? 0.0 : 1.0, 2}};
     notes.push_back({c.line, "question vrai ou faux : importée avec les deux propositions "
