@@ -214,9 +214,10 @@ void checkMenu(const std::string& menu) {
          at = menu.find("<Filename>", at + 1)) {
         ++filenames;
     }
-    // <!DOCTYPE, Menu, Name, /Name, Menu, Name, /Name, Directory, /Directory,
-    // Include, /Include, /Menu, /Menu, then two per item.
-    FUZZ_CHECK(opened == 13 + 2 * filenames);
+    // <!DOCTYPE, Menu, Name, /Name, Menu, Name, /Name (Education), Menu,
+    // Name, /Name, Directory, /Directory, Include, /Include, /Menu, /Menu,
+    // /Menu, then two per item.
+    FUZZ_CHECK(opened == 17 + 2 * filenames);
 }
 
 // The host path of a DOS path on drive C, worked out here: "C:" then

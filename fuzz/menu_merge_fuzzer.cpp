@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = menu.find('<'); at != std::string::npos; at = menu.find('<', at + 1)) {
         ++opened;
     }
-    FUZZ_CHECK(opened == 13 + 2 * listed.size());
+    FUZZ_CHECK(opened == 17 + 2 * listed.size());
     const std::string added = "talora-" + safePart(item.empty() ? "X" : item) + ".desktop";
     const auto before = filenames(old);
     const auto addedBefore = std::count(before.begin(), before.end(), added);

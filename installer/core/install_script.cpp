@@ -497,6 +497,7 @@ void Installer::RunInstallScript(const ShortString& sourceFolder, char driveLett
         }
     }
     ShortString folder = sourceFolder;
+    bool groupMade = false;
     for (const auto& step : steps) {
         stopWhenInterrupted();
         switch (step.kind) {
@@ -535,11 +536,16 @@ void Installer::RunInstallScript(const ShortString& sourceFolder, char driveLett
             break;
         case ScriptStep::Kind::Group:
             CreateProgramGroup(step.argument);
+            groupMade = true;
             break;
         case ScriptStep::Kind::Item:
             AddProgramItem(ShortString(drive) + ":\\" + InstallFolder_ + "\\" + step.argument);
             break;
         }
+    }
+    // The last group made also gets the way to take the installation away.
+    if (groupMade) {
+        AddUninstallItem(driveLetter);
     }
     targetDrive_ = savedDrive;
 }

@@ -358,6 +358,21 @@ void Installer::AddProgramItem(const ShortString& commandLine) {
     }
 }
 
+void Installer::AddUninstallItem(char driveLetter) {
+    try {
+        const std::string drive(1, upper(driveLetter));
+        const ShortString program =
+            Joined({drive, ":\\", InstallFolder_, "\\", installer_text::Uninstaller});
+        if (!services_.drives.fileExists(program)) {
+            return;
+        }
+        services_.DDECV.executeMacro(Joined({"[AddItem(", program, " --uninstall --drive ", drive,
+                                             ",", installer_text::UninstallItem, ")]"}),
+                                     false);
+    } catch (...) {
+    }
+}
+
 void Installer::InstallRuntimeOnly(const ShortString& sourceFolder, char driveLetter) {
     const std::string drive(1, upper(driveLetter));
     const ShortString folder = Joined({drive, ":\\", InstallFolder_});

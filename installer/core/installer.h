@@ -34,6 +34,10 @@ inline constexpr std::string_view Failed = "Erreur à l'installation";
 inline constexpr std::string_view InsertNextDiskette = "Insérez la disquette suivante";
 inline constexpr std::string_view CopyFailed = "Erreur en copie de fichier.";
 inline constexpr std::string_view RuntimeGroup = "Brevia pour Windows";
+// The uninstaller a full installation lays down in its folder, and the menu
+// item that runs it (ANSI).
+inline constexpr std::string_view Uninstaller = "TALOSET";
+inline constexpr std::string_view UninstallItem = "D\xE9sinstaller";
 } // namespace installer_text
 
 // Everything the engine uses from outside. References must outlive the
@@ -130,6 +134,10 @@ public:
     // Never raise, never wait.
     void CreateProgramGroup(const ShortString& name);
     void AddProgramItem(const ShortString& commandLine);
+    // The item "Désinstaller" in the active group: the uninstaller in the
+    // installation folder on that drive, when the installation laid one
+    // down, run on that drive.
+    void AddUninstallItem(char driveLetter);
 
     // The parts one after the other; EInstallAbort when the result would not
     // fit in 255 characters (a cut name would name another file).

@@ -116,11 +116,13 @@ std::optional<std::string> quotedArgument(std::string_view text) {
     return quoted;
 }
 
-// The Exec value that runs exactly this program file. The program is "env",
-// found on every system: a launcher looks for the first argument as a
-// program before it undoes "%%", so a path holding "%" must not come first;
-// env also gives the program the drive map of its installation.
-std::optional<std::string> execValue(std::string_view hostPath, std::string_view driveSetting) {
+// The Exec value that runs exactly this program file with these arguments
+// (UTF-8). The program is "env", found on every system: a launcher looks for
+// the first argument as a program before it undoes "%%", so a path holding
+// "%" must not come first; env also gives the program the drive map of its
+// installation.
+std::optional<std::string> execValue(std::string_view hostPath, std::string_view driveSetting,
+                                     const std::vector<std::string>& arguments) {
     const auto program = quotedArgument(hostPath);
     if (!program) {
         return std::nullopt;
@@ -134,6 +136,13 @@ std::optional<std::string> execValue(std::string_view hostPath, std::string_view
         command += *drives + " ";
     }
     command += *program;
+    for (const auto& argument : arguments) {
+        const auto quoted = quotedArgument(argument);
+        if (!quoted) {
+            return std::nullopt;
+        }
+        command += " " + *quoted;
+    }
     std::string out;
     for (const char c : command) {
         out += c == '\\' ? std::string("\\\\") : std::string(1, c);
@@ -160,7 +169,18 @@ struct ProgramTexts {
     std::string_view windowClass;
 };
 
-ProgramTexts textsFor(std::string_view upperName) {
+// What the menus say of the uninstall entry: it runs without a window.
+constexpr ProgramTexts UninstallTexts{
+    "Désinstallation de TALORA",
+    "Retirer ce que l'installation de TALORA a écrit ; les fichiers créés ou modifiés depuis "
+    "restent",
+    ""};
+
+ProgramTexts textsFor(std::string_view upperName, const std::vector<std::string>& arguments) {
+    if (upperName == "TALOSET" &&
+        std::find(arguments.begin(), arguments.end(), "--uninstall") != arguments.end()) {
+        return UninstallTexts;
+    }
     if (upperName == "TALOVUE") {
         return {"Correcteur de QCM",
                 "Revoir les réponses des élèves aux questionnaires à choix multiples, les compter, "
@@ -209,6 +229,43 @@ std::string xmlTextValue(std::string_view text) {
         }
     }
     return out;
+}
+
+// An item's command line (ANSI): its program, then its arguments.
+struct ItemCommand {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+bool isFile(const std::optional<std::string>& hostPath) {
+    struct stat st {};
+    return hostPath && ::stat(hostPath->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A program's path may hold blanks: the whole line is the program when it
+// names a file, or when no part of it that ends before a blank does;
+// otherwise the program is the shortest such part, and the rest, split at
+// its blanks, gives the arguments.
+ItemCommand itemCommandOf(const std::string& line, const HostPathMapper& hostPathOf) {
+    ItemCommand whole{line, {}};
+    if (!hostPathOf || line.find(' ') == std::string::npos || isFile(hostPathOf(line))) {
+        return whole;
+    }
+    for (auto blank = line.find(' '); blank != std::string::npos;
+         blank = line.find(' ', blank + 1)) {
+        const std::string program = line.substr(0, blank);
+        if (program.empty() || !isFile(hostPathOf(program))) {
+            continue;
+        }
+        ItemCommand command{program, {}};
+        std::istringstream rest(line.substr(blank + 1));
+        std::string argument;
+        while (rest >> argument) {
+            command.arguments.push_back(argument);
+        }
+        return command;
+    }
+    return whole;
 }
 
 std::vector<std::string> filenamesIn(const std::string& menu) {
@@ -300,18 +357,23 @@ void XdgProgramManager::addItem(const std::string& commandLine, const std::strin
     if (!activeGroup_) {
         return;
     }
-    const auto hostPath = hostPathOf_ ? hostPathOf_(commandLine) : std::nullopt;
+    const ItemCommand command = itemCommandOf(commandLine, hostPathOf_);
+    const auto hostPath = hostPathOf_ ? hostPathOf_(command.program) : std::nullopt;
     if (!hostPath) {
         return;
     }
-    const auto exec = execValue(*hostPath, extras_.driveSetting);
+    std::vector<std::string> arguments;
+    for (const auto& argument : command.arguments) {
+        arguments.push_back(ansiToUtf8(argument));
+    }
+    const auto exec = execValue(*hostPath, extras_.driveSetting, arguments);
     if (!exec) {
         return;
     }
     const std::string itemName =
-        title.empty() ? withoutExtension(dosFileNamePart(commandLine)) : title;
-    const std::string program = asciiUpper(withoutExtension(dosFileNamePart(commandLine)));
-    const ProgramTexts texts = textsFor(program);
+        title.empty() ? withoutExtension(dosFileNamePart(command.program)) : title;
+    const std::string program = asciiUpper(withoutExtension(dosFileNamePart(command.program)));
+    const ProgramTexts texts = textsFor(program, command.arguments);
     const std::string file = std::string(Prefix) + safeFileNamePart(itemName) + ".desktop";
     const std::string folder = fileNamePart(*hostPath).size() < hostPath->size()
                                    ? std::string(folderPart(*hostPath))
@@ -331,7 +393,13 @@ void XdgProgramManager::addItem(const std::string& commandLine, const std::strin
     if (!texts.windowClass.empty()) {
         entry += "StartupWMClass=" + std::string(texts.windowClass) + "\n";
     }
-    entry += "Terminal=false\nCategories=Education;\n";
+    // No category: the group's menu lists the entry, under Education. A
+    // category the desktops' own menus know would list it a second time:
+    // some desktops (GNOME's, MATE's) merge the group before their own
+    // Education menu, whose rule then takes the entry back in after any
+    // exclusion of ours. A desktop that does not merge the group lists the
+    // entry among its other programs.
+    entry += "Terminal=false\n";
     if (!write(folders_.dataHome + "/applications", file, entry)) {
         return;
     }
@@ -374,22 +442,28 @@ bool XdgProgramManager::installIcon(const std::string& name) const {
 
 bool XdgProgramManager::writeMenu() const {
     const std::string id = std::string(Prefix) + safeFileNamePart(*activeGroup_);
+    // The group is a submenu of the desktops' Education menu (named so in
+    // the applications menu of every desktop). It names no directory for
+    // that menu: the desktop's own stays.
     std::string menu = "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
                        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
                        "<Menu>\n"
                        "  <Name>Applications</Name>\n"
                        "  <Menu>\n"
-                       "    <Name>" +
+                       "    <Name>Education</Name>\n"
+                       "    <Menu>\n"
+                       "      <Name>" +
                        xmlText(ansiToUtf8(*activeGroup_)) +
                        "</Name>\n"
-                       "    <Directory>" +
+                       "      <Directory>" +
                        id +
                        ".directory</Directory>\n"
-                       "    <Include>\n";
+                       "      <Include>\n";
     for (const auto& item : activeItems_) {
-        menu += "      <Filename>" + xmlText(item) + "</Filename>\n";
+        menu += "        <Filename>" + xmlText(item) + "</Filename>\n";
     }
-    menu += "    </Include>\n"
+    menu += "      </Include>\n"
+            "    </Menu>\n"
             "  </Menu>\n"
             "</Menu>\n";
     return write(folders_.configHome + "/menus/applications-merged", id + ".menu", menu);

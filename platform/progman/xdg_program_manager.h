@@ -1,10 +1,11 @@
 #pragma once
 // The "PROGMAN" service on a freedesktop desktop: groups become submenus of
-// the applications menu (on desktops that merge "applications-merged"),
-// items become desktop entries in the Education category (so that every
-// desktop lists them), with French comments and icons of ours installed into
-// the user's hicolor theme. Every file it writes has a "talora-" name and is
-// written atomically:
+// the Education menu (on desktops that merge "applications-merged"), items
+// become desktop entries listed there once (with no category of the
+// desktops', which would list them a second time; a desktop that does not
+// merge the group lists them among its other programs), with French
+// comments and icons of ours installed into the user's hicolor theme. Every
+// file it writes has a "talora-" name and is written atomically:
 //   $XDG_DATA_HOME/desktop-directories/talora-GROUP.directory
 //   $XDG_CONFIG_HOME/menus/applications-merged/talora-GROUP.menu
 //   $XDG_DATA_HOME/applications/talora-ITEM.desktop
@@ -61,8 +62,11 @@ public:
 
     // "[CreateGroup(name)]" makes the group (or finds it) and makes it the
     // active group; "[AddItem(command line[,title])]" adds an item to the
-    // active group. Other commands, malformed texts and items with no active
-    // group are ignored.
+    // active group. The command line is a program's path, which may hold
+    // blanks, then its arguments: when the whole line names no file but a
+    // part of it ending before a blank does, the shortest such part is the
+    // program and the rest, split at blanks, its arguments. Other commands,
+    // malformed texts and items with no active group are ignored.
     void execute(std::string_view command) noexcept override;
     [[nodiscard]] std::vector<std::string> filesWritten() const override { return written_; }
 

@@ -22,9 +22,11 @@ import xml.etree.ElementTree as ET
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAILED = "Erreur: Erreur à l'installation"
-# The applications menus of Debian's GNOME, LXDE, Xfce and MATE packages.
-DESKTOP_MENUS = ["/etc/xdg/menus/gnome-applications.menu", "/etc/xdg/menus/lxde-applications.menu",
-                 "/etc/xdg/menus/xfce-applications.menu", "/etc/xdg/menus/mate-applications.menu"]
+# The applications menus of Debian's GNOME, KDE Plasma, LXDE, Xfce and MATE
+# packages.
+DESKTOP_MENUS = ["/etc/xdg/menus/gnome-applications.menu", "/etc/xdg/menus/kf5-applications.menu",
+                 "/etc/xdg/menus/lxde-applications.menu", "/etc/xdg/menus/xfce-applications.menu",
+                 "/etc/xdg/menus/mate-applications.menu"]
 PROMPT = "Information: Insérez la disquette suivante"
 DONE = "Information: Installation terminée"
 UNCHECKED = ("Remarque : Ce jeu de disquettes n'a pas de liste TALOSET.SUM : ses fichiers ne "
@@ -250,8 +252,8 @@ class InstallFromDiskettes(unittest.TestCase):
         subprocess.run(["strip", "-o", stripped, ARGS.talovue], check=True)
         self.assertEqual(read(os.path.join(folder, "TALOVUE")), read(stripped))
         self.assertEqual(sorted(os.listdir(folder)),
-                         sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOSET.LST", "TALOVUE",
-                                           "TALOXE.BMP", "TALOXE.EXE"]))
+                         sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOSET", "TALOSET.LST",
+                                           "TALOVUE", "TALOXE.BMP", "TALOXE.EXE"]))
         self.assertTrue(os.access(os.path.join(folder, "TALOEDIT"), os.X_OK))
 
         # The menu: a valid group and item, whose Exec starts the installed program.
@@ -261,7 +263,7 @@ class InstallFromDiskettes(unittest.TestCase):
         self.validate(item)
         self.assertEqual(self.menu_items("talora-TALORA.menu"),
                          ["talora-TALOVUE.desktop", "talora-TALOXE.desktop",
-                          "talora-TALOEDIT.desktop"])
+                          "talora-TALOEDIT.desktop", "talora-D_sinstaller.desktop"])
         self.validate(os.path.join(m.data, "applications/talora-TALOXE.desktop"))
         editor_item = os.path.join(m.data, "applications/talora-TALOEDIT.desktop")
         self.validate(editor_item)
@@ -378,7 +380,8 @@ class InstallFromDiskettes(unittest.TestCase):
         self.validate(item)
         self.validate(directory)
         entry = desktop_entry(item)
-        self.assertEqual(entry["Categories"], "Education;")
+        # Listed by the group's menu alone (see below).
+        self.assertNotIn("Categories", entry)
         self.assertEqual(entry["GenericName"], "Correcteur de QCM")
         self.assertTrue(entry["Comment"])
         self.assertEqual(entry["Icon"], "talora-talovue")
@@ -395,20 +398,20 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(entry["Path"], installed + "/")
         items = self.menu_items("talora-TALORA.menu")
         self.assertIn("talora-TALOVUE.desktop", items)
-        # Every item of the group, whatever the script names: valid, in the
-        # Education category, with an icon that is installed.
+        # Every item of the group, whatever the script names: valid, in no
+        # category of the desktops', with an icon that is installed.
         for name in items:
             other = os.path.join(m.data, "applications", name)
             self.validate(other)
             values = desktop_entry(other)
-            self.assertEqual(values["Categories"], "Education;", name)
+            self.assertNotIn("Categories", values, name)
             self.assertTrue(os.path.isfile(
                 os.path.join(theme, f"scalable/apps/{values['Icon']}.svg")), name)
 
         # Where the desktops list it, by the freedesktop menu rules.
         missing = [menu for menu in DESKTOP_MENUS if not os.path.isfile(menu)]
-        self.assertEqual(missing, [], "paquets gnome-menus, lxmenu-data, libgarcon-common, "
-                                      "mate-menus (scripts/install-deps)")
+        self.assertEqual(missing, [], "paquets gnome-menus, libkf5service-data, lxmenu-data, "
+                                      "libgarcon-common, mate-menus (scripts/install-deps)")
         places = subprocess.run(
             ["/usr/bin/python3", os.path.join(HERE, "menu_check.py"), "talora-TALOVUE.desktop",
              *DESKTOP_MENUS], env=dict(m.env, XDG_CONFIG_DIRS="/etc/xdg",
@@ -416,7 +419,7 @@ class InstallFromDiskettes(unittest.TestCase):
             capture_output=True, text=True, timeout=60)
         self.assertEqual(places.returncode, 0, places.stderr)
         self.assertEqual(places.stdout.splitlines(),
-                         [f"{menu}\t/Education" for menu in DESKTOP_MENUS])
+                         [f"{menu}\t/Education/TALORA" for menu in DESKTOP_MENUS])
 
     def test_installe_on_a_set_of_diskette_folders_as_the_readme_says(self):
         """sh DISK1/INSTALLE --drive C --install full --yes on the folders
@@ -472,6 +475,53 @@ class InstallFromDiskettes(unittest.TestCase):
             time.sleep(0.1)
         self.assertEqual(read(marker).decode().splitlines(),
                          [os.path.join(drive, "TALORA"), f"C={drive}:fixed"])
+
+    def test_the_groups_uninstall_entry_takes_the_installation_away(self):
+        """The item "Désinstaller" of the group, started by GLib's launcher
+        as a desktop starts it, on a drive whose folder's name holds blanks,
+        quotes, "$", "%" and letters of other scripts: everything the
+        installation wrote goes, the menu entry with it; the teacher's own
+        file stays."""
+        gio = shutil.which("gio")
+        if gio is None:
+            self.skipTest("gio (paquet libglib2.0-bin) manque")
+        m = self.machine
+        drive = os.path.join(m.root, 'Cours "été" l\'Ελλάδα $HOME 100% `x` \\ 日本')
+        os.makedirs(drive)
+        env = dict(m.env, TALORA_DRIVES=f"C={drive};E={m.e}")
+        result = subprocess.run(["sh", os.path.join(self.one_diskette(), "INSTALLE"), "--drive",
+                                 "C", "--install", "full", "--yes"], env=env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        folder = os.path.join(drive, "TALORA")
+        self.assertTrue(os.access(os.path.join(folder, "TALOSET"), os.X_OK))
+        self.assertIn("talora-D_sinstaller.desktop", self.menu_items("talora-TALORA.menu"))
+        item = os.path.join(m.data, "applications/talora-D_sinstaller.desktop")
+        self.validate(item)
+        entry = desktop_entry(item)
+        self.assertEqual(entry["Name"], "Désinstaller")
+        self.assertIn("restent", entry["Comment"])
+        self.assertEqual(exec_arguments(entry["Exec"]),
+                         ["env", f"TALORA_DRIVES=C={drive}:fixed;E={m.e}:fixed",
+                          os.path.join(folder, "TALOSET"), "--uninstall", "--drive", "C"])
+        mine = os.path.join(folder, "MES NOTES.TXT")
+        with open(mine, "w", encoding="utf-8") as h:
+            h.write("à garder\n")
+
+        launched = subprocess.run([gio, "launch", item], env=env, capture_output=True,
+                                  text=True, timeout=60)
+        self.assertEqual(launched.returncode, 0, launched.stderr)
+        for _ in range(300):
+            if not os.path.exists(os.path.join(folder, "TALOSET.LST")):
+                break
+            time.sleep(0.1)
+        time.sleep(0.2)  # the run removes the folders it made last
+        self.assertEqual(os.listdir(folder), ["MES NOTES.TXT"])
+        self.assertFalse(os.path.exists(item))
+        left = [os.path.join(d, f) for d, _, files in os.walk(m.root) for f in files
+                if f.startswith("talora-")]
+        self.assertEqual(left, [])
 
     def test_sigterm_to_installe_ends_the_run_through_the_error(self):
         """SIGTERM sent to the starter while the installer waits for the

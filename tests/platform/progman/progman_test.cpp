@@ -113,17 +113,30 @@ protected:
 
     static void expectValid(const fs::path& file) {
         ASSERT_TRUE(fs::exists(file)) << file;
-        const std::string command = "desktop-file-validate '" + file.string() + "' 2>&1";
+        const auto [status, output] = run("desktop-file-validate '" + file.string() + "' 2>&1");
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output, "") << "desktop-file-validate (Debian desktop-file-utils) on " << file;
+    }
+
+    // The exit status and output of a shell command.
+    static std::pair<int, std::string> run(const std::string& command) {
         FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
+        if (pipe == nullptr) {
+            return {-1, "popen"};
+        }
         std::string output;
         char buffer[256];
         while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
             output += buffer;
         }
-        const int status = ::pclose(pipe);
-        EXPECT_EQ(status, 0) << output;
-        EXPECT_EQ(output, "") << "desktop-file-validate (Debian desktop-file-utils) on " << file;
+        return {::pclose(pipe), output};
+    }
+
+    // A program file on drive C.
+    void makeProgram(std::string_view dos) const {
+        const fs::path file(*mapped(dos));
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "#!/bin/sh\n";
     }
 
     TempFolder temp;
@@ -147,8 +160,8 @@ TEST_F(XdgMenus, GroupAndItemBecomeASubmenuWithItsEntry) {
         std::string::npos)
         << desktop;
     EXPECT_NE(desktop.find("\nName=TALOXE\n"), std::string::npos) << desktop;
-    // Listed by every desktop, whether it shows the group's submenu or not.
-    EXPECT_NE(desktop.find("\nCategories=Education;\n"), std::string::npos) << desktop;
+    // Listed by the group's menu alone: no category of the desktops' own.
+    EXPECT_EQ(desktop.find("\nCategories="), std::string::npos) << desktop;
     EXPECT_NE(desktop.find("\nGenericName=Passation de QCM\n"), std::string::npos) << desktop;
     // The class of TALOXE's windows, as the package's entry has it.
     EXPECT_NE(desktop.find("\nStartupWMClass=TALOXE\n"), std::string::npos) << desktop;
@@ -190,6 +203,86 @@ TEST_F(XdgMenus, ItemsOfAnEarlierMenuAreKeptAsTheyWere) {
     EXPECT_NE(m.find("<Filename>c&lt;d&gt;.desktop</Filename>"), std::string::npos) << m;
     EXPECT_EQ(m.find("&amp;amp;"), std::string::npos) << m;
     EXPECT_EQ(m.find("talora-TALOXE.desktop"), m.rfind("talora-TALOXE.desktop")) << m;
+}
+
+// The menus of Debian's GNOME (and GNOME Flashback), KDE Plasma, Xfce and
+// MATE, read by a freedesktop menu reader: each item once, in its group,
+// under Education; the group's own entry for taking the installation away
+// with them.
+TEST_F(XdgMenus, EachItemIsListedOnceInItsGroupUnderEducationOnEveryDesktop) {
+    for (const char* program : {"TALOVUE", "TALOXE.EXE", "TALOEDIT", "TALOSET"}) {
+        makeProgram(std::string("C:\\TALORA\\") + program);
+    }
+    service.execute("[CreateGroup(TALORA)]");
+    service.execute("[AddItem(C:\\TALORA\\TALOVUE)]");
+    service.execute("[AddItem(C:\\TALORA\\TALOXE.EXE)]");
+    service.execute("[AddItem(C:\\TALORA\\TALOEDIT)]");
+    service.execute("[AddItem(C:\\TALORA\\TALOSET --uninstall --drive C,D\xE9sinstaller)]");
+    const char* const entries[] = {"talora-TALOVUE.desktop", "talora-TALOXE.desktop",
+                                   "talora-TALOEDIT.desktop", "talora-D_sinstaller.desktop"};
+    for (const char* entry : entries) {
+        expectValid(data / "applications" / entry);
+    }
+    const fs::path system = temp.path() / "system";
+    fs::create_directories(system);
+    fs::create_directories(temp.path() / "no-data");
+    for (const char* desktop : {"gnome", "kf5", "xfce", "mate"}) {
+        SCOPED_TRACE(desktop);
+        const fs::path menu =
+            fs::path("/etc/xdg/menus") / (std::string(desktop) + "-applications.menu");
+        ASSERT_TRUE(fs::exists(menu))
+            << menu << ": Debian packages gnome-menus, libkf5service-data, libgarcon-common, "
+            << "mate-menus (scripts/install-deps)";
+        for (const char* entry : entries) {
+            const std::string command =
+                "env XDG_CONFIG_HOME='" + config.string() + "' XDG_DATA_HOME='" + data.string() +
+                "' XDG_CONFIG_DIRS='" + system.string() + "' XDG_DATA_DIRS='" +
+                (temp.path() / "no-data").string() + "' /usr/bin/python3 " TALORA_MENU_CHECK " " +
+                entry + " '" + menu.string() + "' 2>&1";
+            const auto [status, output] = run(command);
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_EQ(output, menu.string() + "\t/Education/TALORA\n") << entry;
+        }
+    }
+}
+
+// A command line is the program's path, blanks and all, then its arguments;
+// each argument is quoted on its own, as the program's path is.
+TEST_F(XdgMenus, ACommandLineGivesItsProgramAndItsArguments) {
+    makeProgram("C:\\MES PROGS\\TALOSET");
+    makeProgram("C:\\MES PROGS\\A B.EXE");
+    service.execute("[CreateGroup(G)]");
+    const fs::path c = temp.path() / "c";
+    struct Case {
+        const char* item;
+        const char* entry;
+        std::string arguments; // after "Exec=env "
+    };
+    const Case cases[] = {
+        {"[AddItem(C:\\MES PROGS\\TALOSET --uninstall  --drive C,Un)]", "talora-Un.desktop",
+         "\"" + (c / "MES PROGS/TALOSET").string() + "\" \"--uninstall\" \"--drive\" \"C\""},
+        // A program whose own name holds a blank.
+        {"[AddItem(C:\\MES PROGS\\A B.EXE,Deux)]", "talora-Deux.desktop",
+         "\"" + (c / "MES PROGS/A B.EXE").string() + "\""},
+        {"[AddItem(C:\\MES PROGS\\A B.EXE 50%$`\\x,Trois)]", "talora-Trois.desktop",
+         "\"" + (c / "MES PROGS/A B.EXE").string() + "\" \"50%%\\\\$\\\\`\\\\\\\\x\""},
+        // Nothing on the disk: the whole line, as before.
+        {"[AddItem(C:\\MES PROGS\\NEUF --x,Quatre)]", "talora-Quatre.desktop",
+         "\"" + (c / "MES PROGS/NEUF --x").string() + "\""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.item);
+        service.execute(test.item);
+        const fs::path entry = data / "applications" / test.entry;
+        expectValid(entry);
+        const std::string desktop = readText(entry);
+        EXPECT_NE(desktop.find("\nExec=env " + test.arguments + "\n"), std::string::npos)
+            << desktop;
+    }
+    const std::string uninstall = readText(data / "applications/talora-Un.desktop");
+    EXPECT_NE(uninstall.find("\nGenericName=Désinstallation de TALORA\n"), std::string::npos)
+        << uninstall;
+    EXPECT_EQ(uninstall.find("StartupWMClass"), std::string::npos) << uninstall;
 }
 
 TEST_F(XdgMenus, AwkwardNamesStaySafeAndValid) {
