@@ -2,6 +2,9 @@
 // without a window; otherwise it shows its window.
 
 #include "byte_arguments.h"
+#include "french_qt.h"
+#include "installer_boxes.h"
+#include "product_icon.h"
 #include "taloset_command.h"
 
 #include "screen_guard.h"
@@ -39,7 +42,26 @@ int runInstaller(int argc, char** argv) {
     // A file-size limit makes a write fail, like a full disk, instead of
     // ending the program in the middle of a copy.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (talora::TalosetCommand::wantsHeadless(argumentsOf(argc, argv))) {
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (talora::TalosetCommand::wantsUninstallWindows(arguments) && displayAvailable()) {
+        // The menu's item "Désinstaller": its question and messages in
+        // windows, the rest as on the command line.
+        std::optional<talora::ScreenGuard> guard;
+        guard.emplace("taloset", "Pour désinstaller sans fenêtre : taloset --uninstall --drive X");
+        QApplication app(argc, argv);
+        guard.reset();
+        QCoreApplication::setApplicationName("taloset");
+        QApplication::setWindowIcon(talora::productIcon("talora-taloset"));
+        const auto translator = talora::speakFrench(app);
+        talora::QtInstallerBoxes boxes;
+        talora::TalosetCommand command({std::cin, std::cout, std::cerr, false, STDIN_FILENO},
+                                       QCoreApplication::applicationFilePath().toStdString());
+        command.uninstallWindows = {&boxes, [&boxes](const talora::MessageBoxRequest& question) {
+                                        return boxes.ask(question);
+                                    }};
+        return command.run(QCoreApplication::arguments());
+    }
+    if (talora::TalosetCommand::wantsHeadless(arguments)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName("taloset");
         talora::TalosetCommand command(

@@ -3,6 +3,7 @@
 #include "stream_boxes.h"
 
 #include "ansi.h"
+#include "install_record.h"
 #include "installer.h"
 #include "installer_progman.h"
 #include "interruption.h"
@@ -150,6 +151,12 @@ bool TalosetCommand::wantsHeadless(const QStringList& arguments) {
     return false;
 }
 
+bool TalosetCommand::wantsUninstallWindows(const QStringList& arguments) {
+    const QStringList options =
+        arguments.mid(1, arguments.indexOf("--") < 0 ? -1 : arguments.indexOf("--") - 1);
+    return options.contains("--uninstall") && options.contains("--window");
+}
+
 int TalosetCommand::run(const QStringList& arguments) {
     std::ostream& err = streams_.err;
     QCommandLineParser parser;
@@ -182,12 +189,16 @@ int TalosetCommand::run(const QStringList& arguments) {
         "uninstall", "Désinstalle TALORA du lecteur --drive (C par défaut) : retire ce que les "
                      "installations y ont écrit ; les fichiers créés ou modifiés depuis restent.");
     parser.addOption(uninstall);
+    const QCommandLineOption window(
+        "window", "Avec --uninstall : demande confirmation dans une fenêtre et y montre le "
+                  "résultat (l'entrée « Désinstaller » du menu).");
+    parser.addOption(window);
     parser.addPositionalArgument("SOURCE", "Dossier des disquettes d'installation (par exemple "
                                            "A:\\ ou /media/disquette/).");
     const auto usage = [&](const std::string& message) {
         err << "taloset : " << message << "\n"
             << "Usage : taloset SOURCE --drive X --install full|runtime [--yes] [--unchecked]\n"
-            << "        taloset --uninstall [--drive X]\n"
+            << "        taloset --uninstall [--drive X] [--window]\n"
             << "Voir « taloset --help ».\n";
         return 2;
     };
@@ -217,6 +228,9 @@ int TalosetCommand::run(const QStringList& arguments) {
     }
     if (!fitsShortString(*source)) {
         return usage("le dossier source est trop long (255 octets au plus).");
+    }
+    if (parser.isSet(window) && !uninstalling) {
+        return usage("--window ne va qu'avec --uninstall.");
     }
     const QString kind = parser.value(install);
     if (!uninstalling && (!parser.isSet(install) || (kind != "full" && kind != "runtime"))) {
@@ -252,7 +266,9 @@ int TalosetCommand::run(const QStringList& arguments) {
         return 2;
     }
 
-    StreamBoxes boxes(err);
+    StreamBoxes streamBoxes(err);
+    const bool windowed = uninstalling && parser.isSet(window) && uninstallWindows.boxes != nullptr;
+    MessageBoxes& boxes = windowed ? *uninstallWindows.boxes : streamBoxes;
     NoCursor cursor;
     StreamProgress progress(err, streams_.errIsTerminal);
     TerminalDisketteClock clock(streams_.in, streams_.inDescriptor, parser.isSet(yes),
@@ -278,6 +294,23 @@ int TalosetCommand::run(const QStringList& arguments) {
     openProgramManagerConversation(conversation);
     Installer installer(services, ShortString(*source));
     if (uninstalling) {
+        if (windowed && uninstallWindows.confirm) {
+            const std::string folder =
+                std::string(1, letter) + ":\\" + std::string(installer_text::InstallFolder);
+            const auto host = drives.hostPath(folder);
+            // Nothing recorded there: the uninstall's own error says so.
+            const bool recorded = host && InstallRecord::read(*host);
+            const MessageBoxRequest question{
+                BoxIcon::None, "Désinstaller TALORA",
+                // A no-break space keeps the "?" with the folder's name.
+                "Désinstaller TALORA de " + (host ? *host : folder) + "\u00A0?",
+                "Les programmes, la classe d'exemple et les entrées du menu que l'installation a "
+                "écrits sont retirés ; les fichiers créés ou modifiés depuis (copies des élèves, "
+                "questionnaires modifiés) restent."};
+            if (recorded && !uninstallWindows.confirm(question)) {
+                return 0; // nothing asked for, nothing done
+            }
+        }
         return installer.Uninstall(letter) == InstallOutcome::Completed ? 0 : 1;
     }
     const auto outcome = installer.Button1Click(letter, kind == "full" ? 0 : 1);

@@ -9,11 +9,15 @@
 // label file appears; with --yes (nobody to insert it) the run ends there.
 // --unchecked silences the note on a set without check list.
 //
-// taloset --uninstall [--drive X] takes away what the installations on drive
-// X (C by default) wrote, as their list TALOSET.LST says. The drive map, the program menu
+// taloset --uninstall [--drive X] [--window] takes away what the installations
+// on drive X (C by default) wrote, as their list TALOSET.LST says; with
+// --window (the menu's item "Désinstaller") it asks first and shows its
+// messages in the windows a front end gives. The drive map, the program menu
 // and its folders come from TALORA_DRIVES, TALORA_PROGMAN and the XDG
 // variables. Exit status: 0 "Installation terminée", 1 "Erreur à
 // l'installation", 2 bad arguments or settings.
+
+#include "message_boxes.h"
 
 #include <QStringList>
 
@@ -50,6 +54,18 @@ public:
 
     // The pause between two prompts when answering by itself (a test seam).
     std::function<void()> sleepOneSecond;
+
+    // The windows of "--uninstall --window": the boxes of the run, and the
+    // question asked before anything is removed (true: go on). Without them
+    // the option changes nothing: the messages go to standard error.
+    struct UninstallWindows {
+        MessageBoxes* boxes = nullptr;
+        std::function<bool(const MessageBoxRequest& question)> confirm;
+    };
+    UninstallWindows uninstallWindows;
+
+    // True when the arguments ask for the uninstall in windows.
+    static bool wantsUninstallWindows(const QStringList& arguments);
 
 private:
     Streams streams_;

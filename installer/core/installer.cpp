@@ -366,9 +366,10 @@ void Installer::AddUninstallItem(char driveLetter) {
         if (!services_.drives.fileExists(program)) {
             return;
         }
-        services_.DDECV.executeMacro(Joined({"[AddItem(", program, " --uninstall --drive ", drive,
-                                             ",", installer_text::UninstallItem, ")]"}),
-                                     false);
+        services_.DDECV.executeMacro(
+            Joined({"[AddItem(", program, " --uninstall --drive ", drive, " --window", ",",
+                    installer_text::UninstallItem, ")]"}),
+            false);
     } catch (...) {
     }
 }

@@ -2,6 +2,8 @@
 
 #include "message_box_factory.h"
 
+#include <QPushButton>
+
 namespace talora {
 std::unique_ptr<QMessageBox> makeInstallerBox(const MessageBoxRequest& box, QWidget* parent) {
     auto result = makeMessageBox(box, parent, QStringLiteral("&OK"));
@@ -16,6 +18,23 @@ void QtInstallerBoxes::show(const MessageBoxRequest& box) {
         return;
     }
     dialog->exec();
+}
+
+bool QtInstallerBoxes::ask(const MessageBoxRequest& question) {
+    auto dialog = makeInstallerBox(question, owner_.data());
+    dialog->setIcon(QMessageBox::Question);
+    // The box's one button becomes "&Oui"; "&Non" is the safe default.
+    QPushButton* yes = dialog->defaultButton();
+    yes->setText(QStringLiteral("&Oui"));
+    QPushButton* no = dialog->addButton(QStringLiteral("&Non"), QMessageBox::RejectRole);
+    dialog->setDefaultButton(no);
+    dialog->setEscapeButton(no);
+    if (answer_) {
+        answer_(*dialog);
+    } else {
+        dialog->exec();
+    }
+    return dialog->clickedButton() == yes;
 }
 
 } // namespace talora

@@ -1,7 +1,8 @@
 #pragma once
 // The installer's message boxes as Qt boxes: the request's icon, caption and
-// text, one "&OK" button, modal over the installer's window. A test presets
-// what "the user" does instead of letting a box wait.
+// text, one "&OK" button (or "&Oui" and "&Non" for a question), modal over
+// the installer's window. A test presets what "the user" does instead of
+// letting a box wait.
 
 #include "message_boxes.h"
 
@@ -22,6 +23,9 @@ public:
     void setOwner(QWidget* owner) { owner_ = owner; }
 
     void show(const MessageBoxRequest& box) override;
+    // A question with the buttons "&Oui" and "&Non" (the default, and
+    // Escape's): true when "Oui" is pressed.
+    bool ask(const MessageBoxRequest& question);
 
     // Test seam: while set, every box is built and handed to the answer
     // instead of being shown and waited for.

@@ -481,7 +481,8 @@ class InstallFromDiskettes(unittest.TestCase):
         as a desktop starts it, on a drive whose folder's name holds blanks,
         quotes, "$", "%" and letters of other scripts: everything the
         installation wrote goes, the menu entry with it; the teacher's own
-        file stays."""
+        file stays. (With no display its question is not asked: the
+        messages go to standard error.)"""
         gio = shutil.which("gio")
         if gio is None:
             self.skipTest("gio (paquet libglib2.0-bin) manque")
@@ -504,12 +505,15 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertIn("restent", entry["Comment"])
         self.assertEqual(exec_arguments(entry["Exec"]),
                          ["env", f"TALORA_DRIVES=C={drive}:fixed;E={m.e}:fixed",
-                          os.path.join(folder, "TALOSET"), "--uninstall", "--drive", "C"])
+                          os.path.join(folder, "TALOSET"), "--uninstall", "--drive", "C",
+                          "--window"])
         mine = os.path.join(folder, "MES NOTES.TXT")
         with open(mine, "w", encoding="utf-8") as h:
             h.write("à garder\n")
 
-        launched = subprocess.run([gio, "launch", item], env=env, capture_output=True,
+        no_display = {k: v for k, v in env.items()
+                      if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        launched = subprocess.run([gio, "launch", item], env=no_display, capture_output=True,
                                   text=True, timeout=60)
         self.assertEqual(launched.returncode, 0, launched.stderr)
         for _ in range(300):

@@ -1,3 +1,4 @@
+#include "recording_boxes.h"
 #include "taloset_command.h"
 #include "temp_folder.h"
 
@@ -14,6 +15,7 @@ namespace talora {
 namespace {
 
 using testing::readText;
+using testing::RecordingBoxes;
 using testing::szddLiterals;
 using testing::TempFolder;
 namespace fs = std::filesystem;
@@ -83,6 +85,7 @@ protected:
         out.str("");
         err.str("");
         TalosetCommand command({in, out, err, false}, programFile);
+        command.uninstallWindows = windows;
         command.sleepOneSecond = [this] {
             ++sleeps;
             if (onSleep) {
@@ -102,6 +105,7 @@ protected:
     std::function<void(int)> onSleep;
     int linesRead = 0;
     std::function<void(int)> onLineRead;
+    TalosetCommand::UninstallWindows windows;
 };
 
 TEST_F(Taloset, RuntimeInstallation) {
@@ -274,6 +278,86 @@ TEST_F(Taloset, UninstallRemovesTheMenuEntriesToo) {
     }
     EXPECT_EQ(run({"--uninstall", "--drive", "C"}), 1);
     EXPECT_NE(err.str().find("Aucune installation de TALORA"), std::string::npos) << err.str();
+}
+
+// A full installation that lays the uninstaller down in its folder gives
+// its group the item that runs it on that drive; one that does not, none.
+// The item goes with the rest on uninstalling.
+TEST_F(Taloset, TheGroupOfAnInstallationWithItsUninstallerGetsTheUninstallItem) {
+    struct Case {
+        const char* target;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"TALOSET", "[CreateGroup(G)]\n[AddItem(C:\\TALORA\\TALOSET --uninstall --drive C "
+                    "--window,Désinstaller)]\n"},
+        {"TALOXE.EXE", "[CreateGroup(G)]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        fs::remove_all(temp.path() / "c/TALORA");
+        fs::remove(temp.path() / "progman.txt");
+        temp.write("bin/TALOSET.INF", std::string("[FICH\r\nxTALOXE.EX_ \\TALORA\\") + c.target +
+                                          "\r\n[GROU\r\nG\r\n");
+        programFile = temp.write("bin/taloset", "program");
+        EXPECT_EQ(run({source(), "--drive", "C", "--install", "full", "--unchecked"}), 0)
+            << err.str();
+        EXPECT_EQ(readText(temp.path() / "progman.txt"), c.trace);
+    }
+
+    fs::remove_all(temp.path() / "c/TALORA");
+    temp.write("bin/TALOSET.INF", "[FICH\r\nxTALOXE.EX_ \\TALORA\\TALOSET\r\n[GROU\r\nG\r\n");
+    programFile = temp.write("bin/taloset", "program");
+    unsetenv("TALORA_PROGMAN"); // the desktop's menu, in the test's folders
+    ASSERT_EQ(run({source(), "--drive", "C", "--install", "full", "--unchecked"}), 0) << err.str();
+    const fs::path entry = temp.path() / "home/data/applications/talora-D_sinstaller.desktop";
+    const std::string uninstall = readText(entry);
+    EXPECT_NE(uninstall.find("\nName=Désinstaller\n"), std::string::npos) << uninstall;
+    EXPECT_NE(uninstall.find("/c/TALORA/TALOSET\" \"--uninstall\" \"--drive\" \"C\" "
+                             "\"--window\"\n"),
+              std::string::npos)
+        << uninstall;
+    EXPECT_EQ(run({"--uninstall"}), 0) << err.str();
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(fs::exists(temp.path() / "c/TALORA"));
+}
+
+// The menu's item asks before it takes anything away and shows its messages
+// in the front end's windows; "Non" leaves everything as it was.
+TEST_F(Taloset, TheUninstallInWindowsAsksFirst) {
+    ASSERT_EQ(run({source(), "--drive", "C", "--install", "runtime", "--unchecked"}), 0);
+    RecordingBoxes boxes;
+    std::vector<MessageBoxRequest> questions;
+    bool agree = false;
+    windows = {&boxes, [&](const MessageBoxRequest& question) {
+                   questions.push_back(question);
+                   return agree;
+               }};
+    EXPECT_EQ(run({"--uninstall", "--drive", "C", "--window"}), 0) << err.str();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, "Désinstaller TALORA de " + temp.prefix() + "c/TALORA\u00A0?");
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(readText(temp.path() / "c/TALORA/TALOXE.EXE"), "exe");
+
+    agree = true;
+    EXPECT_EQ(run({"--uninstall", "--window"}), 0) << err.str();
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Désinstallation terminée"});
+    EXPECT_EQ(err.str(), "");
+    EXPECT_FALSE(fs::exists(temp.path() / "c/TALORA"));
+
+    // Nothing installed: the error in a window too, no question.
+    EXPECT_EQ(run({"--uninstall", "--window"}), 1);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(boxes.boxes.back().caption, "Erreur");
+
+    // No windows to show them in: the messages on standard error.
+    windows = {};
+    EXPECT_EQ(run({"--uninstall", "--window"}), 1);
+    EXPECT_NE(err.str().find("Aucune installation de TALORA"), std::string::npos) << err.str();
+    EXPECT_EQ(run({source(), "--drive", "C", "--install", "runtime", "--window"}), 2);
+    EXPECT_NE(err.str().find("--window ne va qu'avec --uninstall"), std::string::npos) << err.str();
 }
 
 TEST_F(Taloset, BadArgumentsAndSettingsAreExitStatusTwo) {

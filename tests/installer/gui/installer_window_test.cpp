@@ -545,6 +545,42 @@ private slots:
         const QStringList silent = silentElements(*w);
         QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
     }
+
+    // The uninstall's question: "Oui" and "Non", "Non" the default and
+    // Escape's; only "Oui" goes on.
+    void questionBox() {
+        QtInstallerBoxes boxes;
+        const MessageBoxRequest question{BoxIcon::None, "Désinstaller TALORA",
+                                         "Désinstaller TALORA de /home/ana/TALORA ?", "Détail."};
+        struct Case {
+            const char* press; // nullptr: closed with Escape
+            bool agreed;
+        };
+        for (const Case& c : {Case{"&Oui", true}, Case{"&Non", false}, Case{nullptr, false}}) {
+            QStringList buttons;
+            boxes.setAnswer([&](QMessageBox& box) {
+                QCOMPARE(box.icon(), QMessageBox::Question);
+                QCOMPARE(box.windowTitle(), QStringLiteral("Désinstaller TALORA"));
+                QCOMPARE(box.text(), QStringLiteral("Désinstaller TALORA de /home/ana/TALORA ?"));
+                QCOMPARE(box.defaultButton()->text(), QStringLiteral("&Non"));
+                QCOMPARE(box.escapeButton(), box.defaultButton());
+                for (QAbstractButton* b : box.buttons()) {
+                    if (box.buttonRole(b) != QMessageBox::ActionRole) {
+                        buttons << b->text();
+                        if (c.press != nullptr && b->text() == QString::fromUtf8(c.press)) {
+                            b->click();
+                        }
+                    }
+                }
+                if (c.press == nullptr) {
+                    QTest::keyClick(&box, Qt::Key_Escape);
+                }
+            });
+            QCOMPARE(boxes.ask(question), c.agreed);
+            buttons.sort();
+            QCOMPARE(buttons, (QStringList{QStringLiteral("&Non"), QStringLiteral("&Oui")}));
+        }
+    }
 };
 
 QTEST_MAIN(InstallerWindowTest)

@@ -217,7 +217,8 @@ TEST_F(XdgMenus, EachItemIsListedOnceInItsGroupUnderEducationOnEveryDesktop) {
     service.execute("[AddItem(C:\\TALORA\\TALOVUE)]");
     service.execute("[AddItem(C:\\TALORA\\TALOXE.EXE)]");
     service.execute("[AddItem(C:\\TALORA\\TALOEDIT)]");
-    service.execute("[AddItem(C:\\TALORA\\TALOSET --uninstall --drive C,D\xE9sinstaller)]");
+    service.execute(
+        "[AddItem(C:\\TALORA\\TALOSET --uninstall --drive C --window,D\xE9sinstaller)]");
     const char* const entries[] = {"talora-TALOVUE.desktop", "talora-TALOXE.desktop",
                                    "talora-TALOEDIT.desktop", "talora-D_sinstaller.desktop"};
     for (const char* entry : entries) {
