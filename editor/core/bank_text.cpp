@@ -125,9 +125,22 @@ std::string describe(char32_t cp) {
     return shown + "(" + code + ")";
 }
 
-// The ANSI bytes of a text, or why it cannot have them.
+// The control characters the code page keeps as bytes: C0, DEL, and the
+// five C1 controls at its undefined places.
+bool controlByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+// The ANSI bytes of a text, or why it cannot have them: the whole text is
+// converted at once, and only a text that does not fit is searched for the
+// character to name.
 std::optional<std::string> ansiOf(const std::string& utf8, std::string& why,
                                   std::string_view what) {
+    auto bytes = utf8ToAnsi(utf8);
+    if (bytes && std::none_of(bytes->begin(), bytes->end(), controlByte)) {
+        return bytes;
+    }
     if (const auto bad = unfitCharacter(utf8)) {
         why = bad->front() == '('
                   ? "caractère de contrôle " + *bad + " dans le texte " + std::string(what)
@@ -135,7 +148,10 @@ std::optional<std::string> ansiOf(const std::string& utf8, std::string& why,
                         " n'existe pas en Windows-1252";
         return std::nullopt;
     }
-    return utf8ToAnsi(utf8);
+    if (!bytes) {
+        why = "le texte " + std::string(what) + " n'est pas de l'UTF-8 valide";
+    }
+    return bytes;
 }
 
 } // namespace
@@ -308,7 +324,7 @@ void takeCandidates(std::vector<Candidate> candidates, BankImport& out, bool spl
             why = questionOf(c, q, notes);
         }
         if (why.empty() && !split && taken >= MaxQuestions) {
-            out.leftOut.push_back({c.line, "au-delà de la 20e question importable"});
+            out.leftOut.push_back({c.line, "au-delà de la 20e question importable", true});
             ++out.pastTwenty;
             continue;
         }
@@ -343,6 +359,12 @@ std::string plainTextNoted(std::string_view html, int line, std::string_view who
 } // namespace bank
 
 std::optional<std::string> unfitCharacter(std::string_view utf8) {
+    if (const auto bytes = utf8ToAnsi(utf8);
+        bytes && std::none_of(bytes->begin(), bytes->end(), bank::controlByte)) {
+        return std::nullopt;
+    }
+    // The text does not fit: the first character that does not, one at a
+    // time.
     std::size_t i = 0;
     while (i < utf8.size()) {
         const std::size_t at = i;

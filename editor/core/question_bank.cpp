@@ -6,6 +6,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <limits>
 
 namespace talora::editor {
 
@@ -114,17 +115,88 @@ BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool sp
     return result;
 }
 
-std::vector<std::string> importReportLines(const BankImport& result) {
+namespace {
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n > 1 ? many : one);
+}
+
+std::string lineSpan(int first, int last) {
+    return first == last ? "ligne " + std::to_string(first)
+                         : "lignes " + std::to_string(first) + " à " + std::to_string(last);
+}
+
+} // namespace
+
+std::vector<std::string> importReportLines(const BankImport& result, ReportDetail detail) {
     std::vector<std::string> lines;
     if (result.readAsWindows1252) {
         lines.push_back("le fichier n'est pas en UTF-8 : il est lu en Windows-1252.");
     }
+    // The questions left out for being past the 20th, in the file's order:
+    // their notes are not said, since they are not taken.
+    std::vector<int> past;
+    std::vector<int> leftLines; // of the other questions left out
+    for (const auto& left : result.leftOut) {
+        (left.pastTwenty ? past : leftLines).push_back(left.line);
+    }
+    std::sort(past.begin(), past.end());
+    const auto isPast = [&past](int line) {
+        return std::binary_search(past.begin(), past.end(), line);
+    };
+    // The questions said one by one: the first lines that have something to
+    // say, whether a note or a reason.
+    std::vector<int> concerned = leftLines;
     for (const auto& note : result.notes) {
-        lines.push_back("ligne " + std::to_string(note.line) + " : " + note.text + " (remarque).");
+        if (!isPast(note.line)) {
+            concerned.push_back(note.line);
+        }
+    }
+    std::sort(concerned.begin(), concerned.end());
+    concerned.erase(std::unique(concerned.begin(), concerned.end()), concerned.end());
+    const bool whole = detail == ReportDetail::Whole || concerned.size() <= DetailedQuestions;
+    // Past this line, the report counts instead of saying.
+    const int lastSaid = whole ? std::numeric_limits<int>::max() : concerned[DetailedQuestions - 1];
+    for (const auto& note : result.notes) {
+        if (note.line <= lastSaid && !isPast(note.line)) {
+            lines.push_back("ligne " + std::to_string(note.line) + " : " + note.text +
+                            " (remarque).");
+        }
     }
     for (const auto& left : result.leftOut) {
-        lines.push_back("ligne " + std::to_string(left.line) + " : question laissée de côté, " +
-                        left.reason + ".");
+        if (left.line <= lastSaid && !left.pastTwenty) {
+            lines.push_back("ligne " + std::to_string(left.line) + " : question laissée de côté, " +
+                            left.reason + ".");
+        }
+    }
+    if (!whole) {
+        const auto others = concerned.size() - DetailedQuestions;
+        std::sort(leftLines.begin(), leftLines.end());
+        const auto leftAfter = static_cast<std::size_t>(
+            leftLines.end() - std::upper_bound(leftLines.begin(), leftLines.end(), lastSaid));
+        std::vector<std::string> what;
+        if (leftAfter > 0) {
+            what.push_back(counted(leftAfter, "laissée de côté", "laissées de côté"));
+        }
+        if (others > leftAfter) {
+            what.push_back(counted(others - leftAfter, "importée avec des remarques",
+                                   "importées avec des remarques"));
+        }
+        std::string said = what.front();
+        for (std::size_t k = 1; k < what.size(); ++k) {
+            said += ", " + what[k];
+        }
+        lines.push_back("… et " + counted(others, "autre question", "autres questions") + ", " +
+                        lineSpan(concerned[DetailedQuestions], concerned.back()) +
+                        (others > 1 ? ", non détaillées ici : " : ", non détaillée ici : ") + said +
+                        ".");
+    }
+    if (past.size() == 1) {
+        lines.push_back("ligne " + std::to_string(past.front()) +
+                        " : question laissée de côté, au-delà de la 20e question importable.");
+    } else if (past.size() > 1) {
+        lines.push_back(lineSpan(past.front(), past.back()) + " : " + std::to_string(past.size()) +
+                        " questions laissées de côté, au-delà de la 20e question importable.");
     }
     return lines;
 }

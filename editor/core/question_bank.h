@@ -25,6 +25,7 @@ std::string_view bankFormatName(BankFormat format);
 struct LeftOutQuestion {
     int line = 0;
     std::string reason;
+    bool pastTwenty = false; // importable, but past the 20th question taken
     friend bool operator==(const LeftOutQuestion&, const LeftOutQuestion&) = default;
 };
 
@@ -70,10 +71,24 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes);
 BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool split = false,
                               ImportProgress* progress = nullptr);
 
+// How much of an import's report is said line by line.
+enum class ReportDetail {
+    // The notes and reasons of the first 20 questions concerned, then the
+    // others in one line with their count and the lines they span.
+    Summarised,
+    // Every note and every reason.
+    Whole,
+};
+// The questions whose notes and reasons a summarised report says one by one.
+inline constexpr std::size_t DetailedQuestions = 20;
+
 // What an import says, one French line each (no capital, no caption), the
 // same for the command line and the window: the encoding, then the notes,
-// then the questions left out.
-std::vector<std::string> importReportLines(const BankImport& result);
+// then the questions left out, and last, in one line, those left out only
+// for being past the 20th (whose own notes are not said: they are not
+// taken).
+std::vector<std::string> importReportLines(const BankImport& result,
+                                           ReportDetail detail = ReportDetail::Summarised);
 
 struct BankExport {
     std::string bytes;                    // UTF-8

@@ -445,6 +445,73 @@ TEST(BankImport, PastTheTwentiethImportableQuestion) {
                                         "45: au-delà de la 20e question importable"}));
 }
 
+TEST(BankImport, ReportSaysTwentyQuestionsThenCounts) {
+    // Questions noted at lines 1, 3, ..., left out at the lines given, and
+    // past the 20th at the lines given (with a note of their own each).
+    struct ReportCase {
+        const char* name;
+        int noted;
+        std::vector<int> left;
+        std::vector<int> past;
+        std::vector<std::string> tail; // the report's last lines
+        std::size_t lines;             // in all
+    };
+    const ReportCase cases[] = {
+        {"twenty are said one by one", 20, {}, {}, {"ligne 39 : note (remarque)."}, 20},
+        {"one more is counted",
+         21,
+         {},
+         {},
+         {"ligne 39 : note (remarque).",
+          "… et 1 autre question, ligne 41, non détaillée ici : 1 importée avec des remarques."},
+         21},
+        {"a question noted and left out counts once, as left out",
+         22,
+         {43, 50},
+         {},
+         {"… et 3 autres questions, lignes 41 à 50, non détaillées ici : 2 laissées de côté, 1 "
+          "importée avec des remarques."},
+         21},
+        {"past the 20th: one line, their notes unsaid",
+         2,
+         {},
+         {60, 62, 64},
+         {"ligne 3 : note (remarque).",
+          "lignes 60 à 64 : 3 questions laissées de côté, au-delà de la 20e question "
+          "importable."},
+         3},
+        {"a single one past the 20th",
+         0,
+         {},
+         {60},
+         {"ligne 60 : question laissée de côté, au-delà de la 20e question importable."},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BankImport r;
+        for (int k = 0; k < c.noted; ++k) {
+            r.notes.push_back({2 * k + 1, "note"});
+        }
+        for (int line : c.left) {
+            r.leftOut.push_back({line, "aucune réponse"});
+        }
+        for (int line : c.past) {
+            r.notes.push_back({line, "image abandonnée"});
+            r.leftOut.push_back({line, "au-delà de la 20e question importable", true});
+        }
+        const auto lines = importReportLines(r);
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(
+            std::vector<std::string>(lines.end() - static_cast<long>(c.tail.size()), lines.end()),
+            c.tail);
+        // The whole report says every note and every reason.
+        const auto whole = importReportLines(r, ReportDetail::Whole);
+        EXPECT_EQ(whole.size(),
+                  static_cast<std::size_t>(c.noted) + c.left.size() + (c.past.empty() ? 0 : 1));
+    }
+}
+
 TEST(BankImport, FormatFromExtensionThenContent) {
     EXPECT_EQ(detectBankFormat("/x/banque.GIFT", "ANSWER: A"), Gift);
     EXPECT_EQ(detectBankFormat("banque.xml", ""), Xml);
