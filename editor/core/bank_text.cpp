@@ -10,7 +10,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace talora::editor {
@@ -422,7 +424,8 @@ DecodedText decodeBankBytes(std::string_view bytes) {
         const QString text =
             decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
         const QByteArray utf8 = text.toUtf8();
-        return {std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())), false};
+        return {
+            std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())), false, true, {}};
     }
     if (bank::startsWith(bytes, "\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
@@ -431,6 +434,18 @@ DecodedText decodeBankBytes(std::string_view bytes) {
     bool valid = true;
     std::size_t i = 0;
     while (valid && i < bytes.size()) {
+        // Plain ASCII, eight bytes at a time.
+        while (i + 8 <= bytes.size()) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes.data() + i, 8);
+            if ((eight & 0x8080808080808080u) != 0) {
+                break;
+            }
+            i += 8;
+        }
+        if (i == bytes.size()) {
+            break;
+        }
         const auto lead = static_cast<unsigned char>(bytes[i]);
         int extra = -1;
         if (lead < 0x80) {
@@ -462,9 +477,9 @@ DecodedText decodeBankBytes(std::string_view bytes) {
         i += static_cast<std::size_t>(extra) + 1;
     }
     if (valid) {
-        return {std::string(bytes), false};
+        return {{}, false, false, bytes};
     }
-    return {ansiToUtf8(bytes), true};
+    return {ansiToUtf8(bytes), true, true, {}};
 }
 
 namespace {

@@ -4,8 +4,10 @@
 // reduced to text.
 #include "bank_reading.h"
 
+#include <QIODevice>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace talora::editor::bank {
@@ -26,34 +28,139 @@ std::string typeName(const QString& type) {
     return "« " + type.toStdString() + " »";
 }
 
+// Deeper than any question bank: a file nested further is refused.
+constexpr int MaxDepth = 256;
+
+// The file's tokens one at a time, counting how deep the elements nest: every
+// token the reader takes comes through here, so that a file nested deeper
+// than MaxDepth stops the reading where it does, in one pass and without
+// recursion.
+class Tokens {
+public:
+    explicit Tokens(QXmlStreamReader& xml) : xml_(xml) {}
+
+    QXmlStreamReader::TokenType next() {
+        const auto token = xml_.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth_ > MaxDepth) {
+            tooDeepAt_ = static_cast<int>(xml_.lineNumber());
+            xml_.raiseError(QStringLiteral("too deep"));
+            return QXmlStreamReader::Invalid;
+        }
+        if (token == QXmlStreamReader::EndElement) {
+            --depth_;
+        }
+        return token;
+    }
+
+    // The next element inside the current one: false at the current one's
+    // end (or on an error).
+    bool nextStartElement() {
+        for (;;) {
+            switch (next()) {
+            case QXmlStreamReader::StartElement:
+                return true;
+            case QXmlStreamReader::EndElement:
+            case QXmlStreamReader::EndDocument:
+            case QXmlStreamReader::Invalid:
+                return false;
+            default:
+                break;
+            }
+        }
+    }
+
+    // To the end of the current element.
+    void skipElement() {
+        int inner = 0;
+        for (;;) {
+            switch (next()) {
+            case QXmlStreamReader::StartElement:
+                ++inner;
+                break;
+            case QXmlStreamReader::EndElement:
+                if (inner-- == 0) {
+                    return;
+                }
+                break;
+            case QXmlStreamReader::EndDocument:
+            case QXmlStreamReader::Invalid:
+                return;
+            default:
+                break;
+            }
+        }
+    }
+
+    // The text of the current element and of the elements inside it, or,
+    // with `flat`, of an element that holds only text (an element inside is
+    // an error, as in a value like <single>).
+    QString elementText(bool flat = false) {
+        QString text;
+        int inner = 0;
+        for (;;) {
+            switch (next()) {
+            case QXmlStreamReader::StartElement:
+                if (flat) {
+                    xml_.raiseError(QStringLiteral("Expected character data."));
+                    return text;
+                }
+                ++inner;
+                break;
+            case QXmlStreamReader::EndElement:
+                if (inner-- == 0) {
+                    return text;
+                }
+                break;
+            case QXmlStreamReader::Characters:
+                text += xml_.text();
+                break;
+            case QXmlStreamReader::EndDocument:
+            case QXmlStreamReader::Invalid:
+                return text;
+            default:
+                break;
+            }
+        }
+    }
+
+    QXmlStreamReader& xml() { return xml_; }
+    // The line where the file nests deeper than MaxDepth, 0 if it does not.
+    [[nodiscard]] int tooDeepAt() const { return tooDeepAt_; }
+
+private:
+    QXmlStreamReader& xml_;
+    int depth_ = 0;
+    int tooDeepAt_ = 0;
+};
+
 class QuestionReader {
 public:
-    QuestionReader(QXmlStreamReader& xml, std::vector<BankNote>& notes)
-        : xml_(xml), notes_(notes) {}
+    QuestionReader(Tokens& tokens, std::vector<BankNote>& notes)
+        : tokens_(tokens), xml_(tokens.xml()), notes_(notes) {}
 
     Candidate read() {
         Candidate c;
         c.line = static_cast<int>(xml_.lineNumber());
         line_ = c.line;
-        const QString type = xml_.attributes().value(QLatin1String("type")).toString();
+        const auto type = xml_.attributes().value(QLatin1String("type"));
         const bool multichoice = type == QLatin1String("multichoice");
         const bool trueFalse = type == QLatin1String("truefalse");
         if (!multichoice && !trueFalse) {
-            c.reason = "question de type " + typeName(type) + ", pas à choix multiple";
+            c.reason = "question de type " + typeName(type.toString()) + ", pas à choix multiple";
         }
         int answers = 0;
         QString questionFormat = QStringLiteral("html");
         std::optional<bool> truth; // a true or false question's right answer
-        while (xml_.readNextStartElement()) {
+        while (tokens_.nextStartElement()) {
             const auto name = xml_.name();
             if (!multichoice && !trueFalse) {
-                xml_.skipCurrentElement();
+                tokens_.skipElement();
             } else if (name == QLatin1String("questiontext")) {
                 questionFormat = formatOf(QStringLiteral("html"));
                 c.text = reduced(textChild("de la question"), questionFormat, "de la question");
             } else if (name == QLatin1String("single")) {
                 // Moodle's rule: "false", "0" or nothing is several answers.
-                const QString value = xml_.readElementText().trimmed();
+                const QString value = tokens_.elementText(true).trimmed();
                 c.single = !(value == QLatin1String("false") || value.isEmpty() ||
                              value == QLatin1String("0"));
             } else if (name == QLatin1String("answer")) {
@@ -81,7 +188,7 @@ public:
                 c.answers.push_back(
                     {reduced(text, format, whose), weight ? *weight / 100 : 0, answers});
             } else if (name == QLatin1String("image") || name == QLatin1String("image_base64")) {
-                if (!elementText().trimmed().isEmpty()) {
+                if (!tokens_.elementText().trimmed().isEmpty()) {
                     notes_.push_back({line_, "image de la question abandonnée"});
                 }
             } else if (name == QLatin1String("generalfeedback") ||
@@ -89,15 +196,15 @@ public:
                        name == QLatin1String("partiallycorrectfeedback") ||
                        name == QLatin1String("incorrectfeedback") ||
                        name == QLatin1String("hint")) {
+                const bool hint = name == QLatin1String("hint");
                 const std::string what =
-                    name == QLatin1String("hint")
-                        ? std::string("indice abandonné")
-                        : "rétroaction « " + name.toString().toStdString() + " » abandonnée";
+                    hint ? std::string("indice abandonné")
+                         : "rétroaction « " + name.toString().toStdString() + " » abandonnée";
                 if (!plainTextOfMarkup(textChild("").toStdString()).empty()) {
                     notes_.push_back({line_, what});
                 }
             } else {
-                xml_.skipCurrentElement();
+                tokens_.skipElement();
             }
         }
         if (trueFalse && c.reason.empty()) {
@@ -126,39 +233,14 @@ private:
         return format.isEmpty() ? fallback : format.toString();
     }
 
-    // The text of the current element and of the elements inside it, read
-    // one token at a time (never recursively, whatever the depth).
-    QString elementText() {
-        QString text;
-        int depth = 0;
-        while (!xml_.atEnd()) {
-            switch (xml_.readNext()) {
-            case QXmlStreamReader::StartElement:
-                ++depth;
-                break;
-            case QXmlStreamReader::EndElement:
-                if (depth-- == 0) {
-                    return text;
-                }
-                break;
-            case QXmlStreamReader::Characters:
-                text += xml_.text();
-                break;
-            default:
-                break;
-            }
-        }
-        return text;
-    }
-
     // The <text> of the current element; a <feedback> inside is a note, and
     // so is a <file>.
     QString textChild(const std::string& whose, const std::string& feedbackNote = {}) {
         QString text;
-        while (xml_.readNextStartElement()) {
+        while (tokens_.nextStartElement()) {
             const auto name = xml_.name();
             if (name == QLatin1String("text")) {
-                text = elementText();
+                text = tokens_.elementText();
             } else if (name == QLatin1String("feedback") && !feedbackNote.empty()) {
                 if (!plainTextOfMarkup(textChild("").toStdString()).empty()) {
                     notes_.push_back({line_, feedbackNote});
@@ -167,63 +249,66 @@ private:
                 if (!whose.empty()) {
                     notes_.push_back({line_, "fichier joint au texte " + whose + " abandonné"});
                 }
-                xml_.skipCurrentElement();
+                tokens_.skipElement();
             } else {
-                xml_.skipCurrentElement();
+                tokens_.skipElement();
             }
         }
         return text;
     }
 
+    Tokens& tokens_;
     QXmlStreamReader& xml_;
     std::vector<BankNote>& notes_;
     int line_ = 0;
 };
 
-} // namespace
-
-namespace {
-
-// Deeper than any question bank: a file nested further is refused before it
-// is read.
-constexpr int MaxDepth = 256;
-
-struct Prescan {
-    int tooDeepAt = 0; // the line where the file nests deeper than MaxDepth
-    // Entities the file declares outside itself, which are never read: each
-    // name with the line of its first use.
-    std::vector<std::pair<std::string, int>> externalEntities;
-};
-
-Prescan prescan(const QString& text) {
-    Prescan found;
-    QXmlStreamReader xml(text);
-    int depth = 0;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > MaxDepth) {
-            found.tooDeepAt = static_cast<int>(xml.lineNumber());
-            return found;
-        }
-        if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-        if (token != QXmlStreamReader::DTD) {
-            continue;
-        }
-        for (const auto& entity : xml.entityDeclarations()) {
-            if (entity.systemId().isEmpty() && entity.publicId().isEmpty()) {
-                continue;
-            }
-            const QString use = QLatin1Char('&') + entity.name().toString() + QLatin1Char(';');
-            if (const auto at = text.indexOf(use); at >= 0) {
-                const int line = static_cast<int>(QStringView(text).left(at).count(u'\n')) + 1;
-                found.externalEntities.emplace_back(entity.name().toString().toStdString(), line);
+// The UTF-8 text of a bank for the XML reader, read a piece at a time, never
+// copied whole. The text is already decoded: the encoding its declaration
+// names is blanked out (same length, same lines), so that it is not applied
+// a second time.
+class DecodedXml : public QIODevice {
+public:
+    explicit DecodedXml(std::string_view utf8) : text_(utf8) {
+        if (startsWith(text_, "<?xml")) {
+            const auto end = text_.find("?>");
+            const auto at = text_.substr(0, end).find("encoding");
+            if (end != std::string_view::npos && at != std::string_view::npos) {
+                const auto quote = text_.find_first_of("\"'", at);
+                const auto close =
+                    quote < end ? text_.find(text_[quote], quote + 1) : std::string_view::npos;
+                if (close != std::string_view::npos && close < end) {
+                    blankFrom_ = at;
+                    blankTo_ = close + 1;
+                }
             }
         }
+        open(QIODevice::ReadOnly);
     }
-    return found;
-}
+    [[nodiscard]] bool isSequential() const override { return true; }
+    [[nodiscard]] qint64 bytesAvailable() const override {
+        return static_cast<qint64>(text_.size() - read_) + QIODevice::bytesAvailable();
+    }
+    [[nodiscard]] std::size_t done() const { return read_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const auto n = std::min(text_.size() - read_, static_cast<std::size_t>(maxSize));
+        std::copy_n(text_.data() + read_, n, data);
+        for (std::size_t i = std::max(read_, blankFrom_); i < std::min(read_ + n, blankTo_); ++i) {
+            data[i - read_] = ' ';
+        }
+        read_ += n;
+        return static_cast<qint64>(n);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::string_view text_;
+    std::size_t read_ = 0;
+    std::size_t blankFrom_ = 0;
+    std::size_t blankTo_ = 0;
+};
 
 // Qt's reader stops a file whose entities expand beyond its limit with an
 // error of its own: said as what it is, not as a badly formed file.
@@ -231,48 +316,66 @@ bool entitiesTooLarge(const QXmlStreamReader& xml) {
     return xml.errorString().contains(QLatin1String("expansion limit"), Qt::CaseInsensitive);
 }
 
+// Entities the file declares outside itself are never read: each is said
+// with the line of its first use.
+void noteExternalEntities(const QXmlStreamReader& xml, std::string_view utf8,
+                          std::vector<BankNote>& notes) {
+    for (const auto& entity : xml.entityDeclarations()) {
+        if (entity.systemId().isEmpty() && entity.publicId().isEmpty()) {
+            continue;
+        }
+        const std::string name = entity.name().toString().toStdString();
+        if (const auto at = utf8.find("&" + name + ";"); at != std::string_view::npos) {
+            const auto line = std::count(utf8.begin(), utf8.begin() + static_cast<long>(at), '\n');
+            notes.push_back(
+                {static_cast<int>(line) + 1,
+                 "entité « " + name + " » définie hors du fichier : jamais lue, son texte manque"});
+        }
+    }
+}
+
 } // namespace
 
 std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote>& notes,
                                      ImportProgress* progress) {
     std::vector<Candidate> out;
-    // From text already decoded: an encoding the declaration names is not applied again.
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    const Prescan found = prescan(text);
-    for (const auto& [name, line] : found.externalEntities) {
-        notes.push_back({line, "entité « " + name +
-                                   " » définie hors du fichier : jamais lue, "
-                                   "son texte manque"});
+    DecodedXml device(utf8);
+    QXmlStreamReader xml(&device);
+    Tokens tokens(xml);
+    std::size_t notesBeforeElements = notes.size();
+    int questionLine = 0; // of the question being read, 0 between questions
+    while (!xml.atEnd()) {
+        const auto token = tokens.next();
+        if (!goOn(progress, device.done(), utf8.size())) {
+            return out;
+        }
+        if (token == QXmlStreamReader::DTD) {
+            noteExternalEntities(xml, utf8, notes);
+            notesBeforeElements = notes.size();
+        }
+        if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("question")) {
+            questionLine = static_cast<int>(xml.lineNumber());
+            if (xml.attributes().value(QLatin1String("type")) == QLatin1String("category")) {
+                tokens.skipElement();
+                continue;
+            }
+            Candidate c = QuestionReader(tokens, notes).read();
+            if (!xml.hasError()) {
+                out.push_back(std::move(c));
+                questionLine = 0;
+            }
+        }
     }
-    if (const int line = found.tooDeepAt; line != 0) {
+    if (const int line = tokens.tooDeepAt(); line != 0) {
+        // Nothing of such a file is taken, not even what came before.
+        notes.resize(notesBeforeElements);
+        out.clear();
         out.push_back({line,
                        {},
                        {},
                        "le fichier XML imbrique plus de " + std::to_string(MaxDepth) +
                            " éléments les uns dans les autres : il n'est pas lu"});
         return out;
-    }
-    QXmlStreamReader xml(text);
-    int questionLine = 0; // of the question being read, 0 between questions
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!goOn(progress, static_cast<std::size_t>(xml.characterOffset()),
-                  static_cast<std::size_t>(text.size()))) {
-            return out;
-        }
-        if (xml.isStartElement() && xml.name() == QLatin1String("question")) {
-            questionLine = static_cast<int>(xml.lineNumber());
-            const QString type = xml.attributes().value(QLatin1String("type")).toString();
-            if (type == QLatin1String("category")) {
-                xml.skipCurrentElement();
-                continue;
-            }
-            Candidate c = QuestionReader(xml, notes).read();
-            if (!xml.hasError()) {
-                out.push_back(std::move(c));
-                questionLine = 0;
-            }
-        }
     }
     if (xml.hasError()) {
         const int at = static_cast<int>(xml.lineNumber());

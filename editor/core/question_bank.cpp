@@ -65,7 +65,8 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
     if (endsWith(".aiken")) {
         return BankFormat::Aiken;
     }
-    const std::string text = decodeBankBytes(bytes).utf8;
+    const DecodedText decoded = decodeBankBytes(bytes);
+    const std::string_view text = decoded.text();
     if (startsWith(trimmed(text.substr(0, 4096)), "<")) {
         return BankFormat::MoodleXml;
     }
@@ -93,13 +94,13 @@ BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool sp
     std::vector<bank::Candidate> candidates;
     switch (format) {
     case BankFormat::Gift:
-        candidates = bank::readGift(decoded.utf8, result.notes, progress);
+        candidates = bank::readGift(decoded.text(), result.notes, progress);
         break;
     case BankFormat::Aiken:
-        candidates = bank::readAiken(decoded.utf8, result.notes, progress);
+        candidates = bank::readAiken(decoded.text(), result.notes, progress);
         break;
     case BankFormat::MoodleXml:
-        candidates = bank::readMoodleXml(decoded.utf8, result.notes, progress);
+        candidates = bank::readMoodleXml(decoded.text(), result.notes, progress);
         break;
     }
     if (progress != nullptr && progress->cancelled.load()) {

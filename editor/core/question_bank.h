@@ -127,9 +127,17 @@ BankFile readBankFile(const std::string& path);
 // The UTF-8 text of a whole file as an import reads it: UTF-16 when it
 // starts with its byte-order mark or, for XML, with "<?" in UTF-16; else
 // UTF-8 (a byte-order mark skipped), else Windows-1252.
+// Bytes that are UTF-8 already are not copied: the text is then a view of
+// them, valid as long as they are.
 struct DecodedText {
-    std::string utf8;
+    std::string utf8; // the text converted, when it had to be
     bool windows1252 = false;
+    bool converted = false;
+    std::string_view bytes; // the text as it was, when it was UTF-8
+
+    [[nodiscard]] std::string_view text() const {
+        return converted ? std::string_view(utf8) : bytes;
+    }
 };
 DecodedText decodeBankBytes(std::string_view bytes);
 

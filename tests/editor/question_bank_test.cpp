@@ -954,6 +954,29 @@ TEST(BankImport, Utf16BanksAreDecoded) {
     }
 }
 
+TEST(BankImport, TheDeclaredEncodingIsNotAppliedTwice) {
+    // The bytes are decoded once (UTF-8, else Windows-1252), whatever the
+    // declaration names.
+    const std::string body = "<quiz><question type=\"multichoice\"><questiontext><text>Été "
+                             "?</text></questiontext><answer fraction=\"100\"><text>à</text>"
+                             "</answer><answer fraction=\"0\"><text>€</text></answer>"
+                             "</question></quiz>\n";
+    const std::pair<std::string, bool> cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", false},
+        {"<?xml version='1.0' encoding='x-inconnu' standalone='yes'?>\n", false},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n", true},
+        {"<?xml version=\"1.0\"?>\n", true},
+    };
+    for (const auto& [declaration, windows1252] : cases) {
+        SCOPED_TRACE(declaration);
+        const std::string text = declaration + body;
+        const auto r = importQuestionBank(windows1252 ? ansi(text) : text, Xml);
+        EXPECT_EQ(r.readAsWindows1252, windows1252);
+        EXPECT_EQ(shown(r.questionnaire), (std::vector<std::string>{"Été ?|*à|€"}));
+        EXPECT_TRUE(r.leftOut.empty());
+    }
+}
+
 TEST(BankImport, EntitiesAreSaidAsWhatTheyAre) {
     std::string bomb =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [\n<!ENTITY a \"" + std::string(80, 'a') + "\">\n";
