@@ -85,15 +85,15 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
         say(err, "--output nomme le fichier importé lui-même : rien n'est écrit.");
         return exitcode::BadArguments;
     }
-    const BankFile file = readBankFile(arguments.bank);
-    if (!file.bytes) {
-        say(err, file.error);
+    const BankFileImport imported = importQuestionBankFile(
+        arguments.bank, arguments.format.empty() ? std::nullopt : bankFormatNamed(arguments.format),
+        arguments.split);
+    if (!imported.result) {
+        say(err, imported.error);
         return exitcode::Failed;
     }
-    const auto& bytes = file.bytes;
-    const BankFormat format = arguments.format.empty() ? detectBankFormat(arguments.bank, *bytes)
-                                                       : *bankFormatNamed(arguments.format);
-    const BankImport result = importQuestionBank(*bytes, format, arguments.split);
+    const BankImport& result = *imported.result;
+    const BankFormat format = result.format;
     // With --split every question taken is written: every change to one is
     // said.
     for (const auto& line : importReportLines(result, arguments.split ? ReportDetail::Whole

@@ -2,13 +2,16 @@
 // its <questiontext>, <single> (true when absent) and its <answer
 // fraction="..."> elements, and <question type="truefalse">; HTML and CDATA
 // reduced to text.
+#include "ansi.h"
 #include "bank_reading.h"
+#include "host_io.h"
 
 #include <QIODevice>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace talora::editor::bank {
 namespace {
@@ -263,51 +266,133 @@ private:
     int line_ = 0;
 };
 
-// The UTF-8 text of a bank for the XML reader, read a piece at a time, never
+// The UTF-8 text of a bank for the XML reader, a piece at a time, never
 // copied whole. The text is already decoded: the encoding its declaration
 // names is blanked out (same length, same lines), so that it is not applied
 // a second time.
-class DecodedXml : public QIODevice {
+class XmlText : public QIODevice {
 public:
-    explicit DecodedXml(std::string_view utf8) : text_(utf8) {
-        if (startsWith(text_, "<?xml")) {
-            const auto end = text_.find("?>");
-            const auto at = text_.substr(0, end).find("encoding");
-            if (end != std::string_view::npos && at != std::string_view::npos) {
-                const auto quote = text_.find_first_of("\"'", at);
-                const auto close =
-                    quote < end ? text_.find(text_[quote], quote + 1) : std::string_view::npos;
-                if (close != std::string_view::npos && close < end) {
-                    blankFrom_ = at;
-                    blankTo_ = close + 1;
-                }
-            }
-        }
-        open(QIODevice::ReadOnly);
-    }
     [[nodiscard]] bool isSequential() const override { return true; }
     [[nodiscard]] qint64 bytesAvailable() const override {
-        return static_cast<qint64>(text_.size() - read_) + QIODevice::bytesAvailable();
+        return static_cast<qint64>(piece_.size() - served_) + QIODevice::bytesAvailable();
     }
-    [[nodiscard]] std::size_t done() const { return read_; }
+    // How much of the source is read, for the progress.
+    [[nodiscard]] virtual std::size_t done() const = 0;
 
 protected:
+    // The next piece of the text into `piece` (emptied first); false at its
+    // end.
+    virtual bool nextPiece(std::string& piece) = 0;
+
     qint64 readData(char* data, qint64 maxSize) override {
-        const auto n = std::min(text_.size() - read_, static_cast<std::size_t>(maxSize));
-        std::copy_n(text_.data() + read_, n, data);
-        for (std::size_t i = std::max(read_, blankFrom_); i < std::min(read_ + n, blankTo_); ++i) {
-            data[i - read_] = ' ';
+        if (served_ == piece_.size()) {
+            served_ = 0;
+            if (!nextPiece(piece_)) {
+                piece_.clear();
+                return 0;
+            }
+            if (first_) {
+                first_ = false;
+                blankEncoding(piece_);
+            }
         }
-        read_ += n;
+        const auto n = std::min(piece_.size() - served_, static_cast<std::size_t>(maxSize));
+        std::copy_n(piece_.data() + served_, n, data);
+        served_ += n;
         return static_cast<qint64>(n);
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    static void blankEncoding(std::string& text) {
+        if (!startsWith(text, "<?xml")) {
+            return;
+        }
+        const auto end = text.find("?>");
+        const auto at = text.substr(0, end).find("encoding");
+        if (end == std::string::npos || at == std::string::npos) {
+            return;
+        }
+        const auto quote = text.find_first_of("\"'", at);
+        const auto close = quote < end ? text.find(text[quote], quote + 1) : std::string::npos;
+        if (close != std::string::npos && close < end) {
+            std::fill(text.begin() + static_cast<long>(at),
+                      text.begin() + static_cast<long>(close) + 1, ' ');
+        }
+    }
+
+    std::string piece_;
+    std::size_t served_ = 0;
+    bool first_ = true;
+};
+
+constexpr std::size_t PieceSize = std::size_t{64} << 10;
+
+// A text in memory.
+class TextInMemory : public XmlText {
+public:
+    explicit TextInMemory(std::string_view utf8) : text_(utf8) { open(QIODevice::ReadOnly); }
+    [[nodiscard]] std::size_t done() const override { return read_; }
+
+protected:
+    bool nextPiece(std::string& piece) override {
+        if (read_ == text_.size()) {
+            return false;
+        }
+        const auto n = std::min(PieceSize, text_.size() - read_);
+        piece.assign(text_.substr(read_, n));
+        read_ += n;
+        return true;
+    }
+
+private:
     std::string_view text_;
     std::size_t read_ = 0;
-    std::size_t blankFrom_ = 0;
-    std::size_t blankTo_ = 0;
+};
+
+// A file of UTF-8 or of Windows-1252, read from `fd` after its first
+// `skip` bytes (a byte-order mark), at most MaxBankBytes of it.
+class TextInFile : public XmlText {
+public:
+    TextInFile(int fd, bool windows1252, std::size_t skip)
+        : fd_(fd), windows1252_(windows1252), skip_(skip), raw_(PieceSize, '\0') {
+        open(QIODevice::ReadOnly);
+    }
+    [[nodiscard]] std::size_t done() const override { return read_; }
+    // A read failed on the way: the text stops there.
+    [[nodiscard]] bool failed() const { return failed_; }
+
+protected:
+    bool nextPiece(std::string& piece) override {
+        piece.clear();
+        while (piece.empty()) {
+            const auto room = std::min(raw_.size(), MaxBankBytes - std::min(MaxBankBytes, read_));
+            const ssize_t n = room == 0 ? 0 : hostio::readSome(fd_, raw_.data(), room);
+            if (n <= 0) {
+                failed_ = failed_ || n < 0;
+                return false;
+            }
+            read_ += static_cast<std::size_t>(n);
+            std::string_view got(raw_.data(), static_cast<std::size_t>(n));
+            const auto skipped = std::min(skip_, got.size());
+            got.remove_prefix(skipped);
+            skip_ -= skipped;
+            if (windows1252_) {
+                piece = ansiToUtf8(got);
+            } else {
+                piece.assign(got);
+            }
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    bool windows1252_;
+    std::size_t skip_;
+    std::string raw_;
+    std::size_t read_ = 0;
+    bool failed_ = false;
 };
 
 // Qt's reader stops a file whose entities expand beyond its limit with an
@@ -316,41 +401,66 @@ bool entitiesTooLarge(const QXmlStreamReader& xml) {
     return xml.errorString().contains(QLatin1String("expansion limit"), Qt::CaseInsensitive);
 }
 
+// The line of the first use of an entity ("&name;") in the text, if any.
+using FirstUse = std::function<std::optional<int>(const std::string& use)>;
+
 // Entities the file declares outside itself are never read: each is said
 // with the line of its first use.
-void noteExternalEntities(const QXmlStreamReader& xml, std::string_view utf8,
+void noteExternalEntities(const QXmlStreamReader& xml, const FirstUse& firstUse,
                           std::vector<BankNote>& notes) {
     for (const auto& entity : xml.entityDeclarations()) {
         if (entity.systemId().isEmpty() && entity.publicId().isEmpty()) {
             continue;
         }
         const std::string name = entity.name().toString().toStdString();
-        if (const auto at = utf8.find("&" + name + ";"); at != std::string_view::npos) {
-            const auto line = std::count(utf8.begin(), utf8.begin() + static_cast<long>(at), '\n');
+        if (const auto line = firstUse("&" + name + ";")) {
             notes.push_back(
-                {static_cast<int>(line) + 1,
+                {*line,
                  "entité « " + name + " » définie hors du fichier : jamais lue, son texte manque"});
         }
     }
 }
 
-} // namespace
+// The first line where `use` occurs in the text: scanned a piece at a time,
+// each piece with the end of the one before, so that a use across two
+// pieces is found.
+std::optional<int> firstUseIn(XmlText& text, const std::string& use) {
+    QByteArray carry;
+    int line = 1;
+    for (;;) {
+        const QByteArray piece = text.read(static_cast<qint64>(PieceSize));
+        if (piece.isEmpty()) {
+            return std::nullopt;
+        }
+        const QByteArray window = carry + piece;
+        const std::string_view view(window.constData(), static_cast<std::size_t>(window.size()));
+        if (const auto at = view.find(use); at != std::string_view::npos) {
+            return line + static_cast<int>(
+                              std::count(view.begin(), view.begin() + static_cast<long>(at), '\n'));
+        }
+        // Keep what a use could start with; count the lines of the rest.
+        const auto keep = std::min<std::size_t>(use.size() - 1, view.size());
+        line +=
+            static_cast<int>(std::count(view.begin(), view.end() - static_cast<long>(keep), '\n'));
+        carry = window.right(static_cast<qsizetype>(keep));
+    }
+}
 
-std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote>& notes,
-                                     ImportProgress* progress) {
-    std::vector<Candidate> out;
-    DecodedXml device(utf8);
+// Reads the text's questions into the taker, in one pass.
+void readQuestions(XmlText& device, std::size_t total, const FirstUse& firstUse,
+                   CandidateTaker& taker, ImportProgress* progress) {
+    std::vector<BankNote>& notes = taker.notes();
     QXmlStreamReader xml(&device);
     Tokens tokens(xml);
     std::size_t notesBeforeElements = notes.size();
     int questionLine = 0; // of the question being read, 0 between questions
     while (!xml.atEnd()) {
         const auto token = tokens.next();
-        if (!goOn(progress, device.done(), utf8.size())) {
-            return out;
+        if (!goOn(progress, device.done(), total)) {
+            return;
         }
         if (token == QXmlStreamReader::DTD) {
-            noteExternalEntities(xml, utf8, notes);
+            noteExternalEntities(xml, firstUse, notes);
             notesBeforeElements = notes.size();
         }
         if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("question")) {
@@ -359,23 +469,23 @@ std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote
                 tokens.skipElement();
                 continue;
             }
+            const std::size_t firstNote = notes.size();
             Candidate c = QuestionReader(tokens, notes).read();
             if (!xml.hasError()) {
-                out.push_back(std::move(c));
+                taker.take(std::move(c), firstNote);
                 questionLine = 0;
             }
         }
     }
     if (const int line = tokens.tooDeepAt(); line != 0) {
         // Nothing of such a file is taken, not even what came before.
-        notes.resize(notesBeforeElements);
-        out.clear();
-        out.push_back({line,
-                       {},
-                       {},
-                       "le fichier XML imbrique plus de " + std::to_string(MaxDepth) +
-                           " éléments les uns dans les autres : il n'est pas lu"});
-        return out;
+        taker.forget(notesBeforeElements);
+        taker.take({line,
+                    {},
+                    {},
+                    "le fichier XML imbrique plus de " + std::to_string(MaxDepth) +
+                        " éléments les uns dans les autres : il n'est pas lu"});
+        return;
     }
     if (xml.hasError()) {
         const int at = static_cast<int>(xml.lineNumber());
@@ -384,16 +494,57 @@ std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote
                 ? "le fichier XML développe ses entités au-delà de la limite permise"
                 : "le fichier XML est mal formé";
         if (questionLine != 0) {
-            out.push_back({questionLine,
-                           {},
-                           {},
-                           fault + " à la ligne " + std::to_string(at) +
-                               " : cette question et la suite ne sont pas lues"});
+            taker.take({questionLine,
+                        {},
+                        {},
+                        fault + " à la ligne " + std::to_string(at) +
+                            " : cette question et la suite ne sont pas lues"});
         } else {
-            out.push_back({at, {}, {}, fault + " à cette ligne : la suite n'est pas lue"});
+            taker.take({at, {}, {}, fault + " à cette ligne : la suite n'est pas lue"});
         }
     }
-    return out;
+}
+
+} // namespace
+
+void readMoodleXml(std::string_view utf8, CandidateTaker& taker, ImportProgress* progress) {
+    TextInMemory text(utf8);
+    const FirstUse firstUse = [utf8](const std::string& use) -> std::optional<int> {
+        const auto at = utf8.find(use);
+        if (at == std::string_view::npos) {
+            return std::nullopt;
+        }
+        return static_cast<int>(
+                   std::count(utf8.begin(), utf8.begin() + static_cast<long>(at), '\n')) +
+               1;
+    };
+    readQuestions(text, utf8.size(), firstUse, taker, progress);
+}
+
+bool readMoodleXmlFile(const std::string& path, bool windows1252, std::size_t skip,
+                       CandidateTaker& taker) {
+    int fd = hostio::openRegularForReading(path);
+    if (fd < 0) {
+        return false;
+    }
+    TextInFile text(fd, windows1252, skip);
+    // The uses of an entity are looked for in the file read again.
+    bool failed = false;
+    const FirstUse firstUse = [&](const std::string& use) -> std::optional<int> {
+        int again = hostio::openRegularForReading(path);
+        if (again < 0) {
+            failed = true;
+            return std::nullopt;
+        }
+        TextInFile scanned(again, windows1252, skip);
+        const auto line = firstUseIn(scanned, use);
+        failed = failed || scanned.failed();
+        hostio::closeOnce(again);
+        return line;
+    };
+    readQuestions(text, 0, firstUse, taker, nullptr);
+    failed = failed || text.failed();
+    return hostio::closeOnce(fd) && !failed;
 }
 
 namespace {

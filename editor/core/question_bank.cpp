@@ -45,7 +45,7 @@ std::string_view bankFormatName(BankFormat format) {
     return "moodle-xml";
 }
 
-BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
+std::optional<BankFormat> bankFormatOfName(std::string_view fileName) {
     std::string name(fileName.substr(
         fileName.rfind('/') == std::string_view::npos ? 0 : fileName.rfind('/') + 1));
     for (char& c : name) {
@@ -64,6 +64,13 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
     }
     if (endsWith(".aiken")) {
         return BankFormat::Aiken;
+    }
+    return std::nullopt;
+}
+
+BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
+    if (const auto named = bankFormatOfName(fileName)) {
+        return *named;
     }
     const DecodedText decoded = decodeBankBytes(bytes);
     const std::string_view text = decoded.text();
@@ -92,6 +99,7 @@ BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool sp
     const DecodedText decoded = decodeBankBytes(bytes);
     result.readAsWindows1252 = decoded.windows1252;
     std::vector<bank::Candidate> candidates;
+    bank::CandidateTaker taker(result, split);
     switch (format) {
     case BankFormat::Gift:
         candidates = bank::readGift(decoded.text(), result.notes, progress);
@@ -100,7 +108,7 @@ BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool sp
         candidates = bank::readAiken(decoded.text(), result.notes, progress);
         break;
     case BankFormat::MoodleXml:
-        candidates = bank::readMoodleXml(decoded.text(), result.notes, progress);
+        bank::readMoodleXml(decoded.text(), taker, progress);
         break;
     }
     if (progress != nullptr && progress->cancelled.load()) {
@@ -109,7 +117,10 @@ BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool sp
         stopped.cancelled = true;
         return stopped;
     }
-    bank::takeCandidates(std::move(candidates), result, split);
+    for (auto& c : candidates) {
+        taker.take(std::move(c));
+    }
+    taker.finish();
     // The readers' notes and the checks' notes, in the file's order.
     std::stable_sort(result.notes.begin(), result.notes.end(),
                      [](const BankNote& a, const BankNote& b) { return a.line < b.line; });
@@ -129,29 +140,57 @@ std::string lineSpan(int first, int last) {
 
 } // namespace
 
+BankFileImport importQuestionBankFile(const std::string& path, std::optional<BankFormat> format,
+                                      bool split) {
+    if (!format) {
+        format = bankFormatOfName(path);
+    }
+    if (format == BankFormat::MoodleXml) {
+        const BankFileEncoding encoding = bankFileEncoding(path);
+        if (!encoding.read) {
+            return {std::nullopt, encoding.error};
+        }
+        if (!encoding.utf16) {
+            BankImport result;
+            result.format = BankFormat::MoodleXml;
+            result.readAsWindows1252 = encoding.windows1252;
+            bank::CandidateTaker taker(result, split);
+            if (!bank::readMoodleXmlFile(path, encoding.windows1252, encoding.skip, taker)) {
+                return {std::nullopt, "impossible de lire le fichier " + path + "."};
+            }
+            taker.finish();
+            std::stable_sort(result.notes.begin(), result.notes.end(),
+                             [](const BankNote& a, const BankNote& b) { return a.line < b.line; });
+            return {std::move(result), {}};
+        }
+    }
+    const BankFile file = readBankFile(path);
+    if (!file.bytes) {
+        return {std::nullopt, file.error};
+    }
+    return {importQuestionBank(*file.bytes, format ? *format : detectBankFormat(path, *file.bytes),
+                               split),
+            {}};
+}
+
 std::vector<std::string> importReportLines(const BankImport& result, ReportDetail detail) {
     std::vector<std::string> lines;
     if (result.readAsWindows1252) {
         lines.push_back("le fichier n'est pas en UTF-8 : il est lu en Windows-1252.");
     }
-    // The questions left out for being past the 20th, in the file's order:
-    // their notes are not said, since they are not taken.
+    // The questions left out for being past the 20th (their notes went with
+    // them), and the others left out.
     std::vector<int> past;
-    std::vector<int> leftLines; // of the other questions left out
+    std::vector<int> leftLines;
     for (const auto& left : result.leftOut) {
         (left.pastTwenty ? past : leftLines).push_back(left.line);
     }
     std::sort(past.begin(), past.end());
-    const auto isPast = [&past](int line) {
-        return std::binary_search(past.begin(), past.end(), line);
-    };
     // The questions said one by one: the first lines that have something to
     // say, whether a note or a reason.
     std::vector<int> concerned = leftLines;
     for (const auto& note : result.notes) {
-        if (!isPast(note.line)) {
-            concerned.push_back(note.line);
-        }
+        concerned.push_back(note.line);
     }
     std::sort(concerned.begin(), concerned.end());
     concerned.erase(std::unique(concerned.begin(), concerned.end()), concerned.end());
@@ -159,7 +198,7 @@ std::vector<std::string> importReportLines(const BankImport& result, ReportDetai
     // Past this line, the report counts instead of saying.
     const int lastSaid = whole ? std::numeric_limits<int>::max() : concerned[DetailedQuestions - 1];
     for (const auto& note : result.notes) {
-        if (note.line <= lastSaid && !isPast(note.line)) {
+        if (note.line <= lastSaid) {
             lines.push_back("ligne " + std::to_string(note.line) + " : " + note.text +
                             " (remarque).");
         }

@@ -45,6 +45,8 @@ struct BankImport {
     // `questionnaire` alone, and the questions past the 20th are left out.
     std::vector<EditedQuestionnaire> parts;
     std::vector<LeftOutQuestion> leftOut;
+    // The notes of the questions read, but none of the questions left out
+    // only for being past the 20th: nothing of them is taken.
     std::vector<BankNote> notes;
     bool readAsWindows1252 = false; // the file was not valid UTF-8
     std::size_t pastTwenty = 0;     // questions left out only for being past the 20th
@@ -85,8 +87,7 @@ inline constexpr std::size_t DetailedQuestions = 20;
 // What an import says, one French line each (no capital, no caption), the
 // same for the command line and the window: the encoding, then the notes,
 // then the questions left out, and last, in one line, those left out only
-// for being past the 20th (whose own notes are not said: they are not
-// taken).
+// for being past the 20th.
 std::vector<std::string> importReportLines(const BankImport& result,
                                            ReportDetail detail = ReportDetail::Summarised);
 
@@ -123,6 +124,33 @@ struct BankFile {
     std::string error; // when there are no bytes
 };
 BankFile readBankFile(const std::string& path);
+
+// How a bank file is encoded, found by reading it a piece at a time: as
+// decodeBankBytes would decode it. Not read, with why in French, when it
+// cannot be read or is larger than MaxBankBytes.
+struct BankFileEncoding {
+    bool read = false;
+    std::string error;
+    bool utf16 = false;
+    bool windows1252 = false; // not UTF-8
+    std::size_t skip = 0;     // the UTF-8 byte-order mark
+};
+BankFileEncoding bankFileEncoding(const std::string& path);
+
+// The format a file's name says (.gift, .xml, .aiken, any letter case).
+std::optional<BankFormat> bankFormatOfName(std::string_view fileName);
+
+// Imports a bank file as importQuestionBank imports its bytes; in the format
+// given, else by its name, else by its content. Moodle XML in UTF-8 or
+// Windows-1252 is read a piece at a time, never whole, so that a bank of
+// any size takes little memory. No import, with why in French, when the file
+// cannot be read.
+struct BankFileImport {
+    std::optional<BankImport> result;
+    std::string error;
+};
+BankFileImport importQuestionBankFile(const std::string& path, std::optional<BankFormat> format,
+                                      bool split);
 
 // The UTF-8 text of a whole file as an import reads it: UTF-16 when it
 // starts with its byte-order mark or, for XML, with "<?" in UTF-16; else
