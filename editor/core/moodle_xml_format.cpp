@@ -145,11 +145,11 @@ public:
         Candidate c;
         c.line = static_cast<int>(xml_.lineNumber());
         line_ = c.line;
-        const auto type = xml_.attributes().value(QLatin1String("type"));
+        const QString type = xml_.attributes().value(QLatin1String("type")).toString();
         const bool multichoice = type == QLatin1String("multichoice");
         const bool trueFalse = type == QLatin1String("truefalse");
         if (!multichoice && !trueFalse) {
-            c.reason = "question de type " + typeName(type.toString()) + ", pas à choix multiple";
+            c.reason = "question de type " + typeName(type) + ", pas à choix multiple";
         }
         int answers = 0;
         QString questionFormat = QStringLiteral("html");

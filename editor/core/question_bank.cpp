@@ -92,6 +92,16 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
     return braces ? BankFormat::Gift : BankFormat::Aiken;
 }
 
+namespace {
+
+// The readers' notes and the checks' notes, in the file's order.
+void inFileOrder(std::vector<BankNote>& notes) {
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const BankNote& a, const BankNote& b) { return a.line < b.line; });
+}
+
+} // namespace
+
 BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool split,
                               ImportProgress* progress) {
     BankImport result;
@@ -121,9 +131,7 @@ BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool sp
         taker.take(std::move(c));
     }
     taker.finish();
-    // The readers' notes and the checks' notes, in the file's order.
-    std::stable_sort(result.notes.begin(), result.notes.end(),
-                     [](const BankNote& a, const BankNote& b) { return a.line < b.line; });
+    inFileOrder(result.notes);
     return result;
 }
 
@@ -159,8 +167,7 @@ BankFileImport importQuestionBankFile(const std::string& path, std::optional<Ban
                 return {std::nullopt, "impossible de lire le fichier " + path + "."};
             }
             taker.finish();
-            std::stable_sort(result.notes.begin(), result.notes.end(),
-                             [](const BankNote& a, const BankNote& b) { return a.line < b.line; });
+            inFileOrder(result.notes);
             return {std::move(result), {}};
         }
     }
