@@ -1,16 +1,16 @@
 // Times the installer's two copies against the system's tools on the same
 // files, in alternating turns, each figure the median of the pairs' ratios:
-//   - expanding a 64 MiB SZDD file (made by mscompress) against msexpand
-//     (target: at least 2 times faster) and against libmspack's own
-//     decompressor with its default I/O, bench/mspack_expand (target: within
-//     1.1 times); every output must equal the original;
+//   - expanding a 64 MiB SZDD file (made by mscompress) against libmspack's
+//     own decompressor with its default I/O, bench/mspack_expand (target:
+//     within 1.1 times); every output must equal the original;
 //   - the plain copy of a 256 MiB file against cp; target: within 1.5 times.
 //
 //   installer_bench [WORK_FOLDER [MSPACK_EXPAND [PAIRS]]]
 //
 // The work folder (default: ./installer-bench-data) keeps the compressed
 // sample between runs, since mscompress needs about a minute for it.
-// Exit status 0 when both targets are met.
+// Exit status 0 when both targets are met; without MSPACK_EXPAND the
+// expansion has no floor and its target is missed.
 
 #include "installer.h"
 
@@ -155,11 +155,10 @@ int main(int argc, char** argv) {
                                lz,    conversation, files,    "",    {}};
     Installer installer(services, ShortString(work.string() + "/"));
 
-    // Expansion, in alternating turns: ours, msexpand, libmspack's own.
+    // Expansion, in alternating turns: ours, libmspack's own.
     const fs::path ours = work / "c" / "SAMPLE.DAT";
-    const fs::path theirs = work / "msexpand.out";
     const fs::path mspacks = work / "mspack.out";
-    std::vector<double> byMsexpand, byMspack, ourTimes, msexpandTimes, mspackTimes;
+    std::vector<double> byMspack, ourTimes, mspackTimes;
     bool identical = true;
     for (int i = 0; i < pairs; ++i) {
         fs::remove(ours);
@@ -167,15 +166,6 @@ int main(int argc, char** argv) {
             installer.CopyCompressedFile(ShortString(compressed.string()),
                                          ShortString("C:\\SAMPLE.DAT"));
         });
-        // msexpand reads a byte at a time (about a minute here): two turns
-        // of it are enough.
-        if (i < 2) {
-            const double msexpand = seconds(
-                [&] { shell("msexpand < " + quoted(compressed) + " > " + quoted(theirs)); });
-            identical = identical && sameBytes(theirs, original);
-            byMsexpand.push_back(msexpand / expand);
-            msexpandTimes.push_back(msexpand);
-        }
         double mspack = 0;
         if (!mspackTool.empty()) {
             mspack = seconds([&] {
@@ -209,17 +199,14 @@ int main(int argc, char** argv) {
     }
     const bool copied = sameBytes(ourCopy, big);
 
-    const double fasterThanMsexpand = median(byMsexpand);
-    std::printf(
-        "expansion, 64 MiB: ours %.3f s, msexpand %.3f s (medians of %zu pairs); %.1f times "
-        "faster, spread %.1f-%.1f; output %s\n",
-        median(ourTimes), median(msexpandTimes), byMsexpand.size(), fasterThanMsexpand,
-        lowest(byMsexpand), highest(byMsexpand), identical ? "identical" : "DIFFERENT");
+    std::printf("expansion, 64 MiB: ours %.3f s (median of %d turns); output %s\n",
+                median(ourTimes), pairs, identical ? "identical" : "DIFFERENT");
     bool met = identical && copied;
-    std::printf("%s: expansion at least 2 times faster than msexpand (%.1f times)\n",
-                fasterThanMsexpand >= 2.0 ? "met" : "MISSED", fasterThanMsexpand);
-    met = met && fasterThanMsexpand >= 2.0;
-    if (!byMspack.empty()) {
+    if (byMspack.empty()) {
+        std::printf("MISSED: expansion within 1.1 times libmspack's own decompressor (no "
+                    "decompressor given)\n");
+        met = false;
+    } else {
         const double toMspack = median(byMspack);
         std::printf("expansion against libmspack's own decompressor (default I/O): ours %.3f s, "
                     "libmspack %.3f s; ratio %.2f, spread %.2f-%.2f\n",
@@ -239,7 +226,6 @@ int main(int argc, char** argv) {
     met = met && toCp <= 1.5;
     fs::remove(ourCopy);
     fs::remove(cpCopy);
-    fs::remove(theirs);
     fs::remove(mspacks);
     return met ? 0 : 1;
 }

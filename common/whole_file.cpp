@@ -18,6 +18,10 @@ WholeFile readWholeFile(const std::string& path, std::size_t limit) {
         file.status = WholeFile::Status::TooLarge;
         return file;
     }
+    if (info.st_size > 0) {
+        // One allocation for a file of known size, not a copy at each doubling.
+        file.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
     char chunk[65536];
     ssize_t n = 0;
     while ((n = hostio::readSome(fd, chunk, sizeof chunk)) > 0) {

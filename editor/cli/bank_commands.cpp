@@ -15,8 +15,32 @@ namespace {
 
 constexpr const char* Prefix = "taloedit : ";
 
-void say(std::ostream& err, const std::string& text) {
-    err << Prefix << terminalText(text) << '\n';
+// The messages of a command, gathered and written in one go when it ends,
+// whichever way it returns: a bank of many questions makes one write, not
+// three for each of its lines.
+class Messages {
+public:
+    explicit Messages(std::ostream& err) : err_(err) {}
+    Messages(const Messages&) = delete;
+    Messages& operator=(const Messages&) = delete;
+    ~Messages() {
+        err_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        err_.flush();
+    }
+
+    void say(const std::string& line) {
+        text_ += Prefix;
+        text_ += terminalText(line);
+        text_ += '\n';
+    }
+
+private:
+    std::ostream& err_;
+    std::string text_;
+};
+
+void say(Messages& messages, const std::string& line) {
+    messages.say(line);
 }
 
 // The two names lead to the same existing file.
@@ -44,8 +68,9 @@ std::string splitPartName(const std::string& questionnaire, std::size_t part) {
     return questionnaire.substr(0, dot) + "-" + std::to_string(part) + questionnaire.substr(dot);
 }
 
-int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream& err) {
+int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream& errStream) {
     (void)out;
+    Messages err(errStream);
     std::optional<GradingScale> scale;
     if (!arguments.scale.empty()) {
         scale = scaleFromList(arguments.scale);
@@ -60,16 +85,19 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
         say(err, "--output nomme le fichier importé lui-même : rien n'est écrit.");
         return exitcode::BadArguments;
     }
-    const BankFile file = readBankFile(arguments.bank);
-    if (!file.bytes) {
-        say(err, file.error);
+    const BankFileImport imported = importQuestionBankFile(
+        arguments.bank, arguments.format.empty() ? std::nullopt : bankFormatNamed(arguments.format),
+        arguments.split);
+    if (!imported.result) {
+        say(err, imported.error);
         return exitcode::Failed;
     }
-    const auto& bytes = file.bytes;
-    const BankFormat format = arguments.format.empty() ? detectBankFormat(arguments.bank, *bytes)
-                                                       : *bankFormatNamed(arguments.format);
-    const BankImport result = importQuestionBank(*bytes, format, arguments.split);
-    for (const auto& line : importReportLines(result)) {
+    const BankImport& result = *imported.result;
+    const BankFormat format = result.format;
+    // With --split every question taken is written: every change to one is
+    // said.
+    for (const auto& line : importReportLines(result, arguments.split ? ReportDetail::Whole
+                                                                      : ReportDetail::Summarised)) {
         say(err, line);
     }
     if (result.parts.empty()) {
@@ -116,7 +144,8 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
     return result.leftOut.empty() ? exitcode::Done : exitcode::Failed;
 }
 
-int runExport(const ExportArguments& arguments, std::ostream& out, std::ostream& err) {
+int runExport(const ExportArguments& arguments, std::ostream& out, std::ostream& errStream) {
+    Messages err(errStream);
     if (!arguments.output.empty() && sameFile(arguments.questionnaire, arguments.output)) {
         say(err, "--output nomme le questionnaire exporté lui-même : rien n'est écrit.");
         return exitcode::BadArguments;

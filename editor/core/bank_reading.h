@@ -39,8 +39,39 @@ std::vector<Candidate> readGift(std::string_view utf8, std::vector<BankNote>& no
                                 ImportProgress* progress = nullptr);
 std::vector<Candidate> readAiken(std::string_view utf8, std::vector<BankNote>& notes,
                                  ImportProgress* progress = nullptr);
-std::vector<Candidate> readMoodleXml(std::string_view utf8, std::vector<BankNote>& notes,
-                                     ImportProgress* progress = nullptr);
+
+// The checks every format shares (answers, keys, lengths, characters, the 20
+// questions), one question at a time as a reader finds it, into `out`.
+class CandidateTaker {
+public:
+    CandidateTaker(BankImport& out, bool split) : out_(out), split_(split) {}
+    // firstNote: where the reader's notes of this question start in
+    // notes(), for a reader that takes each question as soon as it has read
+    // it; without it, a question's notes are known by its line.
+    void take(Candidate candidate, std::optional<std::size_t> firstNote = std::nullopt);
+    // Where the readers put their notes.
+    std::vector<BankNote>& notes() { return out_.notes; }
+    // Forgets every question taken, and the notes past the first `notesKept`:
+    // a file refused whole.
+    void forget(std::size_t notesKept);
+    // The questionnaire taken; the notes of the questions left out for being
+    // past the 20th are dropped with them.
+    void finish();
+
+private:
+    BankImport& out_;
+    bool split_;
+    std::size_t taken_ = 0;
+    std::vector<int> pastLines_; // of questions past the 20th whose notes remain
+};
+
+// Moodle XML is read in one pass, each question taken as soon as it is read.
+void readMoodleXml(std::string_view utf8, CandidateTaker& taker,
+                   ImportProgress* progress = nullptr);
+// The same from a file of UTF-8 or of Windows-1252 after its first `skip`
+// bytes, read a piece at a time; false when a read failed.
+bool readMoodleXmlFile(const std::string& path, bool windows1252, std::size_t skip,
+                       CandidateTaker& taker);
 
 // Says how far the reader is; false when the import is cancelled.
 inline bool goOn(ImportProgress* progress, std::size_t done, std::size_t total) {
@@ -51,10 +82,6 @@ inline bool goOn(ImportProgress* progress, std::size_t done, std::size_t total) 
     progress->done.store(done, std::memory_order_relaxed);
     return !progress->cancelled.load(std::memory_order_relaxed);
 }
-
-// The checks every format shares (answers, keys, lengths, characters, the 20
-// questions), then the questions of the questionnaire.
-void takeCandidates(std::vector<Candidate> candidates, BankImport& out, bool split);
 
 // Which proposals are correct for the question to mean what Moodle grades:
 // in a single-answer question only the answer with full marks (the partial
@@ -92,6 +119,11 @@ std::string normalizeSpaces(std::string_view text, bool collapseAll);
 
 // Code points of a valid UTF-8 text, one at a time.
 char32_t nextCodePoint(std::string_view utf8, std::size_t& i);
+
+// How many bytes at the start are whole, valid UTF-8 sequences; what follows
+// is either a sequence the end cuts short (valid unchanged) or not UTF-8
+// (valid set false).
+std::size_t validUtf8Prefix(std::string_view bytes, bool& valid);
 
 std::string trimmed(std::string_view text);
 // An answer's weight or fraction, a plain decimal ("50", "-33.33333", "+100"),

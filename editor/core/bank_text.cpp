@@ -2,6 +2,7 @@
 // checks that make a question fit a record.
 #include "ansi.h"
 #include "bank_reading.h"
+#include "host_io.h"
 #include "whole_file.h"
 
 #include <QStringDecoder>
@@ -10,8 +11,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace talora::editor {
 namespace bank {
@@ -125,9 +130,22 @@ std::string describe(char32_t cp) {
     return shown + "(" + code + ")";
 }
 
-// The ANSI bytes of a text, or why it cannot have them.
+// The control characters the code page keeps as bytes: C0, DEL, and the
+// five C1 controls at its undefined places.
+bool controlByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+// The ANSI bytes of a text, or why it cannot have them: the whole text is
+// converted at once, and only a text that does not fit is searched for the
+// character to name.
 std::optional<std::string> ansiOf(const std::string& utf8, std::string& why,
                                   std::string_view what) {
+    auto bytes = utf8ToAnsi(utf8);
+    if (bytes && std::none_of(bytes->begin(), bytes->end(), controlByte)) {
+        return bytes;
+    }
     if (const auto bad = unfitCharacter(utf8)) {
         why = bad->front() == '('
                   ? "caractère de contrôle " + *bad + " dans le texte " + std::string(what)
@@ -135,7 +153,10 @@ std::optional<std::string> ansiOf(const std::string& utf8, std::string& why,
                         " n'existe pas en Windows-1252";
         return std::nullopt;
     }
-    return utf8ToAnsi(utf8);
+    if (!bytes) {
+        why = "le texte " + std::string(what) + " n'est pas de l'UTF-8 valide";
+    }
+    return bytes;
 }
 
 } // namespace
@@ -298,35 +319,57 @@ std::string questionOf(Candidate& c, EditedQuestion& q, std::vector<std::string>
 
 } // namespace
 
-void takeCandidates(std::vector<Candidate> candidates, BankImport& out, bool split) {
-    std::size_t taken = 0;
-    for (auto& c : candidates) {
-        std::string why = c.reason;
-        EditedQuestion q;
-        std::vector<std::string> notes;
-        if (why.empty()) {
-            why = questionOf(c, q, notes);
-        }
-        if (why.empty() && !split && taken >= MaxQuestions) {
-            out.leftOut.push_back({c.line, "au-delà de la 20e question importable"});
-            ++out.pastTwenty;
-            continue;
-        }
-        for (auto& note : notes) {
-            out.notes.push_back({c.line, std::move(note)});
-        }
-        if (!why.empty()) {
-            out.leftOut.push_back({c.line, std::move(why)});
-            continue;
-        }
-        if (taken % MaxQuestions == 0) {
-            out.parts.emplace_back();
-        }
-        out.parts.back().questions.push_back(std::move(q));
-        ++taken;
+void CandidateTaker::take(Candidate c, std::optional<std::size_t> firstNote) {
+    std::string why = c.reason;
+    EditedQuestion q;
+    std::vector<std::string> notes;
+    if (why.empty()) {
+        why = questionOf(c, q, notes);
     }
-    if (!out.parts.empty()) {
-        out.questionnaire = out.parts.front();
+    if (why.empty() && !split_ && taken_ >= MaxQuestions) {
+        out_.leftOut.push_back({c.line, "au-delà de la 20e question importable", true});
+        ++out_.pastTwenty;
+        // Its notes go with it.
+        if (firstNote) {
+            out_.notes.resize(std::min(*firstNote, out_.notes.size()));
+        } else {
+            pastLines_.push_back(c.line);
+        }
+        return;
+    }
+    for (auto& note : notes) {
+        out_.notes.push_back({c.line, std::move(note)});
+    }
+    if (!why.empty()) {
+        out_.leftOut.push_back({c.line, std::move(why)});
+        return;
+    }
+    if (taken_ % MaxQuestions == 0) {
+        out_.parts.emplace_back();
+    }
+    out_.parts.back().questions.push_back(std::move(q));
+    ++taken_;
+}
+
+void CandidateTaker::forget(std::size_t notesKept) {
+    out_.parts.clear();
+    out_.leftOut.clear();
+    out_.pastTwenty = 0;
+    out_.notes.resize(std::min(notesKept, out_.notes.size()));
+    taken_ = 0;
+    pastLines_.clear();
+}
+
+void CandidateTaker::finish() {
+    if (!pastLines_.empty()) {
+        // Questions known by their line: each starts a line of its own.
+        std::sort(pastLines_.begin(), pastLines_.end());
+        std::erase_if(out_.notes, [this](const BankNote& note) {
+            return std::binary_search(pastLines_.begin(), pastLines_.end(), note.line);
+        });
+    }
+    if (!out_.parts.empty()) {
+        out_.questionnaire = out_.parts.front();
     }
 }
 
@@ -340,9 +383,54 @@ std::string plainTextNoted(std::string_view html, int line, std::string_view who
     return text;
 }
 
+std::size_t validUtf8Prefix(std::string_view bytes, bool& valid) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Plain ASCII, eight bytes at a time.
+        while (i + 8 <= bytes.size()) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes.data() + i, 8);
+            if ((eight & 0x8080808080808080u) != 0) {
+                break;
+            }
+            i += 8;
+        }
+        if (i == bytes.size()) {
+            break;
+        }
+        char32_t code = 0;
+        const std::size_t length = utf8SequenceAt(bytes.substr(i), code);
+        if (length == 0) {
+            // A sequence that the end cuts short may go on in what follows.
+            const auto lead = static_cast<unsigned char>(bytes[i]);
+            const std::size_t wanted = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                      : 0;
+            const std::string_view rest = bytes.substr(i);
+            const bool cut =
+                wanted > rest.size() && std::all_of(rest.begin() + 1, rest.end(), [](char c) {
+                    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+                });
+            if (!cut) {
+                valid = false;
+            }
+            return i;
+        }
+        i += length;
+    }
+    return i;
+}
+
 } // namespace bank
 
 std::optional<std::string> unfitCharacter(std::string_view utf8) {
+    if (const auto bytes = utf8ToAnsi(utf8);
+        bytes && std::none_of(bytes->begin(), bytes->end(), bank::controlByte)) {
+        return std::nullopt;
+    }
+    // The text does not fit: the first character that does not, one at a
+    // time.
     std::size_t i = 0;
     while (i < utf8.size()) {
         const std::size_t at = i;
@@ -377,6 +465,15 @@ std::optional<QStringConverter::Encoding> utf16Of(std::string_view& bytes) {
     return std::nullopt;
 }
 
+std::string tooLargeBank(const std::string& path) {
+    return "le fichier " + path +
+           " fait plus de 64 Mo : c'est trop pour une banque de questions, il n'est pas lu.";
+}
+
+std::string unreadableBank(const std::string& path) {
+    return "impossible de lire le fichier " + path + ".";
+}
+
 } // namespace
 
 BankFile readBankFile(const std::string& path) {
@@ -385,13 +482,75 @@ BankFile readBankFile(const std::string& path) {
     case WholeFile::Status::Read:
         return {std::move(file.bytes), {}};
     case WholeFile::Status::TooLarge:
-        return {std::nullopt, "le fichier " + path +
-                                  " fait plus de 64 Mo : c'est trop pour une "
-                                  "banque de questions, il n'est pas lu."};
+        return {std::nullopt, tooLargeBank(path)};
     case WholeFile::Status::CannotRead:
         break;
     }
-    return {std::nullopt, "impossible de lire le fichier " + path + "."};
+    return {std::nullopt, unreadableBank(path)};
+}
+
+BankFileEncoding bankFileEncoding(const std::string& path) {
+    BankFileEncoding found;
+    int fd = hostio::openRegularForReading(path);
+    if (fd < 0) {
+        found.error = unreadableBank(path);
+        return found;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && static_cast<std::size_t>(info.st_size) > MaxBankBytes) {
+        hostio::closeOnce(fd);
+        found.error = tooLargeBank(path);
+        return found;
+    }
+    std::string buffer(std::size_t{64} << 10, '\0');
+    std::size_t held = 0; // bytes of a sequence cut by the last read
+    std::size_t total = 0;
+    bool valid = true;
+    bool first = true;
+    for (;;) {
+        const ssize_t n = hostio::readSome(fd, buffer.data() + held, buffer.size() - held);
+        if (n < 0) {
+            hostio::closeOnce(fd);
+            found.error = unreadableBank(path);
+            return found;
+        }
+        total += static_cast<std::size_t>(n);
+        if (total > MaxBankBytes) {
+            hostio::closeOnce(fd);
+            found.error = tooLargeBank(path);
+            return found;
+        }
+        std::string_view bytes(buffer.data(), held + static_cast<std::size_t>(n));
+        if (first) {
+            first = false;
+            std::string_view start = bytes;
+            if (utf16Of(start)) {
+                found.utf16 = true;
+                break;
+            }
+            if (bank::startsWith(bytes, "\xEF\xBB\xBF")) {
+                found.skip = 3;
+                bytes.remove_prefix(3);
+            }
+        }
+        if (n == 0) {
+            valid = valid && bytes.empty();
+            break;
+        }
+        const std::size_t whole = bank::validUtf8Prefix(bytes, valid);
+        if (!valid) {
+            break;
+        }
+        held = bytes.size() - whole;
+        std::memmove(buffer.data(), bytes.data() + whole, held);
+    }
+    if (!hostio::closeOnce(fd)) {
+        found.error = unreadableBank(path);
+        return found;
+    }
+    found.read = true;
+    found.windows1252 = !found.utf16 && !valid;
+    return found;
 }
 
 DecodedText decodeBankBytes(std::string_view bytes) {
@@ -400,49 +559,18 @@ DecodedText decodeBankBytes(std::string_view bytes) {
         const QString text =
             decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
         const QByteArray utf8 = text.toUtf8();
-        return {std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())), false};
+        return {
+            std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())), false, true, {}};
     }
     if (bank::startsWith(bytes, "\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
     }
-    // Valid UTF-8: the code page's own test, which refuses malformed input.
     bool valid = true;
-    std::size_t i = 0;
-    while (valid && i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        int extra = -1;
-        if (lead < 0x80) {
-            extra = 0;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-        }
-        if (extra < 0 || bytes.size() - i <= static_cast<std::size_t>(extra)) {
-            valid = false;
-            break;
-        }
-        char32_t cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto b = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-            if ((b & 0xC0) != 0x80) {
-                valid = false;
-            }
-            cp = (cp << 6) | (b & 0x3Fu);
-        }
-        static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (valid && extra > 0 &&
-            (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
-            valid = false;
-        }
-        i += static_cast<std::size_t>(extra) + 1;
+    const bool whole = bank::validUtf8Prefix(bytes, valid) == bytes.size();
+    if (whole && valid) {
+        return {{}, false, false, bytes};
     }
-    if (valid) {
-        return {std::string(bytes), false};
-    }
-    return {ansiToUtf8(bytes), true};
+    return {ansiToUtf8(bytes), true, true, {}};
 }
 
 namespace {

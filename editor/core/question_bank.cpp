@@ -6,6 +6,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <limits>
 
 namespace talora::editor {
 
@@ -44,7 +45,7 @@ std::string_view bankFormatName(BankFormat format) {
     return "moodle-xml";
 }
 
-BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
+std::optional<BankFormat> bankFormatOfName(std::string_view fileName) {
     std::string name(fileName.substr(
         fileName.rfind('/') == std::string_view::npos ? 0 : fileName.rfind('/') + 1));
     for (char& c : name) {
@@ -64,7 +65,15 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
     if (endsWith(".aiken")) {
         return BankFormat::Aiken;
     }
-    const std::string text = decodeBankBytes(bytes).utf8;
+    return std::nullopt;
+}
+
+BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
+    if (const auto named = bankFormatOfName(fileName)) {
+        return *named;
+    }
+    const DecodedText decoded = decodeBankBytes(bytes);
+    const std::string_view text = decoded.text();
     if (startsWith(trimmed(text.substr(0, 4096)), "<")) {
         return BankFormat::MoodleXml;
     }
@@ -83,6 +92,16 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes) {
     return braces ? BankFormat::Gift : BankFormat::Aiken;
 }
 
+namespace {
+
+// The readers' notes and the checks' notes, in the file's order.
+void inFileOrder(std::vector<BankNote>& notes) {
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const BankNote& a, const BankNote& b) { return a.line < b.line; });
+}
+
+} // namespace
+
 BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool split,
                               ImportProgress* progress) {
     BankImport result;
@@ -90,15 +109,16 @@ BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool sp
     const DecodedText decoded = decodeBankBytes(bytes);
     result.readAsWindows1252 = decoded.windows1252;
     std::vector<bank::Candidate> candidates;
+    bank::CandidateTaker taker(result, split);
     switch (format) {
     case BankFormat::Gift:
-        candidates = bank::readGift(decoded.utf8, result.notes, progress);
+        candidates = bank::readGift(decoded.text(), result.notes, progress);
         break;
     case BankFormat::Aiken:
-        candidates = bank::readAiken(decoded.utf8, result.notes, progress);
+        candidates = bank::readAiken(decoded.text(), result.notes, progress);
         break;
     case BankFormat::MoodleXml:
-        candidates = bank::readMoodleXml(decoded.utf8, result.notes, progress);
+        bank::readMoodleXml(decoded.text(), taker, progress);
         break;
     }
     if (progress != nullptr && progress->cancelled.load()) {
@@ -107,24 +127,123 @@ BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool sp
         stopped.cancelled = true;
         return stopped;
     }
-    bank::takeCandidates(std::move(candidates), result, split);
-    // The readers' notes and the checks' notes, in the file's order.
-    std::stable_sort(result.notes.begin(), result.notes.end(),
-                     [](const BankNote& a, const BankNote& b) { return a.line < b.line; });
+    for (auto& c : candidates) {
+        taker.take(std::move(c));
+    }
+    taker.finish();
+    inFileOrder(result.notes);
     return result;
 }
 
-std::vector<std::string> importReportLines(const BankImport& result) {
+namespace {
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n > 1 ? many : one);
+}
+
+std::string lineSpan(int first, int last) {
+    return first == last ? "ligne " + std::to_string(first)
+                         : "lignes " + std::to_string(first) + " à " + std::to_string(last);
+}
+
+} // namespace
+
+BankFileImport importQuestionBankFile(const std::string& path, std::optional<BankFormat> format,
+                                      bool split) {
+    if (!format) {
+        format = bankFormatOfName(path);
+    }
+    if (format == BankFormat::MoodleXml) {
+        const BankFileEncoding encoding = bankFileEncoding(path);
+        if (!encoding.read) {
+            return {std::nullopt, encoding.error};
+        }
+        if (!encoding.utf16) {
+            BankImport result;
+            result.format = BankFormat::MoodleXml;
+            result.readAsWindows1252 = encoding.windows1252;
+            bank::CandidateTaker taker(result, split);
+            if (!bank::readMoodleXmlFile(path, encoding.windows1252, encoding.skip, taker)) {
+                return {std::nullopt, "impossible de lire le fichier " + path + "."};
+            }
+            taker.finish();
+            inFileOrder(result.notes);
+            return {std::move(result), {}};
+        }
+    }
+    const BankFile file = readBankFile(path);
+    if (!file.bytes) {
+        return {std::nullopt, file.error};
+    }
+    return {importQuestionBank(*file.bytes, format ? *format : detectBankFormat(path, *file.bytes),
+                               split),
+            {}};
+}
+
+std::vector<std::string> importReportLines(const BankImport& result, ReportDetail detail) {
     std::vector<std::string> lines;
     if (result.readAsWindows1252) {
         lines.push_back("le fichier n'est pas en UTF-8 : il est lu en Windows-1252.");
     }
+    // The questions left out for being past the 20th (their notes went with
+    // them), and the others left out.
+    std::vector<int> past;
+    std::vector<int> leftLines;
+    for (const auto& left : result.leftOut) {
+        (left.pastTwenty ? past : leftLines).push_back(left.line);
+    }
+    std::sort(past.begin(), past.end());
+    // The questions said one by one: the first lines that have something to
+    // say, whether a note or a reason.
+    std::vector<int> concerned = leftLines;
     for (const auto& note : result.notes) {
-        lines.push_back("ligne " + std::to_string(note.line) + " : " + note.text + " (remarque).");
+        concerned.push_back(note.line);
+    }
+    std::sort(concerned.begin(), concerned.end());
+    concerned.erase(std::unique(concerned.begin(), concerned.end()), concerned.end());
+    const bool whole = detail == ReportDetail::Whole || concerned.size() <= DetailedQuestions;
+    // Past this line, the report counts instead of saying.
+    const int lastSaid = whole ? std::numeric_limits<int>::max() : concerned[DetailedQuestions - 1];
+    for (const auto& note : result.notes) {
+        if (note.line <= lastSaid) {
+            lines.push_back("ligne " + std::to_string(note.line) + " : " + note.text +
+                            " (remarque).");
+        }
     }
     for (const auto& left : result.leftOut) {
-        lines.push_back("ligne " + std::to_string(left.line) + " : question laissée de côté, " +
-                        left.reason + ".");
+        if (left.line <= lastSaid && !left.pastTwenty) {
+            lines.push_back("ligne " + std::to_string(left.line) + " : question laissée de côté, " +
+                            left.reason + ".");
+        }
+    }
+    if (!whole) {
+        const auto others = concerned.size() - DetailedQuestions;
+        std::sort(leftLines.begin(), leftLines.end());
+        const auto leftAfter = static_cast<std::size_t>(
+            leftLines.end() - std::upper_bound(leftLines.begin(), leftLines.end(), lastSaid));
+        std::vector<std::string> what;
+        if (leftAfter > 0) {
+            what.push_back(counted(leftAfter, "laissée de côté", "laissées de côté"));
+        }
+        if (others > leftAfter) {
+            what.push_back(counted(others - leftAfter, "importée avec des remarques",
+                                   "importées avec des remarques"));
+        }
+        std::string said = what.front();
+        for (std::size_t k = 1; k < what.size(); ++k) {
+            said += ", " + what[k];
+        }
+        lines.push_back("… et " + counted(others, "autre question", "autres questions") + ", " +
+                        lineSpan(concerned[DetailedQuestions], concerned.back()) +
+                        (others > 1 ? ", non détaillées ici : " : ", non détaillée ici : ") + said +
+                        ".");
+    }
+    if (past.size() == 1) {
+        lines.push_back("ligne " + std::to_string(past.front()) +
+                        " : question laissée de côté, au-delà de la 20e question importable.");
+    } else if (past.size() > 1) {
+        lines.push_back(lineSpan(past.front(), past.back()) + " : " + std::to_string(past.size()) +
+                        " questions laissées de côté, au-delà de la 20e question importable.");
     }
     return lines;
 }

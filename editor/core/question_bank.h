@@ -25,6 +25,7 @@ std::string_view bankFormatName(BankFormat format);
 struct LeftOutQuestion {
     int line = 0;
     std::string reason;
+    bool pastTwenty = false; // importable, but past the 20th question taken
     friend bool operator==(const LeftOutQuestion&, const LeftOutQuestion&) = default;
 };
 
@@ -44,6 +45,8 @@ struct BankImport {
     // `questionnaire` alone, and the questions past the 20th are left out.
     std::vector<EditedQuestionnaire> parts;
     std::vector<LeftOutQuestion> leftOut;
+    // The notes of the questions read, but none of the questions left out
+    // only for being past the 20th: nothing of them is taken.
     std::vector<BankNote> notes;
     bool readAsWindows1252 = false; // the file was not valid UTF-8
     std::size_t pastTwenty = 0;     // questions left out only for being past the 20th
@@ -70,10 +73,23 @@ BankFormat detectBankFormat(std::string_view fileName, std::string_view bytes);
 BankImport importQuestionBank(std::string_view bytes, BankFormat format, bool split = false,
                               ImportProgress* progress = nullptr);
 
+// How much of an import's report is said line by line.
+enum class ReportDetail {
+    // The notes and reasons of the first 20 questions concerned, then the
+    // others in one line with their count and the lines they span.
+    Summarised,
+    // Every note and every reason.
+    Whole,
+};
+// The questions whose notes and reasons a summarised report says one by one.
+inline constexpr std::size_t DetailedQuestions = 20;
+
 // What an import says, one French line each (no capital, no caption), the
 // same for the command line and the window: the encoding, then the notes,
-// then the questions left out.
-std::vector<std::string> importReportLines(const BankImport& result);
+// then the questions left out, and last, in one line, those left out only
+// for being past the 20th.
+std::vector<std::string> importReportLines(const BankImport& result,
+                                           ReportDetail detail = ReportDetail::Summarised);
 
 struct BankExport {
     std::string bytes;                    // UTF-8
@@ -109,12 +125,47 @@ struct BankFile {
 };
 BankFile readBankFile(const std::string& path);
 
+// How a bank file is encoded, found by reading it a piece at a time: as
+// decodeBankBytes would decode it. Not read, with why in French, when it
+// cannot be read or is larger than MaxBankBytes.
+struct BankFileEncoding {
+    bool read = false;
+    std::string error;
+    bool utf16 = false;
+    bool windows1252 = false; // not UTF-8
+    std::size_t skip = 0;     // the UTF-8 byte-order mark
+};
+BankFileEncoding bankFileEncoding(const std::string& path);
+
+// The format a file's name says (.gift, .xml, .aiken, any letter case).
+std::optional<BankFormat> bankFormatOfName(std::string_view fileName);
+
+// Imports a bank file as importQuestionBank imports its bytes; in the format
+// given, else by its name, else by its content. Moodle XML in UTF-8 or
+// Windows-1252 is read a piece at a time, never whole, so that a bank of
+// any size takes little memory. No import, with why in French, when the file
+// cannot be read.
+struct BankFileImport {
+    std::optional<BankImport> result;
+    std::string error;
+};
+BankFileImport importQuestionBankFile(const std::string& path, std::optional<BankFormat> format,
+                                      bool split);
+
 // The UTF-8 text of a whole file as an import reads it: UTF-16 when it
 // starts with its byte-order mark or, for XML, with "<?" in UTF-16; else
 // UTF-8 (a byte-order mark skipped), else Windows-1252.
+// Bytes that are UTF-8 already are not copied: the text is then a view of
+// them, valid as long as they are.
 struct DecodedText {
-    std::string utf8;
+    std::string utf8; // the text converted, when it had to be
     bool windows1252 = false;
+    bool converted = false;
+    std::string_view bytes; // the text as it was, when it was UTF-8
+
+    [[nodiscard]] std::string_view text() const {
+        return converted ? std::string_view(utf8) : bytes;
+    }
 };
 DecodedText decodeBankBytes(std::string_view bytes);
 

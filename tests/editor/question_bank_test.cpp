@@ -445,6 +445,96 @@ TEST(BankImport, PastTheTwentiethImportableQuestion) {
                                         "45: au-delà de la 20e question importable"}));
 }
 
+TEST(BankImport, ReportSaysTwentyQuestionsThenCounts) {
+    // Questions noted at lines 1, 3, ..., left out at the lines given, and
+    // past the 20th at the lines given.
+    struct ReportCase {
+        const char* name;
+        int noted;
+        std::vector<int> left;
+        std::vector<int> past;
+        std::vector<std::string> tail; // the report's last lines
+        std::size_t lines;             // in all
+    };
+    const ReportCase cases[] = {
+        {"twenty are said one by one", 20, {}, {}, {"ligne 39 : note (remarque)."}, 20},
+        {"one more is counted",
+         21,
+         {},
+         {},
+         {"ligne 39 : note (remarque).",
+          "… et 1 autre question, ligne 41, non détaillée ici : 1 importée avec des remarques."},
+         21},
+        {"a question noted and left out counts once, as left out",
+         22,
+         {43, 50},
+         {},
+         {"… et 3 autres questions, lignes 41 à 50, non détaillées ici : 2 laissées de côté, 1 "
+          "importée avec des remarques."},
+         21},
+        {"past the 20th: one line",
+         2,
+         {},
+         {60, 62, 64},
+         {"ligne 3 : note (remarque).",
+          "lignes 60 à 64 : 3 questions laissées de côté, au-delà de la 20e question "
+          "importable."},
+         3},
+        {"a single one past the 20th",
+         0,
+         {},
+         {60},
+         {"ligne 60 : question laissée de côté, au-delà de la 20e question importable."},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BankImport r;
+        for (int k = 0; k < c.noted; ++k) {
+            r.notes.push_back({2 * k + 1, "note"});
+        }
+        for (int line : c.left) {
+            r.leftOut.push_back({line, "aucune réponse"});
+        }
+        for (int line : c.past) {
+            r.leftOut.push_back({line, "au-delà de la 20e question importable", true});
+        }
+        const auto lines = importReportLines(r);
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(
+            std::vector<std::string>(lines.end() - static_cast<long>(c.tail.size()), lines.end()),
+            c.tail);
+        // The whole report says every note and every reason.
+        const auto whole = importReportLines(r, ReportDetail::Whole);
+        EXPECT_EQ(whole.size(),
+                  static_cast<std::size_t>(c.noted) + c.left.size() + (c.past.empty() ? 0 : 1));
+    }
+}
+
+TEST(BankImport, QuestionsPastTheTwentiethTakeTheirNotesWithThem) {
+    // 22 questions with a dropped feedback each: in GIFT one a block, in
+    // Moodle XML all on one line.
+    std::string gift;
+    std::string xml = "<quiz>";
+    for (int i = 1; i <= 22; ++i) {
+        gift += "Q" + std::to_string(i) + " {=a#Bien ~b}\n\n";
+        xml += "<question type=\"multichoice\"><questiontext><text>Q" + std::to_string(i) +
+               "</text></questiontext><generalfeedback><text>Vu</text></generalfeedback>"
+               "<answer fraction=\"100\"><text>a</text></answer><answer fraction=\"0\">"
+               "<text>b</text></answer></question>";
+    }
+    xml += "</quiz>";
+    const std::pair<BankFormat, std::string> banks[] = {{Gift, gift}, {Xml, xml}};
+    for (const auto& [format, bank] : banks) {
+        SCOPED_TRACE(bankFormatName(format));
+        const auto r = importQuestionBank(bank, format);
+        EXPECT_EQ(r.pastTwenty, 2u);
+        EXPECT_EQ(r.notes.size(), 20u);
+        const auto split = importQuestionBank(bank, format, true);
+        EXPECT_EQ(split.notes.size(), 22u);
+    }
+}
+
 TEST(BankImport, FormatFromExtensionThenContent) {
     EXPECT_EQ(detectBankFormat("/x/banque.GIFT", "ANSWER: A"), Gift);
     EXPECT_EQ(detectBankFormat("banque.xml", ""), Xml);
@@ -885,6 +975,106 @@ TEST(BankImport, Utf16BanksAreDecoded) {
         EXPECT_EQ(detectBankFormat("banque.txt", bare), Xml);
         EXPECT_EQ(shown(importQuestionBank(bare, Xml).questionnaire), expected);
     }
+}
+
+TEST(BankImport, TheDeclaredEncodingIsNotAppliedTwice) {
+    // The bytes are decoded once (UTF-8, else Windows-1252), whatever the
+    // declaration names.
+    const std::string body = "<quiz><question type=\"multichoice\"><questiontext><text>Été "
+                             "?</text></questiontext><answer fraction=\"100\"><text>à</text>"
+                             "</answer><answer fraction=\"0\"><text>€</text></answer>"
+                             "</question></quiz>\n";
+    const std::pair<std::string, bool> cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", false},
+        {"<?xml version='1.0' encoding='x-inconnu' standalone='yes'?>\n", false},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n", true},
+        {"<?xml version=\"1.0\"?>\n", true},
+    };
+    for (const auto& [declaration, windows1252] : cases) {
+        SCOPED_TRACE(declaration);
+        const std::string text = declaration + body;
+        const auto r = importQuestionBank(windows1252 ? ansi(text) : text, Xml);
+        EXPECT_EQ(r.readAsWindows1252, windows1252);
+        EXPECT_EQ(shown(r.questionnaire), (std::vector<std::string>{"Été ?|*à|€"}));
+        EXPECT_TRUE(r.leftOut.empty());
+    }
+}
+
+TEST(BankImport, AnXmlFileIsReadAsItsBytesAre) {
+    // The file is read a piece at a time (64 KiB): what crosses from one
+    // piece to the next is where it could go wrong.
+    const auto question = [](const std::string& text) {
+        return "<question type=\"multichoice\"><questiontext><text>" + text +
+               "</text></questiontext><generalfeedback><text>Vu</text></generalfeedback>"
+               "<answer fraction=\"100\"><text>a</text></answer><answer fraction=\"0\">"
+               "<text>b</text></answer></question>\n";
+    };
+    // A comment that brings what follows to the given byte of the file.
+    const auto paddedTo = [](std::string head, std::size_t offset) {
+        head += "<!--";
+        head += std::string(offset - head.size() - 3, 'x');
+        return head + "-->";
+    };
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+    // The "É" of a question's text on bytes 65535 and 65536.
+    const std::size_t acrossTwo = 65535 - question("").find("</text>");
+    std::string many = "<quiz>\n";
+    for (int i = 1; i <= 45; ++i) {
+        many += question("Q" + std::to_string(i));
+    }
+    many += "</quiz>\n";
+    const std::string external = "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [<!ENTITY ext "
+                                 "SYSTEM \"x.txt\">]>\n<quiz>\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"UTF-8 declared otherwise", decl + "<quiz>" + question("Été ?") + "</quiz>"},
+        {"Windows-1252", ansi("<?xml version=\"1.0\" encoding=\"windows-1252\"?><quiz>" +
+                              question("Été ?") + "</quiz>")},
+        {"byte-order mark", "\xEF\xBB\xBF" + decl + "<quiz>" + question("Été ?") + "</quiz>"},
+        {"UTF-16", std::string("\xFF\xFE<\0q\0u\0i\0z\0/\0>\0", 16)},
+        {"a letter across two pieces",
+         paddedTo(decl + "<quiz>\n", acrossTwo) + question("Été ?") + "</quiz>"},
+        {"not UTF-8 far into the file",
+         paddedTo("<quiz>\n", 65535) + question("Été ?") + question("caf\xE9 ?") + "</quiz>"},
+        {"an outside entity used across two pieces",
+         paddedTo(external + "\n\n", 65534) + "&ext;" + question("Q") + "</quiz>"},
+        {"badly formed far into the file", paddedTo("<quiz>\n", 70000) + question("Q") + "<a>"},
+        {"past the 20th", many},
+        {"nested too deep", "<quiz>" + repeated("<a>", 300) + repeated("</a>", 300) + "</quiz>"},
+        {"empty", ""},
+    };
+    TempFolder folder;
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.write("banque.xml", bytes);
+        for (const bool split : {false, true}) {
+            const auto fromBytes = importQuestionBank(bytes, Xml, split);
+            const auto fromFile = importQuestionBankFile(path, std::nullopt, split);
+            ASSERT_TRUE(fromFile.result) << fromFile.error;
+            const BankImport& r = *fromFile.result;
+            EXPECT_EQ(r.format, Xml);
+            EXPECT_EQ(r.readAsWindows1252, fromBytes.readAsWindows1252);
+            EXPECT_EQ(r.parts.size(), fromBytes.parts.size());
+            EXPECT_EQ(shown(r.questionnaire), shown(fromBytes.questionnaire));
+            EXPECT_EQ(leftOut(r.leftOut), leftOut(fromBytes.leftOut));
+            EXPECT_EQ(notesOf(r), notesOf(fromBytes));
+            EXPECT_EQ(r.pastTwenty, fromBytes.pastTwenty);
+        }
+    }
+    // What each case comes to, beyond being the same both ways.
+    const auto r = [&](std::size_t k) { return importQuestionBank(cases[k].second, Xml); };
+    EXPECT_FALSE(r(0).readAsWindows1252);
+    EXPECT_EQ(shown(r(0).questionnaire), (std::vector<std::string>{"Été ?|*a|b"}));
+    EXPECT_TRUE(r(1).readAsWindows1252);
+    EXPECT_EQ(shown(r(4).questionnaire), (std::vector<std::string>{"Été ?|*a|b"}));
+    EXPECT_FALSE(r(4).readAsWindows1252);
+    EXPECT_TRUE(r(5).readAsWindows1252);
+    EXPECT_EQ(notesOf(r(6)).front(),
+              "6: entité « ext » définie hors du fichier : jamais lue, son texte manque");
+    EXPECT_EQ(r(8).pastTwenty, 25u);
+    const auto missing =
+        importQuestionBankFile(folder.prefix() + "absente.xml", std::nullopt, false);
+    EXPECT_FALSE(missing.result);
+    EXPECT_EQ(missing.error, "impossible de lire le fichier " + folder.prefix() + "absente.xml.");
 }
 
 TEST(BankImport, EntitiesAreSaidAsWhatTheyAre) {

@@ -161,9 +161,10 @@ TEST(ImportCommand, SplitWritesEveryQuestionInQuestionnairesOfTwenty) {
     // Without --split: the first 20, the rest listed, and how to keep them.
     const CommandRun first = import({bank, qcm, "", "", false});
     EXPECT_EQ(first.status, exitcode::Failed);
-    EXPECT_NE(first.err.find("ligne 41 : question laissée de côté, au-delà de la 20e question "
-                             "importable."),
+    EXPECT_NE(first.err.find("taloedit : lignes 41 à 89 : 25 questions laissées de côté, "
+                             "au-delà de la 20e question importable.\n"),
               std::string::npos);
+    EXPECT_EQ(first.err.find("ligne 41 :"), std::string::npos);
     EXPECT_NE(first.err.find("--split écrit les questions au-delà de la 20e"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "SVT-2.QCM"));
     const CommandRun r = import({bank, qcm, "", "1,0,-1,0", true});
@@ -184,6 +185,62 @@ TEST(ImportCommand, SplitWritesEveryQuestionInQuestionnairesOfTwenty) {
               std::string::npos);
     EXPECT_NE(r.err.find("45 questions importées en 3 questionnaires."), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "SVT-4.QCM"));
+}
+
+// Lines of a command's messages.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(ImportCommand, ManyFaultsAreSaidTwentyThenInOneLine) {
+    TempFolder folder;
+    // 25 questions left out (an empty answer set is an essay), each on two
+    // lines, then 25 good ones.
+    std::string text;
+    for (int i = 1; i <= 25; ++i) {
+        text += "Essai " + std::to_string(i) + " ? {}\n\n";
+    }
+    for (int i = 1; i <= 25; ++i) {
+        text += "Q" + std::to_string(i) + " ? {=oui ~non}\n\n";
+    }
+    const std::string bank = folder.write("fautes.gift", text);
+    const std::string qcm = folder.prefix() + "SVT.QCM";
+    const auto reason = [](int line) {
+        return "taloedit : ligne " + std::to_string(line) +
+               " : question laissée de côté, question à texte libre (essai), pas à choix "
+               "multiple.";
+    };
+    const CommandRun r = import({bank, qcm, "", "", false});
+    EXPECT_EQ(r.status, exitcode::Failed);
+    const auto lines = linesOf(r.err);
+    ASSERT_GE(lines.size(), 22u) << r.err;
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_EQ(lines[static_cast<std::size_t>(k)], reason(2 * k + 1));
+    }
+    EXPECT_EQ(lines[20], "taloedit : … et 5 autres questions, lignes 41 à 49, non détaillées ici "
+                         ": 5 laissées de côté.");
+    EXPECT_EQ(lines[21], "taloedit : lignes 91 à 99 : 5 questions laissées de côté, au-delà de "
+                         "la 20e question importable.");
+    EXPECT_EQ(r.err.find("ligne 41 : question"), std::string::npos);
+    // --split writes every good question and says every fault.
+    const CommandRun split = import({bank, qcm, "", "", true});
+    const auto all = linesOf(split.err);
+    ASSERT_GE(all.size(), 25u) << split.err;
+    for (int k = 0; k < 25; ++k) {
+        EXPECT_EQ(all[static_cast<std::size_t>(k)], reason(2 * k + 1));
+    }
+    EXPECT_EQ(split.err.find("non détaillée"), std::string::npos);
+    EXPECT_NE(split.err.find("25 questions importées en 2 questionnaires, 25 laissées de côté."),
+              std::string::npos);
+    const auto second = openQuestionnaire(folder.prefix() + "SVT-2.QCM");
+    ASSERT_TRUE(second.questionnaire);
+    EXPECT_EQ(second.questionnaire->questions.size(), 5u);
+    EXPECT_EQ(second.questionnaire->questions.back().text, "Q25 ?");
 }
 
 TEST(ImportCommand, SplitPartNames) {
