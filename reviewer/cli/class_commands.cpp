@@ -291,6 +291,9 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
             columns.push_back(info);
         }
     }
+    // The class's figures first: their lists of marks are gone before the
+    // output of the table grows.
+    const auto [a, b] = classMarkFigures(results);
     Row header;
     std::vector<bool> text;
     for (const PupilColumnInfo& info : columns) {
@@ -315,7 +318,6 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
           left, {true, true});
 
     separate(out, format);
-    const auto [a, b] = classMarkFigures(results);
     const std::vector<Row> figures = {
         {csv ? "feuilles" : "Feuilles", integerText(a.count), integerText(b.count)},
         {csv ? "moyenne" : "Moyenne", figureCell(a.mean), figureCell(b.mean)},

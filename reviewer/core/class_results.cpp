@@ -112,7 +112,7 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
     if (reading.opened) {
         results.scale = scale;
     }
-    const auto names = sortedAnswerFiles(folder, ClassListName, results.classListName);
+    auto names = sortedAnswerFiles(folder, ClassListName, results.classListName);
     results.pupils.reserve(names.size());
     // Each file is read into the one full sheet; the table keeps only the
     // texts it shows, each sized to its text.
@@ -163,7 +163,9 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
             break;
         }
     }
+    names = std::vector<std::string>(); // the pupils hold their names now
     std::unordered_map<std::string, int> sheetsByName;
+    sheetsByName.reserve(results.pupils.size());
     for (const auto& pupil : results.pupils) {
         ++sheetsByName[foldPupilName(pupil.sheet.pupilName())];
     }
