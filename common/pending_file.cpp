@@ -106,7 +106,7 @@ PendingFile::~PendingFile() {
     discard();
 }
 
-std::unique_ptr<PendingFile> PendingFile::create(const std::string& path) {
+std::unique_ptr<PendingFile> PendingFile::create(const std::string& path, Sweep sweep) {
     if (path.empty() || path.find('\0') != std::string::npos || path.back() == '/') {
         errno = EINVAL;
         return nullptr;
@@ -117,7 +117,9 @@ std::unique_ptr<PendingFile> PendingFile::create(const std::string& path) {
         return nullptr;
     }
     const std::string folder = folderOf(path);
-    removeStaleTemporaries(folder);
+    if (sweep == Sweep::Folder) {
+        removeStaleTemporaries(folder);
+    }
     const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (unnamed >= 0) {
         if (procKnows(unnamed) || ::geteuid() == 0) {

@@ -7,7 +7,9 @@
 // Where the file system cannot make unnamed files, the file is written under
 // a hidden name ".talora-XXXXXX" beside the target, locked while it is
 // written; such a file left by a run that died is removed by the next file
-// made in that folder (removeStaleTemporaries).
+// made in that folder (removeStaleTemporaries), or once by a run that makes
+// many files in one folder (it sweeps the folder itself, then makes each
+// file with Sweep::Done).
 //
 // When the expected content is given (size and SHA-256), placing a file that
 // differs fails and leaves the path as it was.
@@ -43,9 +45,13 @@ struct FileFailure {
 
 class PendingFile {
 public:
+    // Whether create first removes the folder's stale temporaries: Done when
+    // the caller has already swept that folder in this run.
+    enum class Sweep { Folder, Done };
     // The file for path (mode: read and write for all, less the umask);
     // nullptr when it cannot be made, errno then tells why.
-    static std::unique_ptr<PendingFile> create(const std::string& path);
+    static std::unique_ptr<PendingFile> create(const std::string& path,
+                                               Sweep sweep = Sweep::Folder);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -91,6 +97,7 @@ private:
 
 // Removes the hidden ".talora-XXXXXX" files of folder that no running copy
 // holds (a file being written is locked). Returns how many were removed.
+// Each call lists the whole folder.
 int removeStaleTemporaries(const std::string& folder);
 
 } // namespace talora::hostio

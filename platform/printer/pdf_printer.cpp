@@ -25,6 +25,8 @@ constexpr int resolution = 300;
 constexpr std::size_t maxTitleBytes = 64;
 // Existing files skipped at most before giving up.
 constexpr int maxAttempts = 100000;
+// What a job's file gathers before it writes: a report of a few pages fits.
+constexpr std::size_t GatheredBytes = 64 * 1024;
 
 // Plain letters for the accented letters of Windows-1252 0xC0-0xFF; empty
 // where there is none (multiplication and division signs).
@@ -112,7 +114,7 @@ bool PdfOutput::close() {
     }
     bool written = true;
     if (auto* pending = dynamic_cast<PendingDevice*>(out_.get())) {
-        written = !pending->failed(); // the caller gives the file its name
+        written = pending->finish(); // the caller gives the file its name
     } else if (auto* file = qobject_cast<QFileDevice*>(out_.get())) {
         written = file->error() == QFileDevice::NoError && file->flush();
         file->close();
@@ -129,14 +131,44 @@ void PdfOutput::discard() {
 
 PendingDevice::PendingDevice(hostio::PendingFile& file) : file_(file) {
     QIODevice::open(QIODevice::WriteOnly);
+    gathered_.reserve(GatheredBytes);
 }
 
 qint64 PendingDevice::writeData(const char* data, qint64 size) {
-    if (!file_.write(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size))) {
-        setErrorString(QString::fromStdString(fileFailureReason(file_.error())));
+    if (failed()) {
         return -1;
     }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    const auto count = static_cast<std::size_t>(size);
+    if (gathered_.size() + count > GatheredBytes && !writeGathered()) {
+        return -1;
+    }
+    if (count >= GatheredBytes) {
+        // A large piece goes as it is.
+        if (!file_.write(bytes, count)) {
+            setErrorString(QString::fromStdString(fileFailureReason(file_.error())));
+            return -1;
+        }
+        return size;
+    }
+    gathered_.insert(gathered_.end(), bytes, bytes + count);
     return size;
+}
+
+bool PendingDevice::writeGathered() {
+    if (gathered_.empty()) {
+        return !failed();
+    }
+    const bool written = file_.write(gathered_.data(), gathered_.size());
+    gathered_.clear();
+    if (!written) {
+        setErrorString(QString::fromStdString(fileFailureReason(file_.error())));
+    }
+    return written;
+}
+
+bool PendingDevice::finish() {
+    return writeGathered() && !failed();
 }
 
 namespace {
@@ -247,10 +279,16 @@ std::optional<ReservedPdf> PdfPrinter::reserve(std::string_view ansiTitle, std::
         error = "Le dossier « " + folder_.string() + " » n'existe pas et n'a pas pu être créé.";
         return std::nullopt;
     }
+    // The stale temporaries of a run that died are removed once a run: the
+    // folder may hold a year of reports, listed again at every job it would
+    // make a class's printing grow with the folder.
+    if (!swept_) {
+        hostio::removeStaleTemporaries(folder_.string());
+        swept_ = true;
+    }
     // Each job takes a name nobody holds yet: an existing file (or a link) of
     // that name is never touched, the next number is tried instead. The file
-    // is written without that name (stale temporaries of a run that died are
-    // removed here) and takes it when whole.
+    // is written without that name and takes it when whole.
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         ++counter_;
         const auto candidate = folder_ / pdfFileName(counter_, ansiTitle);
@@ -258,7 +296,8 @@ std::optional<ReservedPdf> PdfPrinter::reserve(std::string_view ansiTitle, std::
         if (::lstat(candidate.c_str(), &info) == 0) {
             continue;
         }
-        auto pending = hostio::PendingFile::create(candidate.string());
+        auto pending =
+            hostio::PendingFile::create(candidate.string(), hostio::PendingFile::Sweep::Done);
         if (!pending) {
             error = "Impossible de créer le fichier « " + candidate.string() +
                     " » : " + fileFailureReason(errno) + ".";

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace talora {
 
@@ -31,12 +32,15 @@ struct ReservedPdf {
     std::string ansiTitle;
 };
 
-// A job's file being written, as the device the PDF writer writes to; a
-// failed write keeps the system's reason.
+// A job's file being written, as the device the PDF writer writes to. The
+// writer's many small pieces are gathered and reach the file in large blocks
+// (a report in one); a failed write keeps the system's reason.
 class PendingDevice final : public QIODevice {
 public:
     explicit PendingDevice(hostio::PendingFile& file);
     [[nodiscard]] bool isSequential() const override { return true; }
+    // Writes what is gathered; false when the file has failed.
+    bool finish();
     [[nodiscard]] bool failed() const { return file_.error() != 0; }
 
 protected:
@@ -44,7 +48,10 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    bool writeGathered();
+
     hostio::PendingFile& file_;
+    std::vector<std::uint8_t> gathered_;
 };
 
 // The writer of one PDF document on an open file: A4 at 300 dpi, no margins.
@@ -97,6 +104,7 @@ private:
     std::optional<ReservedPdf> reserve(std::string_view ansiTitle, std::string& error);
 
     std::filesystem::path folder_;
+    bool swept_ = false; // the folder's stale temporaries, once a run
     int counter_ = 0;
     std::filesystem::path file_;
     std::optional<ReservedPdf> current_;

@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <vector>
 
 namespace talora {
@@ -43,19 +43,42 @@ std::string decimal(double value, int digits = 3) {
     return fixedText(value, digits);
 }
 
-void writeCsv(std::ostream& out, const Row& header, const std::vector<Row>& rows,
+// A table's rows, each made when it is written: at(i, scratch) gives row i,
+// made in scratch or kept elsewhere. A class of many sheets keeps its
+// results, never its cells as texts.
+struct Rows {
+    std::size_t count = 0;
+    std::function<const Row&(std::size_t, Row&)> at;
+};
+
+Rows rowsOf(const std::vector<Row>& rows) {
+    return {rows.size(), [&rows](std::size_t i, Row&) -> const Row& { return rows[i]; }};
+}
+
+void writeCsv(std::ostream& out, const Row& header, const Rows& rows,
               const std::vector<bool>& textColumns) {
+    std::string text;
     auto line = [&](const Row& row, bool allText) {
+        text.clear();
         for (std::size_t i = 0; i < row.size(); ++i) {
-            out << (i ? "," : "")
-                << csvField(row[i], allText || (i < textColumns.size() && textColumns[i]));
+            if (i != 0) {
+                text += ',';
+            }
+            text += csvField(row[i], allText || (i < textColumns.size() && textColumns[i]));
         }
-        out << "\r\n";
+        text += "\r\n";
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
     };
     line(header, true);
-    for (const auto& row : rows) {
-        line(row, false);
+    Row scratch;
+    for (std::size_t r = 0; r < rows.count; ++r) {
+        line(rows.at(r, scratch), false);
     }
+}
+
+void writeCsv(std::ostream& out, const Row& header, const std::vector<Row>& rows,
+              const std::vector<bool>& textColumns) {
+    writeCsv(out, header, rowsOf(rows), textColumns);
 }
 
 // Printable ASCII comes out of terminalText as it went in, one column a byte.
@@ -66,53 +89,46 @@ bool plainAscii(const std::string& text) {
     });
 }
 
-// Columns padded to their widest cell; numbers right-aligned.
-void writeTable(std::ostream& out, const Row& header, const std::vector<Row>& unsafeRows,
+// A cell as the terminal gets it: most are plain and kept as they are; the
+// others are escaped into `escaped`.
+struct Cell {
+    std::string_view text;
+    std::size_t width;
+};
+
+Cell terminalCell(const std::string& raw, std::string& escaped) {
+    if (plainAscii(raw)) {
+        return {raw, raw.size()};
+    }
+    escaped = terminalText(raw);
+    return {escaped, displayWidth(escaped)};
+}
+
+// Columns padded to their widest cell; numbers right-aligned. The rows are
+// made twice: once for the widths, once to be written.
+void writeTable(std::ostream& out, const Row& header, const Rows& unsafeRows,
                 const std::vector<bool>& textColumns) {
-    // The cells as the terminal gets them: most are plain and kept where they
-    // are; the others are escaped once into a store that does not move.
-    struct Cell {
-        std::string_view text;
-        std::size_t width;
-    };
-    std::deque<std::string> escaped;
-    auto cell = [&](const std::string& raw) {
-        if (plainAscii(raw)) {
-            return Cell{raw, raw.size()};
-        }
-        const std::string& safe = escaped.emplace_back(terminalText(raw));
-        return Cell{safe, displayWidth(safe)};
-    };
-    std::vector<Cell> cells;
-    std::size_t cellCount = 0;
-    for (const auto& row : unsafeRows) {
-        cellCount += row.size();
-    }
-    cells.reserve(cellCount);
-    for (const auto& row : unsafeRows) {
-        for (const auto& raw : row) {
-            cells.push_back(cell(raw));
-        }
-    }
     std::vector<std::size_t> widths(header.size());
     for (std::size_t i = 0; i < header.size(); ++i) {
         widths[i] = displayWidth(header[i]);
     }
-    {
-        std::size_t at = 0;
-        for (const auto& row : unsafeRows) {
-            for (std::size_t i = 0; i < row.size(); ++i, ++at) {
-                if (i < widths.size()) {
-                    widths[i] = std::max(widths[i], cells[at].width);
-                }
-            }
+    Row scratch;
+    std::string escaped;
+    for (std::size_t r = 0; r < unsafeRows.count; ++r) {
+        const Row& row = unsafeRows.at(r, scratch);
+        for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+            widths[i] = std::max(widths[i], terminalCell(row[i], escaped).width);
         }
     }
     std::string text;
-    auto line = [&](const Cell* row, std::size_t count) {
+    std::vector<std::string> escapedCells;
+    auto line = [&](const Row& row, bool raw) {
         text.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t pad = widths[i] - row[i].width;
+        escapedCells.resize(std::max(escapedCells.size(), row.size()));
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const Cell cell =
+                raw ? Cell{row[i], displayWidth(row[i])} : terminalCell(row[i], escapedCells[i]);
+            const std::size_t pad = widths[i] - cell.width;
             const bool left = i < textColumns.size() && textColumns[i];
             if (i != 0) {
                 text.append(2, ' ');
@@ -120,7 +136,7 @@ void writeTable(std::ostream& out, const Row& header, const std::vector<Row>& un
             if (!left) {
                 text.append(pad, ' ');
             }
-            text.append(row[i].text);
+            text.append(cell.text);
             if (left) {
                 text.append(pad, ' ');
             }
@@ -129,25 +145,29 @@ void writeTable(std::ostream& out, const Row& header, const std::vector<Row>& un
         text += '\n';
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     };
-    std::vector<Cell> headerCells;
-    for (const auto& title : header) {
-        headerCells.push_back({title, displayWidth(title)});
-    }
-    line(headerCells.data(), headerCells.size());
-    std::size_t at = 0;
-    for (const auto& row : unsafeRows) {
-        line(cells.data() + at, row.size());
-        at += row.size();
+    line(header, true);
+    for (std::size_t r = 0; r < unsafeRows.count; ++r) {
+        line(unsafeRows.at(r, scratch), false);
     }
 }
 
-void write(std::ostream& out, TableFormat format, const Row& header, const std::vector<Row>& rows,
+void writeTable(std::ostream& out, const Row& header, const std::vector<Row>& unsafeRows,
+                const std::vector<bool>& textColumns) {
+    writeTable(out, header, rowsOf(unsafeRows), textColumns);
+}
+
+void write(std::ostream& out, TableFormat format, const Row& header, const Rows& rows,
            const std::vector<bool>& textColumns) {
     if (format == TableFormat::Csv) {
         writeCsv(out, header, rows, textColumns);
     } else {
         writeTable(out, header, rows, textColumns);
     }
+}
+
+void write(std::ostream& out, TableFormat format, const Row& header, const std::vector<Row>& rows,
+           const std::vector<bool>& textColumns) {
+    write(out, format, header, rowsOf(rows), textColumns);
 }
 
 // A column's name as the CSV tables write it: in lower case ("Note du barème"
@@ -271,21 +291,22 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
             columns.push_back(info);
         }
     }
+    // The class's figures first: their lists of marks are gone before the
+    // output of the table grows.
+    const auto [a, b] = classMarkFigures(results);
     Row header;
     std::vector<bool> text;
     for (const PupilColumnInfo& info : columns) {
         header.push_back(title(info.title));
         text.push_back(isTextKind(info.kind));
     }
-    std::vector<Row> rows;
-    rows.reserve(results.pupils.size());
-    for (const auto& p : results.pupils) {
-        Row& row = rows.emplace_back();
-        row.reserve(columns.size());
-        for (const PupilColumnInfo& info : columns) {
-            row.push_back(pupilCellText(p, info.column));
-        }
-    }
+    const Rows rows{results.pupils.size(), [&](std::size_t i, Row& row) -> const Row& {
+                        row.resize(columns.size());
+                        for (std::size_t c = 0; c < columns.size(); ++c) {
+                            row[c] = pupilCellText(results.pupils[i], columns[c].column);
+                        }
+                        return row;
+                    }};
     write(out, format, header, rows, text);
 
     separate(out, format);
@@ -297,7 +318,6 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
           left, {true, true});
 
     separate(out, format);
-    const auto [a, b] = classMarkFigures(results);
     const std::vector<Row> figures = {
         {csv ? "feuilles" : "Feuilles", integerText(a.count), integerText(b.count)},
         {csv ? "moyenne" : "Moyenne", figureCell(a.mean), figureCell(b.mean)},
@@ -313,6 +333,37 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
     return exitcode::Done;
 }
 
+// What a command prints, gathered in blocks that stay where they are: the
+// text is never copied whole while it grows.
+class GatheredText final : public std::streambuf {
+public:
+    void writeTo(std::ostream& out) const {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const std::size_t size = b + 1 < blocks_.size() ? BlockBytes : used();
+            out.write(blocks_[b].get(), static_cast<std::streamsize>(size));
+        }
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(BlockBytes));
+        char* block = blocks_.back().get();
+        setp(block, block + BlockBytes);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+
+private:
+    static constexpr std::size_t BlockBytes = 1 << 20;
+    [[nodiscard]] std::size_t used() const { return static_cast<std::size_t>(pptr() - pbase()); }
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+};
+
 // A class too large for the memory at hand ends the command with a French
 // message, not a crash. What the command prints goes out only once it is
 // whole, so that nothing half-written is left; a workbook is written under a
@@ -320,7 +371,8 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
 template <class Command>
 int withinMemory(const ReviewContext& context, std::ostream& out, Command command) {
     try {
-        std::ostringstream buffered;
+        GatheredText gathered;
+        std::ostream buffered(&gathered);
         // A stream that cannot grow would only note it in its state and
         // keep what it has: memory running out there is said as anywhere.
         buffered.exceptions(std::ios::badbit);
@@ -328,8 +380,7 @@ int withinMemory(const ReviewContext& context, std::ostream& out, Command comman
         if (!buffered) {
             throw std::bad_alloc();
         }
-        const std::string text = std::move(buffered).str();
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        gathered.writeTo(out);
         return status;
     } catch (const std::bad_alloc&) {
         try {
@@ -360,8 +411,8 @@ int answersOf(const std::string& questionnaire, TableFormat format, const Review
     }
     std::vector<Row> rows;
     for (const auto& p : results.pupils) {
-        Row row{p.answerFile, ansiToUtf8(p.sheet.pupilName)};
-        for (const AnswerCell& cell : answerCells(q, p.sheet.answers)) {
+        Row row{std::string(p.answerFile()), ansiToUtf8(p.sheet.pupilName())};
+        for (const AnswerCell& cell : answerCells(q, p.sheet.answers())) {
             if (csv) {
                 row.push_back(cell.ticked);
                 continue;
@@ -420,7 +471,8 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
     std::vector<Row> incomplete;
     for (const auto& p : results->pupils) {
         if (p.incompleteFrom != 0) {
-            incomplete.push_back({p.answerFile, incompleteAnswersText(p.incompleteFrom)});
+            incomplete.push_back(
+                {std::string(p.answerFile()), incompleteAnswersText(p.incompleteFrom)});
         }
     }
     if (csv) {

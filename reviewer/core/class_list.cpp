@@ -109,7 +109,7 @@ ClassRoll CallRoll(const ClassList& list, const ClassResults& results) {
     roll.listPath = list.path;
     std::set<std::string> onSheets;
     for (const auto& pupil : results.pupils) {
-        onSheets.insert(foldPupilName(pupil.sheet.pupilName));
+        onSheets.insert(foldPupilName(pupil.sheet.pupilName()));
     }
     std::set<std::string> listed;
     for (const auto& name : list.names) {
@@ -122,8 +122,9 @@ ClassRoll CallRoll(const ClassList& list, const ClassResults& results) {
         }
     }
     for (const auto& pupil : results.pupils) {
-        if (!listed.contains(foldPupilName(pupil.sheet.pupilName))) {
-            roll.unknown.push_back({pupil.answerFile, std::string(pupil.sheet.pupilName)});
+        if (!listed.contains(foldPupilName(pupil.sheet.pupilName()))) {
+            roll.unknown.push_back(
+                {std::string(pupil.answerFile()), std::string(pupil.sheet.pupilName())});
         }
     }
     return roll;

@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -50,6 +51,52 @@ std::uint64_t tallyKey(const Tally& t) {
 
 } // namespace
 
+PupilSheet::PupilSheet(std::string_view answerFile, std::string_view pupilName,
+                       std::string_view startText, std::string_view endText,
+                       std::string_view helpCallsText, std::string_view answers) {
+    const std::array<std::string_view, Fields> texts{answerFile, pupilName,     startText,
+                                                     endText,    helpCallsText, answers};
+    std::size_t bytes = 0;
+    for (const auto text : texts) {
+        bytes += text.size();
+    }
+    constexpr std::size_t header = Fields * sizeof(std::uint32_t);
+    block_ = std::make_unique_for_overwrite<char[]>(header + bytes);
+    std::size_t end = 0;
+    char* at = block_.get() + header;
+    for (std::size_t n = 0; n < Fields; ++n) {
+        std::copy(texts[n].begin(), texts[n].end(), at);
+        at += texts[n].size();
+        end += texts[n].size();
+        const auto mark = static_cast<std::uint32_t>(end);
+        std::memcpy(block_.get() + n * sizeof mark, &mark, sizeof mark);
+    }
+}
+
+PupilSheet::PupilSheet(const PupilSheet& other)
+    : PupilSheet(other.answerFile(), other.pupilName(), other.startText(), other.endText(),
+                 other.helpCallsText(), other.answers()) {}
+
+PupilSheet& PupilSheet::operator=(const PupilSheet& other) {
+    if (this != &other) {
+        *this = PupilSheet(other);
+    }
+    return *this;
+}
+
+std::string_view PupilSheet::field(std::size_t n) const {
+    if (!block_) {
+        return {};
+    }
+    const auto endOf = [&](std::size_t k) {
+        std::uint32_t mark = 0;
+        std::memcpy(&mark, block_.get() + k * sizeof mark, sizeof mark);
+        return static_cast<std::size_t>(mark);
+    };
+    const std::size_t begin = n == 0 ? 0 : endOf(n - 1);
+    return {block_.get() + Fields * sizeof(std::uint32_t) + begin, endOf(n) - begin};
+}
+
 std::optional<ClassResults> CollectClassResults(ReviewState& state, const ReviewContext& context,
                                                 const std::string& questionnairePath) {
     if (!loadChosenQuestionnaire(state, context, questionnairePath)) {
@@ -65,7 +112,7 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
     if (reading.opened) {
         results.scale = scale;
     }
-    const auto names = sortedAnswerFiles(folder, ClassListName, results.classListName);
+    auto names = sortedAnswerFiles(folder, ClassListName, results.classListName);
     results.pupils.reserve(names.size());
     // Each file is read into the one full sheet; the table keeps only the
     // texts it shows, each sized to its text.
@@ -83,11 +130,9 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
             readSheetFile(context.files, answerFileInFolder(folder, name), q.path.view(), sheet)) {
         case SheetRead::Read: {
             PupilResult& pupil = results.pupils.emplace_back();
-            pupil.answerFile = name;
-            pupil.sheet = {std::string(sheet.pupilName.view()), std::string(sheet.startText.view()),
-                           std::string(sheet.endText.view()),
-                           std::string(sheet.helpCallsText.view()),
-                           std::string(sheet.answers.view())};
+            pupil.sheet =
+                PupilSheet(name, sheet.pupilName.view(), sheet.startText.view(),
+                           sheet.endText.view(), sheet.helpCallsText.view(), sheet.answers.view());
             pupil.tally = countAnswers(correct, sheet);
             auto [known, fresh] = marks.try_emplace(tallyKey(pupil.tally));
             if (fresh) {
@@ -118,12 +163,14 @@ std::optional<ClassResults> CollectClassResults(ReviewState& state, const Review
             break;
         }
     }
+    names = std::vector<std::string>(); // the pupils hold their names now
     std::unordered_map<std::string, int> sheetsByName;
+    sheetsByName.reserve(results.pupils.size());
     for (const auto& pupil : results.pupils) {
-        ++sheetsByName[foldPupilName(pupil.sheet.pupilName)];
+        ++sheetsByName[foldPupilName(pupil.sheet.pupilName())];
     }
     for (auto& pupil : results.pupils) {
-        pupil.sheetsForName = sheetsByName[foldPupilName(pupil.sheet.pupilName)];
+        pupil.sheetsForName = sheetsByName[foldPupilName(pupil.sheet.pupilName())];
     }
     return results;
 }
@@ -210,7 +257,7 @@ ItemAnalysis AnalyseItems(const Questionnaire& questionnaire, const ClassResults
         int fullyRight = 0;
         std::vector<bool> right(pupils.size());
         for (std::size_t p = 0; p < pupils.size(); ++p) {
-            const std::uint8_t a = answerByte(pupils[p].sheet.answers, q);
+            const std::uint8_t a = answerByte(pupils[p].sheet.answers(), q);
             right[p] = a == mask;
             fullyRight += right[p];
             for (int k = 0; k < ProposalCount; ++k) {
@@ -280,7 +327,7 @@ QuestionMarks questionMarks(const Questionnaire& questionnaire, const ClassResul
     marks.marks.reserve(results.pupils.size() * correct.size());
     for (const auto& pupil : results.pupils) {
         for (int q = 1; q <= count; ++q) {
-            const unsigned ticks = answerByte(pupil.sheet.answers, q);
+            const unsigned ticks = answerByte(pupil.sheet.answers(), q);
             const unsigned mask = correct[static_cast<std::size_t>(q - 1)];
             marks.marks.push_back(mark(std::popcount(ticks & mask),
                                        std::popcount(~ticks & mask & 0xFFu),

@@ -12,6 +12,8 @@
 #include "real48.h"
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,19 +21,41 @@
 
 namespace talora {
 
-// What the class's tables show of a sheet: lines 1, 3, 4, 5 and 6, each sized
-// to its text (a whole AnswerSheet takes 1.5 KB). Windows-1252 bytes.
-struct PupilSheet {
-    std::string pupilName;
-    std::string startText;
-    std::string endText;
-    std::string helpCallsText;
-    std::string answers; // byte q - 1 holds the ticks of question q
+// What the class's tables show of a sheet: the name of its answer file (the
+// host's, no folder) and the sheet's lines 1, 3, 4, 5 and 6 (Windows-1252
+// bytes), all in one block sized to them. A whole AnswerSheet takes 1.5 KB,
+// six strings 200 bytes and five allocations: a class of 100,000 sheets
+// keeps one small block a pupil.
+class PupilSheet {
+public:
+    PupilSheet() = default;
+    PupilSheet(std::string_view answerFile, std::string_view pupilName, std::string_view startText,
+               std::string_view endText, std::string_view helpCallsText, std::string_view answers);
+    PupilSheet(const PupilSheet& other);
+    PupilSheet& operator=(const PupilSheet& other);
+    PupilSheet(PupilSheet&&) noexcept = default;
+    PupilSheet& operator=(PupilSheet&&) noexcept = default;
+    ~PupilSheet() = default;
+
+    [[nodiscard]] std::string_view answerFile() const { return field(0); }
+    [[nodiscard]] std::string_view pupilName() const { return field(1); }
+    [[nodiscard]] std::string_view startText() const { return field(2); }
+    [[nodiscard]] std::string_view endText() const { return field(3); }
+    [[nodiscard]] std::string_view helpCallsText() const { return field(4); }
+    // Byte q - 1 holds the ticks of question q.
+    [[nodiscard]] std::string_view answers() const { return field(5); }
+
+private:
+    static constexpr std::size_t Fields = 6;
+    [[nodiscard]] std::string_view field(std::size_t n) const;
+
+    // The end of each text (std::uint32_t each), then the texts end to end.
+    std::unique_ptr<char[]> block_;
 };
 
 struct PupilResult {
-    std::string answerFile; // host name, no folder
     PupilSheet sheet;
+    [[nodiscard]] std::string_view answerFile() const { return sheet.answerFile(); }
     Tally tally;
     Real48 proposedMark; // the results dialog's, from the grading scale
     Real48 reportMark;   // the printed report's, on 20 points

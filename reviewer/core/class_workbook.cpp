@@ -420,10 +420,10 @@ void writeAnswers(Writer& w, const ClassWorkbook& content) {
     w.titles(ws, 0, titles);
     lxw_row_t row = 1;
     for (const auto& p : content.results.pupils) {
-        w.text(ws, row, 0, p.answerFile);
-        w.text(ws, row, 1, utf8(p.sheet.pupilName));
+        w.text(ws, row, 0, std::string(p.answerFile()));
+        w.text(ws, row, 1, utf8(p.sheet.pupilName()));
         lxw_col_t col = 2;
-        for (const AnswerCell& cell : answerCells(q, p.sheet.answers)) {
+        for (const AnswerCell& cell : answerCells(q, p.sheet.answers())) {
             lxw_format* f = w.verdicts_[static_cast<std::size_t>(cell.verdict)];
             if (cell.ticked.empty()) {
                 w.blank(ws, row, col, f);

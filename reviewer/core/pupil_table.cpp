@@ -40,15 +40,15 @@ bool isTextKind(CellKind kind) {
 std::string pupilCellText(const PupilResult& pupil, PupilColumn column) {
     switch (column) {
     case PupilColumn::File:
-        return pupil.answerFile;
+        return std::string(pupil.answerFile());
     case PupilColumn::Pupil:
-        return ansiToUtf8(pupil.sheet.pupilName);
+        return ansiToUtf8(pupil.sheet.pupilName());
     case PupilColumn::Start:
-        return ansiToUtf8(pupil.sheet.startText);
+        return ansiToUtf8(pupil.sheet.startText());
     case PupilColumn::End:
-        return ansiToUtf8(pupil.sheet.endText);
+        return ansiToUtf8(pupil.sheet.endText());
     case PupilColumn::HelpCalls:
-        return ansiToUtf8(pupil.sheet.helpCallsText);
+        return ansiToUtf8(pupil.sheet.helpCallsText());
     case PupilColumn::Good:
         return integerText(pupil.tally.good);
     case PupilColumn::Bad:

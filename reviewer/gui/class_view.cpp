@@ -592,8 +592,8 @@ void TE_Classe::fillPupils() {
     QStringList incomplete;
     for (const auto& pupil : results_.pupils) {
         if (const std::string remarks = pupilRemarks(pupil); !remarks.empty()) {
-            incomplete << QString::fromStdString(pupil.answerFile) + QStringLiteral(" : ") +
-                              QString::fromStdString(remarks);
+            incomplete << QString::fromStdString(std::string(pupil.answerFile())) +
+                              QStringLiteral(" : ") + QString::fromStdString(remarks);
         }
     }
     L_Incompletes->setText(incomplete.isEmpty() ? QString()

@@ -86,7 +86,7 @@ TEST(QuestionnaireDocument, MarksAsTheReviewerGivesThem) {
     ASSERT_TRUE(results);
     ASSERT_EQ(preview.sheets.size(), results->pupils.size());
     for (std::size_t i = 0; i < preview.sheets.size(); ++i) {
-        EXPECT_EQ(preview.sheets[i].answerFile, results->pupils[i].answerFile);
+        EXPECT_EQ(preview.sheets[i].answerFile, results->pupils[i].answerFile());
         EXPECT_EQ(preview.sheets[i].mark, results->pupils[i].proposedMark);
     }
     // Every correct proposal of the sample: the perfect sheet's mark.

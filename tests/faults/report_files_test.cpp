@@ -3,13 +3,16 @@
 // full disk or a kill -9 in the middle of a class leaves no cut or empty PDF
 // under a report's name, and the reason is told in French. The real program,
 // in a child process.
+#include "folder_listings.h"
 #include "sample_class.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/mount.h>
@@ -227,4 +230,41 @@ TEST(ReportFiles, KillNineMidClassIntoOnePdfKeepsTheLastFileAndTheNextRunReplace
     EXPECT_EQ(status, 0) << readText(c.errFile());
     EXPECT_EQ(c.outNames(), std::vector<std::string>{"classe.pdf"});
     EXPECT_TRUE(completePdf(file));
+}
+
+// A teacher keeps one reports folder all year: a run lists it once (to clear
+// the temporaries of a run that died), not once per report, so that printing
+// into a folder of thousands of earlier reports costs what it costs in an
+// empty one. The earlier reports are never touched.
+TEST(ReportFiles, AFolderOfAYearsReportsIsListedOncePerRun) {
+    const Class c;
+    constexpr int Earlier = 5000;
+    for (int i = 1; i <= Earlier; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%04d-Eleve %d.pdf", i, i);
+        const int fd = ::open((c.out.prefix() + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    c.out.write(".talora-AbC123", "%PDF-1.4 cut"); // left by a run that died
+    FolderListings listings(c.out.path());
+    if (!listings.valid()) {
+        GTEST_SKIP() << "inotify is refused here";
+    }
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(c.printAll(), 0) << readText(c.errFile());
+        EXPECT_EQ(listings.take(), 1);
+    }
+    EXPECT_EQ(finish(start(
+                  {"--print", c.qcm(), c.folder.prefix() + "BRUNO.REP", "--printer", c.printer()},
+                  c.errFile(), {})),
+              0);
+    EXPECT_EQ(listings.take(), 1);
+    const auto names = c.outNames();
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(Earlier + 2 * 8 + 1));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind(".talora-", 0) == 0; }),
+              0);
+    EXPECT_EQ(readText(c.out.path() / "0001-Eleve 1.pdf"), "");
 }

@@ -397,6 +397,55 @@ TEST(PdfPrinter, JobLeftOpenIsEndedWithThePrinter) {
     }
 }
 
+// The write system calls this process has made so far.
+long writeCalls() {
+    std::ifstream io("/proc/self/io");
+    for (std::string key; io >> key;) {
+        long value = 0;
+        io >> value;
+        if (key == "syscw:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// The PDF writer hands over its document in thousands of pieces of a few
+// bytes: a report reaches its file in a few large writes all the same.
+TEST(PdfPrinter, AReportReachesItsFileInAFewLargeWrites) {
+    if (writeCalls() < 0) {
+        GTEST_SKIP() << "no /proc/self/io";
+    }
+    TempFolder tmp;
+    const auto out = tmp.path() / "out";
+    auto printer = pdfPrinter(out);
+    ASSERT_NE(printer, nullptr);
+    for (const int pages : {1, 40}) {
+        SCOPED_TRACE(pages);
+        printer->setTitle("Page " + std::to_string(pages));
+        const long before = writeCalls();
+        ASSERT_TRUE(printer->beginDoc()) << printer->lastError();
+        for (int p = 1; p <= pages; ++p) {
+            if (p > 1) {
+                ASSERT_TRUE(printer->newPage());
+            }
+            for (int line = 0; line < 60; ++line) {
+                ASSERT_TRUE(printer->textOut(70, 100 + 50 * line,
+                                             "Question " + std::to_string(line) + " : r\xE9ponse"));
+            }
+        }
+        ASSERT_TRUE(printer->endDoc()) << printer->lastError();
+        const long calls = writeCalls() - before;
+        const auto file = out / pdfFileName(pages == 1 ? 1 : 2, "Page " + std::to_string(pages));
+        const auto size = static_cast<long>(fs::file_size(file));
+        EXPECT_GE(calls, 1);
+        EXPECT_LE(calls, 2 + size / (64 * 1024)) << size << " bytes";
+        if (havePoppler()) {
+            EXPECT_EQ(pdfInfo(file, "Pages"), std::to_string(pages));
+        }
+    }
+}
+
 TEST(DefaultPrinter, NoDefaultPrinterFailsTheBeginCleanly) {
     // main() pointed CUPS_SERVER at a socket that does not exist.
     TempFolder tmp;

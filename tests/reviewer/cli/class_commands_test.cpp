@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
-#include <algorithm>
 #include <sstream>
 
 using namespace talora;
@@ -71,11 +71,11 @@ TEST(ClassResults, CountsMarksAndLeftOutFilesInTheChoosersOrder) {
     const auto results = CollectClassResults(*f.state, f.context, f.qcm());
     ASSERT_TRUE(results);
     ASSERT_EQ(results->pupils.size(), 2u);
-    EXPECT_EQ(results->pupils[0].answerFile, "A.REP");
+    EXPECT_EQ(results->pupils[0].answerFile(), "A.REP");
     EXPECT_EQ(results->pupils[0].tally,
               (Tally{.good = 1, .forgotten = 2, .bad = 2, .helpCalls = 2}));
     EXPECT_EQ(results->pupils[0].proposedMark.toExtended(), 0.0L); // 1 - 2 - 1 < 0
-    EXPECT_EQ(results->pupils[1].answerFile, "b.rep");
+    EXPECT_EQ(results->pupils[1].answerFile(), "b.rep");
     EXPECT_EQ(results->pupils[1].proposedMark.toExtended(), 3.0L);
     EXPECT_EQ(results->pupils[1].reportMark.toExtended(), 20.0L);
     ASSERT_EQ(results->leftOut.size(), 3u);

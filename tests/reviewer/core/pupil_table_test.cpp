@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace talora;
 
 namespace {
 PupilResult pupil(const char* mark, const char* onTwenty) {
     PupilResult p;
-    p.answerFile = "ÉLODIE.REP";
-    p.sheet.pupilName = "\xC9lodie \x80"; // Windows-1252: É, €
-    p.sheet.startText = "01/02/2027 08:30:00";
-    p.sheet.endText = "pas fini";
-    p.sheet.helpCallsText = "  2";
+    // Windows-1252: É, €
+    p.sheet =
+        PupilSheet("ÉLODIE.REP", "\xC9lodie \x80", "01/02/2027 08:30:00", "pas fini", "  2", "");
     p.tally.good = 12;
     p.tally.bad = 3;
     p.tally.forgotten = 0;
@@ -22,6 +23,38 @@ PupilResult pupil(const char* mark, const char* onTwenty) {
     return p;
 }
 } // namespace
+
+// The six texts share one block: each comes back whole, whatever its bytes
+// and however its neighbours are sized, and a copy owns its own block.
+TEST(PupilSheet, EveryTextComesBackAsItWent) {
+    using namespace std::string_literals;
+    const std::vector<std::array<std::string, 6>> cases = {
+        {"A.REP", "Ana", "01/02/2027 08:30:00", "01/02/2027 09:00:00", "0", "\x01\x02\x04"},
+        {"", "", "", "", "", ""},
+        {"b.rep", "",
+         "d\xE9"
+         "but",
+         "", "", "\x00\x00\xFF"s},
+        {std::string(255, 'F'), std::string(255, '\xE9'), "x", std::string(255, 'y'), "  2",
+         std::string(255, '\x80')},
+    };
+    for (const auto& texts : cases) {
+        const PupilSheet sheet(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]);
+        PupilSheet copy;
+        EXPECT_EQ(copy.pupilName(), "");
+        copy = sheet;
+        const PupilSheet moved = PupilSheet(copy);
+        for (const PupilSheet* s : {&sheet, static_cast<const PupilSheet*>(&copy), &moved}) {
+            EXPECT_EQ(s->answerFile(), texts[0]);
+            EXPECT_EQ(s->pupilName(), texts[1]);
+            EXPECT_EQ(s->startText(), texts[2]);
+            EXPECT_EQ(s->endText(), texts[3]);
+            EXPECT_EQ(s->helpCallsText(), texts[4]);
+            EXPECT_EQ(s->answers(), texts[5]);
+        }
+        EXPECT_NE(copy.answers().data(), sheet.answers().data());
+    }
+}
 
 TEST(PupilTable, EveryColumnOnceInTheSummaryOrder) {
     const auto columns = pupilColumns();
