@@ -536,11 +536,6 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
     });
 }
 
-int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream& err) {
-    return runSummary(questionnaire, format, context, out, err, {});
-}
-
 int runAnswers(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
                std::ostream& out, std::ostream&, const std::string& classList) {
     return withinMemory(context, out, [&](std::ostream& buffered) {

@@ -15,9 +15,7 @@ enum class TableFormat { Text, Csv };
 // with a class list (classList, or CLASSE.TXT beside the questionnaire) the
 // absent pupils and the unknown names too.
 int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream& err, const std::string& classList);
-int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream& err);
+               std::ostream& out, std::ostream& err, const std::string& classList = {});
 // --stats: per question, the share fully right, each proposal's tick share,
 // the upper-lower gap, a flag on misleading proposals and the item figures
 // (facility, spread, weights, discrimination index and efficiency, with

@@ -111,9 +111,8 @@ std::vector<std::vector<QStringList>> csvTables(const std::string& text) {
     return tables;
 }
 
-std::string headless(int (*command)(const std::string&, TableFormat, const ReviewContext&,
-                                    std::ostream&, std::ostream&),
-                     const std::string& qcm) {
+// The CSV a class command (runSummary, runStats) prints for the class.
+template <class Command> std::string headless(Command command, const std::string& qcm) {
     RecordingBoxes boxes;
     HostFileSystem files;
     ReviewContext context{boxes, files, "talovue"};
@@ -248,7 +247,8 @@ private slots:
         QCOMPARE(row(*d.Chiffres, 4), (L{"4.00", "20.00"}));
 
         // Cell for cell what talovue --summary prints.
-        const auto tables = csvTables(headless(runSummary, w.qcm));
+        const auto tables =
+            csvTables(headless([](auto&&... a) { return runSummary(a...); }, w.qcm));
         QCOMPARE(tables.size(), std::size_t(3));
         const auto& pupils = tables[0];
         QCOMPARE(int(pupils.size()) - 1, d.Grille->model()->rowCount());
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(!d.questionBars[0]->misleading());
 
         // Every bar against talovue --stats.
-        const auto tables = csvTables(headless(runStats, w.qcm));
+        const auto tables = csvTables(headless([](auto&&... a) { return runStats(a...); }, w.qcm));
         const auto& rows = tables.at(0);
         QCOMPARE(rows.size(), d.questionBars.size() + 1);
         for (std::size_t q = 0; q < d.questionBars.size(); ++q) {
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(cell(*d.Test, 0, 0), QStringLiteral("2.33"));
         QVERIFY(d.L_Indices->text().contains(QStringLiteral("barème du questionnaire")));
 
-        const auto tables = csvTables(headless(runStats, w.qcm));
+        const auto tables = csvTables(headless([](auto&&... a) { return runStats(a...); }, w.qcm));
         const auto& rows = tables.at(0);
         const auto& test = tables.at(1);
         QCOMPARE(rows.size(), std::size_t(d.Indices->model()->rowCount() + 1));
