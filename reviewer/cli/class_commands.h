@@ -1,6 +1,8 @@
 #pragma once
-// The class tools: the marks of every sheet of a questionnaire, and the
-// figures of every question. Both print on the output stream and write no file.
+// The class tools: the marks of every sheet of a questionnaire, the figures
+// of every question, every pupil's ticks, and the class's workbook. The first
+// three print on the output stream and write no file; the export writes the
+// one workbook it is given.
 
 #include "marking/review_state.h"
 
