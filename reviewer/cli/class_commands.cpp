@@ -312,10 +312,7 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
     write(out, format, header, rows, text);
 
     separate(out, format);
-    // The files left out under a title of their own, apart from the sheets.
-    ColumnTable leftOut = leftOutTable(results);
-    leftOut.columns.front().title = "Fichier écarté";
-    write(out, format, leftOut);
+    write(out, format, leftOutTable(results));
 
     separate(out, format);
     write(out, format, markFiguresTable(results), "Classe");

@@ -14,7 +14,7 @@ TableCell textCell(std::string text) {
 } // namespace
 
 ColumnTable leftOutTable(const ClassResults& results) {
-    ColumnTable table{{{"Fichier", CellKind::Text, {}}, {"Raison", CellKind::Text, {}}}, {}};
+    ColumnTable table{{{"Fichier écarté", CellKind::Text, {}}, {"Raison", CellKind::Text, {}}}, {}};
     for (const LeftOutFile& file : results.leftOut) {
         table.rows.push_back({{}, {}, {textCell(file.answerFile), textCell(file.reason)}});
     }

@@ -10,7 +10,8 @@
 
 namespace talora {
 
-// "Fichier", "Raison": the files that are not sheets of the questionnaire.
+// "Fichier écarté", "Raison": the files that are not sheets of the
+// questionnaire.
 ColumnTable leftOutTable(const ClassResults& results);
 // "Absent": the pupils of the list without a sheet.
 ColumnTable absentTable(const ClassRoll& roll);

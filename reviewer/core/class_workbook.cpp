@@ -624,11 +624,7 @@ void writeClass(Writer& w, const ClassWorkbook& content) {
     ++row;
     row = writeTest(w, ws, row, content);
     ++row;
-    // The files left out under a title of their own, on this sheet of
-    // everything about the class.
-    ColumnTable leftOut = leftOutTable(content.results);
-    leftOut.columns.front().title = "Fichier écarté";
-    row = writeTable(w, ws, row, leftOut);
+    row = writeTable(w, ws, row, leftOutTable(content.results));
     if (content.results.leftOut.empty()) {
         w.text(ws, row++, 0, "aucun");
     }

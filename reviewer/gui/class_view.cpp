@@ -53,6 +53,14 @@ void setUpTable(QTableView* t, const char* name) {
     t->horizontalHeader()->setFont(look::timesBold(13));
 }
 
+// The files left out, under the title "Fichiers écartés" that says what
+// they are: their column is "Fichier".
+ColumnTable leftOutFiles(const ClassResults& results) {
+    ColumnTable table = leftOutTable(results);
+    table.columns.front().title = "Fichier";
+    return table;
+}
+
 // A view of one of the core's tables, over a model that holds the table of
 // an empty class until the dialog collects one: its headers have their
 // titles, and their size, from the start.
@@ -362,7 +370,7 @@ void TE_Classe::buildPupilsTab() {
     auto* leftOutTitle = label(pupils, "L_Ecartes", QStringLiteral("Fichiers écartés"));
     leftOutTitle->setFont(bold());
     left->addWidget(leftOutTitle);
-    leftOutModel_ = new ColumnTableModel(leftOutTable({}), this);
+    leftOutModel_ = new ColumnTableModel(leftOutFiles({}), this);
     Ecartes = table(pupils, "Ecartes", leftOutModel_);
     Ecartes->setAccessibleName(QStringLiteral("Fichiers écartés"));
     Ecartes->horizontalHeader()->setStretchLastSection(true);
@@ -575,7 +583,7 @@ void TE_Classe::fillPupils() {
     Grille->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Grille->setSortingEnabled(true);
 
-    leftOutModel_->setTable(leftOutTable(results_));
+    leftOutModel_->setTable(leftOutFiles(results_));
     Ecartes->resizeColumnToContents(0);
     const int rows = std::clamp(static_cast<int>(results_.leftOut.size()), 1, 4);
     Ecartes->setFixedHeight(Ecartes->horizontalHeader()->sizeHint().height() + rows * 20 + 4);

@@ -247,7 +247,7 @@ TEST(ClassTables, ListsOfFilesAndNamesAsText) {
     results.leftOut = {{"C.REP", "appartient à « AUTRE.QCM »"}};
     const ColumnTable leftOut = leftOutTable(results);
     ASSERT_EQ(leftOut.columns.size(), 2U);
-    EXPECT_EQ(leftOut.columns[0].title, "Fichier");
+    EXPECT_EQ(leftOut.columns[0].title, "Fichier écarté");
     EXPECT_EQ(leftOut.columns[1].title, "Raison");
     ASSERT_EQ(leftOut.rows.size(), 1U);
     EXPECT_EQ(leftOut.rows[0].cells[1].text, "appartient à « AUTRE.QCM »");
