@@ -578,7 +578,9 @@ void TE_Classe::fillPupils() {
     L_Incompletes->setVisible(!incomplete.isEmpty());
     Grille->resizeColumnsToContents();
     // The names take the room left.
-    Grille->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    const auto& shown = PupilTableModel::shownColumns();
+    const auto names = std::find(shown.begin(), shown.end(), PupilColumn::Pupil) - shown.begin();
+    Grille->horizontalHeader()->setSectionResizeMode(static_cast<int>(names), QHeaderView::Stretch);
     // The chooser's order until a column's title is clicked.
     Grille->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Grille->setSortingEnabled(true);
