@@ -3,10 +3,11 @@
 // the questionnaire on view with its counts and both marks, the files left
 // out and why, the class's figures, the distribution of the marks, per
 // question its item figures and how often each proposal was ticked, and the
-// test's figures. The numbers are the core's,
-// as the headless summary and statistics print them. The dialog reads files
-// only and collects into a review state of its own: the sheet on view, its
-// tally and the questionnaire of the review stay as they were.
+// test's figures. Its tables are the core's column tables, shown through
+// models: the same titles and cells as the headless summary and
+// statistics and the workbook write. The dialog reads files only and
+// collects into a review state of its own: the sheet on view, its tally and
+// the questionnaire of the review stay as they were.
 
 #include "class_list.h"
 #include "class_results.h"
