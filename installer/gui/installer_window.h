@@ -1,8 +1,8 @@
 #pragma once
-// The installer's window, form I_FMAIN: the target drive, the kind of
-// installation, the gauge and the two buttons. The start button runs the
-// engine's start handler; the window is closed at its end whatever the
-// outcome, and the program file is then deleted.
+// The installer's window, form I_FMAIN (caption « Installation »): the target
+// drive, the kind of installation, the gauge and the two buttons. The start
+// button runs the engine's start handler; the window is closed at its end
+// whatever the outcome, and the program file is then deleted.
 
 #include "gauge.h"
 #include "installer.h"
@@ -25,7 +25,7 @@ public:
         DriveSystem& drives;
         LzLibrary& lz;
         InstallerFiles& files;
-        // The conversation with the program menu; the window opens it.
+        // `DDECV`: the conversation with the program menu; the window opens it.
         DdeConversation& DDECV;
         // The running installer's program file (host path).
         std::string programFile;
@@ -40,16 +40,17 @@ public:
     TI_FMAIN(const TI_FMAIN&) = delete;
     TI_FMAIN& operator=(const TI_FMAIN&) = delete;
 
-    RadioGroup* RG2;
-    RadioGroup* RG1;
-    Gauge* Jauge;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    RadioGroup* RG2; // « sur le disque »: C, then each fixed disk of D to G
+    RadioGroup* RG1; // « Installation »: « de tous les modules », « du module d'exécution »
+    Gauge* Jauge;    // the installation's progress, in red
+    QPushButton* Button1; // « &Débuter »: installs, then the window closes
+    QPushButton* Button2; // « &Annuler »: closes the window, nothing installed
 
     [[nodiscard]] const Installer& installer() const { return installer_; }
     // The outcome of the start button; empty before it is pressed.
     [[nodiscard]] std::optional<InstallOutcome> outcome() const { return outcome_; }
 
+    // `Button1Click`, `Button2Click`: the two buttons' handlers.
     void Button1Click();
     void Button2Click();
 
@@ -57,6 +58,7 @@ private:
     class JaugeBar;
     class Cursor;
 
+    // `FormCreate`: each of D to G that is a fixed disk joins « C » in RG2.
     void FormCreate();
 
     Parts parts_;

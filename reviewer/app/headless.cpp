@@ -75,10 +75,12 @@ int runHeadless(const TalovueOptions& options) {
         args.showProgress = ::isatty(2) != 0;
         return runReadScans(args, context, std::cout, std::cerr);
     }
-    default:
-        std::cerr << "talovue : cette commande n'est pas encore disponible.\n";
-        return exitcode::BadArguments;
+    case Mode::Window:
+        // The window is main's to open, never a headless command; every
+        // other mode is named above, so that a new one cannot be forgotten.
+        break;
     }
+    return exitcode::BadArguments;
 }
 
 } // namespace talora

@@ -4,11 +4,13 @@
 #include "class_answers.h"
 #include "class_list.h"
 #include "class_results.h"
+#include "class_tables.h"
 #include "class_workbook.h"
 #include "marking/marks.h"
 #include "marking/messages.h"
 #include "numbers.h"
 #include "pupil_table.h"
+#include "question_table.h"
 #include "review_commands.h"
 #include "terminal_text.h"
 
@@ -182,6 +184,39 @@ std::string csvTitle(std::string_view name) {
     return title;
 }
 
+// One of the class tools' tables: its titles (in lower case in CSV), the
+// first of them over the rows' own titles when it has some, then its cells.
+void write(std::ostream& out, TableFormat format, const ColumnTable& table,
+           std::string_view corner = {}) {
+    const bool csv = format == TableFormat::Csv;
+    const auto title = [csv](std::string_view name) {
+        return csv ? csvTitle(name) : std::string(name);
+    };
+    const bool across = !corner.empty();
+    Row header;
+    std::vector<bool> text;
+    if (across) {
+        header.push_back(title(corner));
+        text.push_back(true);
+    }
+    for (const TableColumn& column : table.columns) {
+        header.push_back(title(column.title));
+        text.push_back(isTextKind(column.kind));
+    }
+    std::vector<Row> rows;
+    rows.reserve(table.rows.size());
+    for (const TableRow& r : table.rows) {
+        Row& row = rows.emplace_back();
+        if (across) {
+            row.push_back(title(r.title));
+        }
+        for (const TableCell& cell : r.cells) {
+            row.push_back(cell.text);
+        }
+    }
+    write(out, format, header, rows, text);
+}
+
 void separate(std::ostream& out, TableFormat format) {
     out << (format == TableFormat::Csv ? "\r\n" : "\n");
 }
@@ -217,22 +252,10 @@ std::optional<ClassRun> collectWithRoll(const std::string& questionnaire,
 }
 
 void writeRoll(std::ostream& out, TableFormat format, const ClassRoll& roll) {
-    const bool csv = format == TableFormat::Csv;
     separate(out, format);
-    std::vector<Row> absent;
-    for (const auto& name : roll.absent) {
-        absent.push_back({ansiToUtf8(name)});
-    }
-    write(out, format, {csv ? "absent" : "Absent"}, absent, {true});
+    write(out, format, absentTable(roll));
     separate(out, format);
-    std::vector<Row> unknown;
-    for (const auto& u : roll.unknown) {
-        unknown.push_back({ansiToUtf8(u.pupilName), u.answerFile});
-    }
-    write(out, format,
-          csv ? Row{"nom inconnu de la liste", "fichier"}
-              : Row{"Nom inconnu de la liste", "Fichier"},
-          unknown, {true, true});
+    write(out, format, unknownTable(roll));
 }
 
 } // namespace
@@ -293,7 +316,7 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
     }
     // The class's figures first: their lists of marks are gone before the
     // output of the table grows.
-    const auto [a, b] = classMarkFigures(results);
+    const ColumnTable figures = markFiguresTable(results);
     Row header;
     std::vector<bool> text;
     for (const PupilColumnInfo& info : columns) {
@@ -310,23 +333,10 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
     write(out, format, header, rows, text);
 
     separate(out, format);
-    std::vector<Row> left;
-    for (const auto& l : results.leftOut) {
-        left.push_back({l.answerFile, l.reason});
-    }
-    write(out, format, csv ? Row{"fichier écarté", "raison"} : Row{"Fichier écarté", "Raison"},
-          left, {true, true});
+    write(out, format, leftOutTable(results));
 
     separate(out, format);
-    const std::vector<Row> figures = {
-        {csv ? "feuilles" : "Feuilles", integerText(a.count), integerText(b.count)},
-        {csv ? "moyenne" : "Moyenne", figureCell(a.mean), figureCell(b.mean)},
-        {csv ? "médiane" : "Médiane", figureCell(a.median), figureCell(b.median)},
-        {csv ? "plus basse" : "Plus basse", figureCell(a.lowest), figureCell(b.lowest)},
-        {csv ? "plus haute" : "Plus haute", figureCell(a.highest), figureCell(b.highest)},
-    };
-    write(out, format, {title("Classe"), title(heading::ScaleMark), title(heading::ReportMark)},
-          figures, {true});
+    write(out, format, figures, "Classe");
     if (run->roll) {
         writeRoll(out, format, *run->roll);
     }
@@ -476,26 +486,32 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
         }
     }
     if (csv) {
-        Row header{"question", "entièrement juste", upperLowerGapText().csvName, "piège"};
-        for (int k = 1; k <= ProposalCount; ++k) {
-            header.push_back("proposition " + integerText(k) + " correcte");
-            header.push_back("proposition " + integerText(k) + " cochée");
-        }
-        for (int i = 0; i < QuestionFigureCount; ++i) {
-            header.push_back(figureText(static_cast<QuestionFigure>(i)).csvName);
+        // The questions table's columns, with the trap and every proposal's
+        // key and share after the upper-lower gap.
+        Row header;
+        for (const QuestionColumnInfo& info : questionColumns()) {
+            header.emplace_back(info.csvName);
+            if (info.column == QuestionColumn::UpperLowerGap) {
+                header.emplace_back("piège");
+                for (int k = 1; k <= ProposalCount; ++k) {
+                    header.push_back("proposition " + integerText(k) + " correcte");
+                    header.push_back("proposition " + integerText(k) + " cochée");
+                }
+            }
         }
         std::vector<Row> rows;
         for (const auto& q : analysis.questions) {
-            Row row{integerText(q.question), decimal(q.fullyRightShare), decimal(q.upperLowerGap),
-                    q.misleading ? "oui" : "non"};
-            for (const auto& p : q.proposals) {
-                row.push_back(p.correct ? "oui" : "non");
-                row.push_back(decimal(p.tickedShare));
+            Row& row = rows.emplace_back();
+            for (const QuestionColumnInfo& info : questionColumns()) {
+                row.push_back(questionCsvCell(q, info.column));
+                if (info.column == QuestionColumn::UpperLowerGap) {
+                    row.emplace_back(q.misleading ? "oui" : "non");
+                    for (const auto& p : q.proposals) {
+                        row.emplace_back(p.correct ? "oui" : "non");
+                        row.push_back(decimal(p.tickedShare));
+                    }
+                }
             }
-            for (int i = 0; i < QuestionFigureCount; ++i) {
-                row.push_back(figureCsvCell(figureValue(q.item, static_cast<QuestionFigure>(i))));
-            }
-            rows.push_back(row);
         }
         writeCsv(out, header, rows, {});
         separate(out, format);
@@ -557,12 +573,7 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
                    {true, true, false, true});
     }
     out << "\nTest\n";
-    std::vector<Row> test;
-    for (int i = 0; i < TestFigureCount; ++i) {
-        const auto figure = static_cast<TestFigure>(i);
-        test.push_back({figureText(figure).name, figureShownCell(analysis.test, figure)});
-    }
-    writeTable(out, {"Mesure", "Valeur"}, test, {true, false});
+    write(out, format, testFiguresTable(analysis), "Mesure");
     return exitcode::Done;
 }
 
@@ -573,11 +584,6 @@ int runSummary(const std::string& questionnaire, TableFormat format, const Revie
     return withinMemory(context, out, [&](std::ostream& buffered) {
         return summaryOf(questionnaire, format, context, buffered, classList);
     });
-}
-
-int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream& err) {
-    return runSummary(questionnaire, format, context, out, err, {});
 }
 
 int runAnswers(const std::string& questionnaire, TableFormat format, const ReviewContext& context,

@@ -1,6 +1,8 @@
 #pragma once
-// The class tools: the marks of every sheet of a questionnaire, and the
-// figures of every question. Both print on the output stream and write no file.
+// The class tools: the marks of every sheet of a questionnaire, the figures
+// of every question, every pupil's ticks, and the class's workbook. The first
+// three print on the output stream and write no file; the export writes the
+// one workbook it is given.
 
 #include "marking/review_state.h"
 
@@ -15,9 +17,7 @@ enum class TableFormat { Text, Csv };
 // with a class list (classList, or CLASSE.TXT beside the questionnaire) the
 // absent pupils and the unknown names too.
 int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream& err, const std::string& classList);
-int runSummary(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
-               std::ostream& out, std::ostream& err);
+               std::ostream& out, std::ostream& err, const std::string& classList = {});
 // --stats: per question, the share fully right, each proposal's tick share,
 // the upper-lower gap, a flag on misleading proposals and the item figures
 // (facility, spread, weights, discrimination index and efficiency, with

@@ -17,10 +17,6 @@ std::string tickedNumbers(std::uint8_t ticks) {
     return text;
 }
 
-std::vector<AnswerCell> answerCells(const Questionnaire& questionnaire, const AnswerSheet& sheet) {
-    return answerCells(questionnaire, sheet.answers.view());
-}
-
 std::vector<AnswerCell> answerCells(const Questionnaire& questionnaire, std::string_view answers) {
     std::vector<AnswerCell> cells;
     for (int q = 1; q <= questionnaire.count; ++q) {

@@ -25,11 +25,9 @@ struct AnswerCell {
 // one blank between them: 0x05 gives "1 3".
 std::string tickedNumbers(std::uint8_t ticks);
 
-// One cell per question of the questionnaire, for the sheet; a question the
-// answers line holds no byte for is counted as the grid counts it (nothing
-// ticked).
-std::vector<AnswerCell> answerCells(const Questionnaire& questionnaire, const AnswerSheet& sheet);
-// The same, from the answers line (line 6) alone.
+// One cell per question of the questionnaire, from the sheet's answers line
+// (line 6); a question the line holds no byte for is counted as the grid
+// counts it (nothing ticked).
 std::vector<AnswerCell> answerCells(const Questionnaire& questionnaire, std::string_view answers);
 
 } // namespace talora

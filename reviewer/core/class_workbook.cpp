@@ -3,6 +3,7 @@
 #include "ansi.h"
 #include "answer_file.h"
 #include "class_answers.h"
+#include "class_tables.h"
 #include "file_failure_reason.h"
 #include "host_io.h"
 #include "marking/marks.h"
@@ -10,6 +11,7 @@
 #include "paths.h"
 #include "pending_file.h"
 #include "pupil_table.h"
+#include "question_table.h"
 
 #include <unzip.h>
 #include <xlsxwriter.h>
@@ -340,6 +342,65 @@ private:
     bool sawFullDisk_ = false;
 };
 
+// A number cell as its kind writes it: a count whole, a mark as shown to the
+// cent, a share as a whole percentage, a figure as shown to the hundredth (a
+// percentage as a share, "0.00%"), blank when it has none.
+void number(Writer& w, lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, CellKind kind,
+            const std::string& text, double key) {
+    switch (kind) {
+    case CellKind::Count:
+        w.number(ws, row, col, key, w.whole_);
+        return;
+    case CellKind::Mark:
+        w.number(ws, row, col, shownNumber(text), w.decimals_);
+        return;
+    case CellKind::Share:
+        w.number(ws, row, col, key, w.percent_);
+        return;
+    case CellKind::Percent:
+    case CellKind::Number:
+        if (key == NoValueKey) {
+            w.blank(ws, row, col, nullptr);
+        } else if (kind == CellKind::Percent) {
+            w.number(ws, row, col, shownNumber(figureCsvCell(key)) / 100, w.percentDecimals_);
+        } else {
+            w.number(ws, row, col, shownNumber(figureCsvCell(key)), w.decimals_);
+        }
+        return;
+    case CellKind::Text:
+    case CellKind::Moment:
+    case CellKind::Calls:
+        w.text(ws, row, col, text);
+        return;
+    }
+}
+
+// A table of the class tools, its titles on the first row (the first of them
+// over the rows' own titles, when they have some); the row after it.
+lxw_row_t writeTable(Writer& w, lxw_worksheet* ws, lxw_row_t row, const ColumnTable& table,
+                     const std::string& corner = {}) {
+    const bool across = !corner.empty();
+    std::vector<std::string> titles;
+    if (across) {
+        titles.push_back(corner);
+    }
+    for (const TableColumn& column : table.columns) {
+        titles.push_back(column.title);
+    }
+    w.titles(ws, row++, titles);
+    for (const TableRow& r : table.rows) {
+        lxw_col_t col = 0;
+        if (across) {
+            w.text(ws, row, col++, r.title);
+        }
+        for (const TableCell& cell : r.cells) {
+            number(w, ws, row, col++, cell.kind, cell.text, cell.sortKey);
+        }
+        ++row;
+    }
+    return row;
+}
+
 void writePupils(Writer& w, const ClassWorkbook& content) {
     lxw_worksheet* ws = w.sheet("Élèves");
     if (ws == nullptr) {
@@ -388,11 +449,8 @@ void writePupils(Writer& w, const ClassWorkbook& content) {
                 }
                 break;
             }
-            case CellKind::Count:
-                w.number(ws, row, col, pupilSortKey(p, info.column), w.whole_);
-                break;
-            case CellKind::Mark:
-                w.number(ws, row, col, shownNumber(cell), w.decimals_);
+            default:
+                number(w, ws, row, col, info.kind, cell, pupilSortKey(p, info.column));
                 break;
             }
             ++col;
@@ -481,14 +539,20 @@ void writeQuestions(Writer& w, const ClassWorkbook& content) {
     w.width(ws, FirstFigure, Warnings - 1, 16);
     w.width(ws, Warnings, Warnings, 60);
     xlsx->worksheet_freeze_panes(ws, 1, 2);
-    std::vector<std::string> titles{"Question", "Texte", "Entièrement juste",
-                                    upperLowerGapText().name, "Piège"};
+    const auto title = [](QuestionColumn column) {
+        return std::string(questionColumn(column).title);
+    };
+    std::vector<std::string> titles{title(QuestionColumn::Question), "Texte",
+                                    title(QuestionColumn::FullyRight),
+                                    title(QuestionColumn::UpperLowerGap), "Piège"};
     for (int k = 1; k <= ProposalCount; ++k) {
         titles.push_back("Proposition " + integerText(k) + " correcte");
         titles.push_back("Proposition " + integerText(k) + " cochée");
     }
-    for (int i = 0; i < QuestionFigureCount; ++i) {
-        titles.push_back(figureText(static_cast<QuestionFigure>(i)).name);
+    for (const QuestionColumnInfo& info : questionColumns()) {
+        if (itemFigure(info.column)) {
+            titles.emplace_back(info.title);
+        }
     }
     titles.push_back("Attention");
     w.titles(ws, 0, titles);
@@ -540,12 +604,7 @@ void writeQuestions(Writer& w, const ClassWorkbook& content) {
 
 // The test's figures of the sheets' totals.
 lxw_row_t writeTest(Writer& w, lxw_worksheet* ws, lxw_row_t row, const ClassWorkbook& content) {
-    w.titles(ws, row++, {"Test", "Valeur"});
-    for (int i = 0; i < TestFigureCount; ++i) {
-        const auto which = static_cast<TestFigure>(i);
-        w.text(ws, row, 0, figureText(which).name);
-        figure(w, ws, row++, 1, figureValue(content.analysis.test, which), isPercentage(which));
-    }
+    row = writeTable(w, ws, row, testFiguresTable(content.analysis), "Test");
     w.text(ws, row++, 0, "Totaux : " + itemMarksBasisText(content.analysis) + ".");
     return row;
 }
@@ -561,30 +620,11 @@ void writeClass(Writer& w, const ClassWorkbook& content) {
     w.text(ws, row, 0, "Questionnaire", w.bold_);
     w.text(ws, row++, 1, std::string(fileNamePart(content.questionnaire.path.view())));
     ++row;
-    const auto [a, b] = classMarkFigures(content.results);
-    w.titles(ws, row++,
-             {"Classe", std::string(heading::ScaleMark), std::string(heading::ReportMark)});
-    w.text(ws, row, 0, "Feuilles");
-    w.number(ws, row, 1, a.count, w.whole_);
-    w.number(ws, row++, 2, b.count, w.whole_);
-    const std::pair<const char*, std::pair<long double, long double>> figures[] = {
-        {"Moyenne", {a.mean, b.mean}},
-        {"Médiane", {a.median, b.median}},
-        {"Plus basse", {a.lowest, b.lowest}},
-        {"Plus haute", {a.highest, b.highest}}};
-    for (const auto& [name, values] : figures) {
-        w.text(ws, row, 0, name);
-        w.number(ws, row, 1, shownNumber(figureCell(values.first)), w.decimals_);
-        w.number(ws, row++, 2, shownNumber(figureCell(values.second)), w.decimals_);
-    }
+    row = writeTable(w, ws, row, markFiguresTable(content.results), "Classe");
     ++row;
     row = writeTest(w, ws, row, content);
     ++row;
-    w.titles(ws, row++, {"Fichier écarté", "Raison"});
-    for (const auto& l : content.results.leftOut) {
-        w.text(ws, row, 0, l.answerFile);
-        w.text(ws, row++, 1, l.reason);
-    }
+    row = writeTable(w, ws, row, leftOutTable(content.results));
     if (content.results.leftOut.empty()) {
         w.text(ws, row++, 0, "aucun");
     }
@@ -597,19 +637,12 @@ void writeClass(Writer& w, const ClassWorkbook& content) {
     w.text(ws, row, 0, "Liste de classe", w.bold_);
     w.text(ws, row++, 1, std::string(fileNamePart(content.roll->listPath)));
     ++row;
-    w.titles(ws, row++, {"Absent"});
-    for (const auto& name : content.roll->absent) {
-        w.text(ws, row++, 0, utf8(name));
-    }
+    row = writeTable(w, ws, row, absentTable(*content.roll));
     if (content.roll->absent.empty()) {
         w.text(ws, row++, 0, "aucun");
     }
     ++row;
-    w.titles(ws, row++, {"Nom inconnu de la liste", "Fichier"});
-    for (const auto& u : content.roll->unknown) {
-        w.text(ws, row, 0, utf8(u.pupilName));
-        w.text(ws, row++, 1, u.answerFile);
-    }
+    row = writeTable(w, ws, row, unknownTable(*content.roll));
     if (content.roll->unknown.empty()) {
         w.text(ws, row++, 0, "aucun");
     }

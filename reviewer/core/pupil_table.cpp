@@ -33,10 +33,6 @@ const PupilColumnInfo& pupilColumn(PupilColumn column) {
     return Columns[static_cast<std::size_t>(column)];
 }
 
-bool isTextKind(CellKind kind) {
-    return kind == CellKind::Text || kind == CellKind::Moment || kind == CellKind::Calls;
-}
-
 std::string pupilCellText(const PupilResult& pupil, PupilColumn column) {
     switch (column) {
     case PupilColumn::File:

@@ -5,6 +5,7 @@
 // their columns from it.
 
 #include "class_results.h"
+#include "column_table.h"
 
 #include <span>
 #include <string>
@@ -26,15 +27,6 @@ enum class PupilColumn {
     Remark,     // duplicates and missing answers, or nothing
 };
 
-// What a column's cells hold, which decides how each view writes them.
-enum class CellKind {
-    Text,   // a text of the sheet or of the class tools
-    Moment, // a date and time as the sheet writes it, else a text
-    Calls,  // the sheet's help calls: a text that is most often a count
-    Count,  // a whole number
-    Mark,   // a mark to the cent
-};
-
 struct PupilColumnInfo {
     PupilColumn column;
     std::string_view title; // UTF-8, as the dialog and the workbook show it
@@ -44,9 +36,6 @@ struct PupilColumnInfo {
 // Every column, in the order of the summary and the workbook.
 std::span<const PupilColumnInfo> pupilColumns();
 const PupilColumnInfo& pupilColumn(PupilColumn column);
-
-// A kind written as text (left-aligned in a text table, guarded in CSV).
-bool isTextKind(CellKind kind);
 
 // The cell's text in UTF-8, the same in every view: counts as integers,
 // marks to the cent ("12.50"), the remarks joined by "; ".

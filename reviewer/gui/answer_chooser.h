@@ -1,8 +1,8 @@
 #pragma once
-// The answer-file chooser "Liste_REP": the answer files (*.REP) of the
-// questionnaire's folder, sorted with letter case ignored, first one selected.
-// The list stays as built until the dialog is shown again: the main window's
-// "next" walks it.
+// The answer-file chooser "Liste_REP" (caption « Réponses »): the answer
+// files (*.REP) of the questionnaire's folder, sorted with letter case
+// ignored, first one selected. The list stays as built until the dialog is
+// shown again: the main window's "next" walks it.
 
 #include "marking/review_state.h"
 #include "modal_dialog.h"
@@ -18,8 +18,8 @@ class TListe_REP final : public ModalDialog {
 public:
     explicit TListe_REP(const ReviewState& state, QWidget* parent = nullptr);
 
-    QListWidget* Liste_R;
-    QPushButton* BitBtn1;
+    QListWidget* Liste_R; // the answer files' names, without their folder
+    QPushButton* BitBtn1; // « OK »: closes with OK, or Cancel for an empty folder
 
     // The list as last built.
     [[nodiscard]] int count() const;
@@ -32,7 +32,10 @@ public:
     [[nodiscard]] int buttonResult() const { return buttonResult_; }
 
 public slots:
+    // `FormActivate`: the list built again from the folder, its first entry
+    // selected, each time the dialog is shown.
     void FormActivate();
+    // `Liste_RDblClick`: a double click on an entry acts as « OK ».
     void Liste_RDblClick();
 
 protected:

@@ -2,17 +2,17 @@
 
 #include "ansi_text.h"
 
-#include "ansi.h"
+#include "class_tables.h"
 #include "class_workbook.h"
+#include "column_table_model.h"
 #include "form_look.h"
 #include "glyphs.h"
 #include "marking/marks.h"
 #include "marking/messages.h"
-#include "numbers.h"
 #include "paths.h"
 #include "plain_text.h"
 #include "pupil_table_model.h"
-#include "real48.h"
+#include "question_table.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -27,39 +27,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace talora {
 namespace {
 
-// The texts of the numbers, as the headless summary and statistics print
-// them.
-QString figureQText(long double value) {
-    return QString::fromStdString(figureCell(value));
-}
+// A share as the headless statistics print it.
 QString percentText(double share) {
     return QString::fromStdString(percentCell(share));
 }
 QString qText(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-// A cell that sorts by its number, not by its text.
-class NumberItem final : public QTableWidgetItem {
-public:
-    NumberItem(const QString& text, double key) : QTableWidgetItem(text) {
-        setData(Qt::UserRole, key);
-        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    bool operator<(const QTableWidgetItem& other) const override {
-        return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
-    }
-};
-
-QTableWidgetItem* textItem(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setToolTip(text);
-    return item;
 }
 
 // The look and behaviour every table of the dialog shares.
@@ -76,9 +53,20 @@ void setUpTable(QTableView* t, const char* name) {
     t->horizontalHeader()->setFont(look::timesBold(13));
 }
 
-QTableWidget* table(QWidget* parent, const char* name, const QStringList& header) {
-    auto* t = new QTableWidget(0, static_cast<int>(header.size()), parent);
-    t->setHorizontalHeaderLabels(header);
+// The files left out, under the title "Fichiers écartés" that says what
+// they are: their column is "Fichier".
+ColumnTable leftOutFiles(const ClassResults& results) {
+    ColumnTable table = leftOutTable(results);
+    table.columns.front().title = "Fichier";
+    return table;
+}
+
+// A view of one of the core's tables, over a model that holds the table of
+// an empty class until the dialog collects one: its headers have their
+// titles, and their size, from the start.
+QTableView* table(QWidget* parent, const char* name, ColumnTableModel* model) {
+    auto* t = new QTableView(parent);
+    t->setModel(model);
     setUpTable(t, name);
     return t;
 }
@@ -265,7 +253,6 @@ QRect ProposalBars::barArea(std::size_t i) const {
 void ProposalBars::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QFontMetrics boldMetrics(bold());
-    const QFontMetrics plainMetrics(plain());
     const int line = boldMetrics.height() + 2;
     int y = Margin;
     p.setFont(bold());
@@ -318,7 +305,6 @@ void ProposalBars::paintEvent(QPaintEvent*) {
         p.drawText(QRect(area.right() + 6, rowTop, width() - area.right() - 6, RowHeight),
                    Qt::AlignLeft | Qt::AlignVCenter, bar.shareText);
     }
-    Q_UNUSED(plainMetrics);
 }
 
 // ---------------------------------------------------------------- dialog
@@ -384,7 +370,8 @@ void TE_Classe::buildPupilsTab() {
     auto* leftOutTitle = label(pupils, "L_Ecartes", QStringLiteral("Fichiers écartés"));
     leftOutTitle->setFont(bold());
     left->addWidget(leftOutTitle);
-    Ecartes = table(pupils, "Ecartes", {QStringLiteral("Fichier"), QStringLiteral("Raison")});
+    leftOutModel_ = new ColumnTableModel(leftOutFiles({}), this);
+    Ecartes = table(pupils, "Ecartes", leftOutModel_);
     Ecartes->setAccessibleName(QStringLiteral("Fichiers écartés"));
     Ecartes->horizontalHeader()->setStretchLastSection(true);
     left->addWidget(Ecartes);
@@ -392,11 +379,12 @@ void TE_Classe::buildPupilsTab() {
     L_Liste->setFont(bold());
     left->addWidget(L_Liste);
     auto* roll = new QHBoxLayout;
-    Absents = table(pupils, "Absents", {QStringLiteral("Absent")});
+    absentModel_ = new ColumnTableModel(absentTable({}), this);
+    Absents = table(pupils, "Absents", absentModel_);
     Absents->horizontalHeader()->setStretchLastSection(true);
     Absents->setAccessibleName(QStringLiteral("Élèves de la liste sans feuille"));
-    Inconnus = table(pupils, "Inconnus",
-                     {QStringLiteral("Nom inconnu de la liste"), QStringLiteral("Fichier")});
+    unknownModel_ = new ColumnTableModel(unknownTable({}), this);
+    Inconnus = table(pupils, "Inconnus", unknownModel_);
     Inconnus->horizontalHeader()->setStretchLastSection(true);
     Inconnus->setAccessibleName(QStringLiteral("Feuilles dont le nom manque à la liste"));
     roll->addWidget(Absents, 1);
@@ -405,19 +393,17 @@ void TE_Classe::buildPupilsTab() {
     pupilsLayout->addLayout(left, 3);
 
     auto* right = new QVBoxLayout;
-    Chiffres = table(pupils, "Chiffres", {qText(heading::ScaleMark), qText(heading::ReportMark)});
+    figuresModel_ = new ColumnTableModel(markFiguresTable({}), this);
+    Chiffres = table(pupils, "Chiffres", figuresModel_);
     Chiffres->setAccessibleName(QStringLiteral("Chiffres de la classe"));
-    Chiffres->setRowCount(5);
-    Chiffres->setVerticalHeaderLabels({QStringLiteral("Feuilles"), QStringLiteral("Moyenne"),
-                                       QStringLiteral("Médiane"), QStringLiteral("Plus basse"),
-                                       QStringLiteral("Plus haute")});
     Chiffres->verticalHeader()->show();
     Chiffres->verticalHeader()->setFont(bold());
     Chiffres->setSelectionMode(QAbstractItemView::NoSelection);
     Chiffres->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Chiffres->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Chiffres->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Chiffres->setFixedHeight(Chiffres->horizontalHeader()->sizeHint().height() + 5 * 20 + 4);
+    Chiffres->setFixedHeight(Chiffres->horizontalHeader()->sizeHint().height() +
+                             figuresModel_->rowCount() * 20 + 4);
     right->addWidget(Chiffres);
     Histo_Note = new MarkHistogram(pupils);
     Histo_Note->setObjectName(QStringLiteral("Histo_Note"));
@@ -438,21 +424,15 @@ void TE_Classe::buildQuestionsTab() {
     auto* split = new QSplitter(Qt::Vertical, questions);
     split->setObjectName(QStringLiteral("Partage_Questions"));
     split->setChildrenCollapsible(false);
-    QStringList indexTitles{QStringLiteral("Question"), QStringLiteral("Entièrement juste"),
-                            fromUtf8(upperLowerGapText().name)};
-    for (int i = 0; i < QuestionFigureCount; ++i) {
-        indexTitles << fromUtf8(figureText(static_cast<QuestionFigure>(i)).name);
-    }
-    Indices = table(split, "Indices", indexTitles);
+    // Each column's title says what it measures in its tool tip.
+    questionModel_ = new ColumnTableModel(questionTable({}), this);
+    questionOrder_ = new QSortFilterProxyModel(this);
+    questionOrder_->setSourceModel(questionModel_);
+    questionOrder_->setSortRole(ColumnTableModel::SortRole);
+    Indices = new QTableView(split);
+    Indices->setModel(questionOrder_);
+    setUpTable(Indices, "Indices");
     Indices->setAccessibleName(QStringLiteral("Indices des questions"));
-    Indices->horizontalHeaderItem(1)->setToolTip(plainToolTip(QStringLiteral(
-        "Part des élèves qui ont coché toutes les propositions justes et aucune fausse.")));
-    Indices->horizontalHeaderItem(2)->setToolTip(
-        plainToolTip(fromUtf8(upperLowerGapText().explanation)));
-    for (int i = 0; i < QuestionFigureCount; ++i) {
-        Indices->horizontalHeaderItem(3 + i)->setToolTip(
-            plainToolTip(fromUtf8(figureText(static_cast<QuestionFigure>(i)).explanation)));
-    }
     split->addWidget(Indices);
     Questions = new QScrollArea(split);
     Questions->setObjectName(QStringLiteral("Questions"));
@@ -473,22 +453,18 @@ void TE_Classe::buildTestTab() {
     L_Test = label(test, "L_Test");
     L_Test->setWordWrap(true);
     testLayout->addWidget(L_Test);
-    Test = table(test, "Test", {QStringLiteral("Valeur")});
+    // Each row's title says what it measures in its tool tip.
+    testModel_ = new ColumnTableModel(testFiguresTable({}), this);
+    Test = table(test, "Test", testModel_);
     Test->setAccessibleName(QStringLiteral("Indices du test"));
-    Test->setRowCount(TestFigureCount);
-    for (int i = 0; i < TestFigureCount; ++i) {
-        const FigureText& text = figureText(static_cast<TestFigure>(i));
-        auto* name = new QTableWidgetItem(fromUtf8(text.name));
-        name->setToolTip(plainToolTip(fromUtf8(text.explanation)));
-        Test->setVerticalHeaderItem(i, name);
-    }
     Test->verticalHeader()->show();
     Test->verticalHeader()->setFont(bold());
     Test->setSelectionMode(QAbstractItemView::NoSelection);
     Test->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Test->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Test->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Test->setFixedHeight(Test->horizontalHeader()->sizeHint().height() + TestFigureCount * 20 + 4);
+    Test->setFixedHeight(Test->horizontalHeader()->sizeHint().height() +
+                         testModel_->rowCount() * 20 + 4);
     Test->setMaximumWidth(460);
     testLayout->addWidget(Test);
     auto* explanations = label(test, "L_Test_Explications");
@@ -602,19 +578,14 @@ void TE_Classe::fillPupils() {
     L_Incompletes->setVisible(!incomplete.isEmpty());
     Grille->resizeColumnsToContents();
     // The names take the room left.
-    Grille->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    const auto& shown = PupilTableModel::shownColumns();
+    const auto names = std::find(shown.begin(), shown.end(), PupilColumn::Pupil) - shown.begin();
+    Grille->horizontalHeader()->setSectionResizeMode(static_cast<int>(names), QHeaderView::Stretch);
     // The chooser's order until a column's title is clicked.
     Grille->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Grille->setSortingEnabled(true);
 
-    Ecartes->clearContents();
-    Ecartes->setRowCount(static_cast<int>(results_.leftOut.size()));
-    int row = 0;
-    for (const auto& file : results_.leftOut) {
-        Ecartes->setItem(row, 0, textItem(QString::fromStdString(file.answerFile)));
-        Ecartes->setItem(row, 1, textItem(QString::fromStdString(file.reason)));
-        ++row;
-    }
+    leftOutModel_->setTable(leftOutFiles(results_));
     Ecartes->resizeColumnToContents(0);
     const int rows = std::clamp(static_cast<int>(results_.leftOut.size()), 1, 4);
     Ecartes->setFixedHeight(Ecartes->horizontalHeader()->sizeHint().height() + rows * 20 + 4);
@@ -630,11 +601,9 @@ void TE_Classe::fillRoll() {
     L_Liste->setVisible(shown);
     Absents->setVisible(shown);
     Inconnus->setVisible(shown);
-    Absents->clearContents();
-    Inconnus->clearContents();
+    absentModel_->setTable(absentTable(shown ? *roll_ : ClassRoll{}));
+    unknownModel_->setTable(unknownTable(shown ? *roll_ : ClassRoll{}));
     if (!shown) {
-        Absents->setRowCount(0);
-        Inconnus->setRowCount(0);
         return;
     }
     L_Liste->setText(QStringLiteral("Liste de classe %1 : %2, %3")
@@ -647,18 +616,6 @@ void TE_Classe::fillRoll() {
                               : roll_->unknown.size() == 1
                                   ? QStringLiteral("1 nom inconnu")
                                   : QStringLiteral("%1 noms inconnus").arg(roll_->unknown.size())));
-    Absents->setRowCount(static_cast<int>(roll_->absent.size()));
-    int row = 0;
-    for (const auto& name : roll_->absent) {
-        Absents->setItem(row++, 0, textItem(fromAnsi(name)));
-    }
-    Inconnus->setRowCount(static_cast<int>(roll_->unknown.size()));
-    row = 0;
-    for (const auto& u : roll_->unknown) {
-        Inconnus->setItem(row, 0, textItem(fromAnsi(u.pupilName)));
-        Inconnus->setItem(row, 1, textItem(QString::fromStdString(u.answerFile)));
-        ++row;
-    }
     Inconnus->resizeColumnToContents(0);
     const int rows =
         std::clamp(static_cast<int>(std::max(roll_->absent.size(), roll_->unknown.size())), 1, 4);
@@ -704,23 +661,12 @@ void TE_Classe::ExporterClick() {
 }
 
 void TE_Classe::fillFigures() {
+    figuresModel_->setTable(markFiguresTable(results_));
     std::vector<long double> proposed;
     std::vector<long double> report;
     for (const auto& pupil : results_.pupils) {
         proposed.push_back(pupil.proposedMark.toExtended());
         report.push_back(pupil.reportMark.toExtended());
-    }
-    const MarkFigures figures[] = {markFigures(proposed), markFigures(report)};
-    for (int column = 0; column < 2; ++column) {
-        const MarkFigures& f = figures[column];
-        const QString cells[] = {QString::number(f.count), figureQText(f.mean),
-                                 figureQText(f.median), figureQText(f.lowest),
-                                 figureQText(f.highest)};
-        for (int row = 0; row < 5; ++row) {
-            auto* item = new QTableWidgetItem(cells[row]);
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Chiffres->setItem(row, column, item);
-        }
     }
     Histo_Note->setBins(qText(heading::ScaleMark), proposedMarkBins(proposed));
     Histo_20->setBins(qText(heading::ReportMark), reportMarkBins(report));
@@ -786,69 +732,17 @@ void TE_Classe::fillQuestions() {
     Questions->setWidget(page);
 }
 
-namespace {
-// A figure of the table: sorts by its value; a question without one sorts
-// first.
-// A figure that has no value shows "—", and a screen reader says so in words.
-void sayNoValue(QTableWidgetItem* item) {
-    if (item->text() == QStringLiteral("—")) {
-        item->setData(Qt::AccessibleTextRole, QStringLiteral("aucune valeur"));
-    }
-}
-
-QTableWidgetItem* figureItem(const QString& text, std::optional<double> value) {
-    auto* item = new NumberItem(text, value ? *value : -1e300);
-    sayNoValue(item);
-    return item;
-}
-} // namespace
-
 void TE_Classe::fillIndices() {
     L_Indices->setText(QStringLiteral("Indices : ") + fromUtf8(itemMarksBasisText(analysis_)) +
                        QStringLiteral(". Le titre d'une colonne dit ce qu'elle mesure."));
     Indices->setSortingEnabled(false);
-    Indices->clearContents();
-    Indices->setRowCount(static_cast<int>(analysis_.questions.size()));
-    // A key to check in red, a question that sets the pupils apart poorly in
-    // orange.
-    const QColor wrongKey = ProposalBars::TrapColour.lighter(170);
-    const QColor weak(0xff, 0xe0, 0xb0);
-    int row = 0;
-    for (const QuestionFigures& q : analysis_.questions) {
-        Indices->setItem(row, 0, new NumberItem(QString::number(q.question), q.question));
-        Indices->setItem(row, 1, new NumberItem(percentText(q.fullyRightShare), q.fullyRightShare));
-        Indices->setItem(row, 2,
-                         new NumberItem(fromUtf8(gapCell(q.upperLowerGap)), q.upperLowerGap));
-        for (int i = 0; i < QuestionFigureCount; ++i) {
-            const auto figure = static_cast<QuestionFigure>(i);
-            auto* item =
-                figureItem(fromUtf8(figureShownCell(q.item, figure)), figureValue(q.item, figure));
-            if (figure == QuestionFigure::DiscriminationIndex && q.item.negativeDiscrimination()) {
-                item->setBackground(wrongKey);
-            } else if ((figure == QuestionFigure::DiscriminativeEfficiency &&
-                        q.item.lowEfficiency()) ||
-                       (figure == QuestionFigure::EffectiveWeight && q.item.negativeCovariance)) {
-                item->setBackground(weak);
-            }
-            item->setToolTip(plainToolTip(fromUtf8(figureText(figure).explanation)));
-            Indices->setItem(row, 3 + i, item);
-        }
-        const auto warnings = itemWarnings(q.item);
-        if (!warnings.empty()) {
-            QStringList lines;
-            for (const auto& w : warnings) {
-                lines << QStringLiteral("Attention : ") + fromUtf8(w);
-            }
-            Indices->item(row, 0)->setBackground(q.item.negativeDiscrimination() ? wrongKey : weak);
-            Indices->item(row, 0)->setToolTip(plainToolTip(lines.join(QLatin1Char('\n'))));
-        }
-        ++row;
-    }
+    questionModel_->setTable(questionTable(analysis_));
     Indices->resizeColumnsToContents();
+    // The questions' order until a column's title is clicked.
     Indices->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     Indices->setSortingEnabled(true);
     // Up to ten questions in view before the table scrolls.
-    const int rows = std::clamp(row, 1, 10);
+    const int rows = std::clamp(questionModel_->rowCount(), 1, 10);
     const int height = Indices->horizontalHeader()->sizeHint().height() + rows * 20 + 8;
     if (auto* split = qobject_cast<QSplitter*>(Indices->parentWidget())) {
         // Before the dialog is first shown the splitter has no height yet:
@@ -861,14 +755,7 @@ void TE_Classe::fillIndices() {
 void TE_Classe::fillTest() {
     L_Test->setText(QStringLiteral("Totaux des feuilles : ") +
                     fromUtf8(itemMarksBasisText(analysis_)) + QStringLiteral("."));
-    for (int i = 0; i < TestFigureCount; ++i) {
-        const auto figure = static_cast<TestFigure>(i);
-        auto* item = new QTableWidgetItem(fromUtf8(figureShownCell(analysis_.test, figure)));
-        sayNoValue(item);
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        item->setToolTip(plainToolTip(fromUtf8(figureText(figure).explanation)));
-        Test->setItem(i, 0, item);
-    }
+    testModel_->setTable(testFiguresTable(analysis_));
 }
 
 } // namespace talora

@@ -3,10 +3,11 @@
 // the questionnaire on view with its counts and both marks, the files left
 // out and why, the class's figures, the distribution of the marks, per
 // question its item figures and how often each proposal was ticked, and the
-// test's figures. The numbers are the core's,
-// as the headless summary and statistics print them. The dialog reads files
-// only and collects into a review state of its own: the sheet on view, its
-// tally and the questionnaire of the review stay as they were.
+// test's figures. Its tables are the core's column tables, shown through
+// models: the same titles and cells as the headless summary and
+// statistics and the workbook write. The dialog reads files only and
+// collects into a review state of its own: the sheet on view, its tally and
+// the questionnaire of the review stay as they were.
 
 #include "class_list.h"
 #include "class_results.h"
@@ -21,7 +22,6 @@
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -32,6 +32,7 @@
 
 namespace talora {
 
+class ColumnTableModel;
 class PupilTableModel;
 
 // A histogram of marks, painted: one bar per bin, its count above it, the
@@ -119,25 +120,25 @@ public:
     QTabWidget* Onglets;
     // "Élèves"
     QTableView* Grille;    // one row per sheet, sorted by a click on a column's title
-    QTableWidget* Ecartes; // the files left out, with why
+    QTableView* Ecartes;   // the files left out, with why
     QLabel* L_Incompletes; // the sheets to check by hand: answers line cut short
     // With a class list (CLASSE.TXT beside the questionnaire): the pupils of
     // the list without a sheet, and the sheets whose name the list lacks.
     QLabel* L_Liste;
-    QTableWidget* Absents;
-    QTableWidget* Inconnus;
-    QTableWidget* Chiffres; // sheets, mean, median, lowest, highest of both marks
+    QTableView* Absents;
+    QTableView* Inconnus;
+    QTableView* Chiffres; // sheets, mean, median, lowest, highest of both marks
     MarkHistogram* Histo_Note;
     MarkHistogram* Histo_20;
-    // "Questions": the figures of every question in one table, then each
-    // question's proposals as bars.
+    // "Questions": the figures of every question in one table, sorted by a
+    // click on a column's title, then each question's proposals as bars.
     QLabel* L_Indices; // what the figures are computed from
-    QTableWidget* Indices;
+    QTableView* Indices;
     QScrollArea* Questions;
     std::vector<ProposalBars*> questionBars;
     // "Test": the figures of the sheets' totals.
     QLabel* L_Test;
-    QTableWidget* Test;
+    QTableView* Test;
     QPushButton* BitBtn1;
     QPushButton* B_Exporter; // "Exporter…": the class's workbook (.xlsx)
 
@@ -147,9 +148,7 @@ public:
     // it went.
     void ExporterClick();
 
-    [[nodiscard]] const ClassResults& results() const { return results_; }
     [[nodiscard]] const std::optional<ClassRoll>& roll() const { return roll_; }
-    [[nodiscard]] const ItemAnalysis& analysis() const { return analysis_; }
 
 private:
     // The dialog's parts, built in this order (the order of the keyboard's
@@ -174,8 +173,16 @@ private:
     ItemAnalysis analysis_;
     std::optional<ClassRoll> roll_;
     std::unique_ptr<SaveFileDialog> saveDialog_;
-    PupilTableModel* pupilModel_; // the dialog's child, as is its sort proxy
+    // The tables' models, the dialog's children, as are the sort proxies.
+    PupilTableModel* pupilModel_;
     QSortFilterProxyModel* pupilOrder_;
+    ColumnTableModel* leftOutModel_;
+    ColumnTableModel* absentModel_;
+    ColumnTableModel* unknownModel_;
+    ColumnTableModel* figuresModel_;
+    ColumnTableModel* questionModel_;
+    QSortFilterProxyModel* questionOrder_;
+    ColumnTableModel* testModel_;
 };
 
 } // namespace talora

@@ -1,6 +1,7 @@
 #pragma once
-// The open-file dialog "OD" of the main window, behind a small interface so
-// that tests preset the file the user picks.
+// The open-file dialog "OD" of the main window (title « Sélection d'un QCM »,
+// the questionnaires *.QCM of C:\TALORA), behind a small interface so that
+// tests preset the file the user picks.
 
 #include <QString>
 #include <QStringList>

@@ -161,7 +161,7 @@ TEST(ClassAnswers, TickedNumbersAndVerdicts) {
     ASSERT_TRUE(loadChosenQuestionnaire(*f.state, f.context, f.folder.prefix() + "T.QCM"));
     AnswerSheet sheet;
     sheet.answers = std::string{ticks({1}), ticks({1}), 0}; // question 4 has no byte
-    const auto cells = answerCells(f.state->questionnaire, sheet);
+    const auto cells = answerCells(f.state->questionnaire, sheet.answers.view());
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[0].verdict, AnswerVerdict::AllRight);
     EXPECT_EQ(cells[1].verdict, AnswerVerdict::SomeWrong); // a correct one left out

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <array>
+#include <functional>
 
 using namespace talora;
 using namespace talora::testing;
@@ -25,6 +26,67 @@ namespace {
 
 QByteArray listed(const QStringList& names) {
     return names.join(QStringLiteral(", ")).toUtf8();
+}
+
+// What check finds in each of the reviewer's windows, in every state a
+// teacher sees it in: the tool bar in both modes, the chooser, the view
+// panel with a sheet, the results dialog, each tab of the class dialog, the
+// About box and a message box.
+QStringList everyWindow(const std::function<QStringList(QWidget&)>& check) {
+    Windows w;
+    w.main.resize(640, 480);
+    w.main.show();
+    QStringList found = check(w.main); // the tool bar
+    w.main.SB_PRINTER->click();        // the printing mode's buttons
+    found << check(w.main);
+    w.main.SB_SCREEN->click();
+
+    const auto qcm = w.put("C.QCM", samples::questionnaireFile(samples::geographyQuestions()));
+    Sheet sheet;
+    sheet.pupil = "Alice";
+    sheet.questionnaire = "C.QCM";
+    sheet.answers = std::string(10, ticks({1, 2})); // right and wrong ticks in the grid
+    w.put("A.REP", samples::answerFile(sheet));
+    w.put("C.BAR", "1&0~-1#-0.5\r\n");
+    w.chooser.setAnswer([&](ModalDialog&) {
+        found << check(w.chooser);
+        w.chooser.BitBtn1->click();
+    });
+    w.view(qcm); // the view panel with its sheet
+    if (!w.boxes.boxes.empty()) {
+        found << QStringLiteral("the sheet could not be viewed");
+    }
+    found << check(w.main);
+
+    w.results.setAnswer([&](ModalDialog& d) {
+        found << check(d);
+        static_cast<TE_Result&>(d).BitBtn1->click();
+    });
+    w.main.Button1->click();
+
+    TE_Classe classe(w.context);
+    classe.setAnswer([&](ModalDialog& d) {
+        for (int tab = 0; tab < classe.Onglets->count(); ++tab) {
+            classe.Onglets->setCurrentIndex(tab);
+            found << check(d);
+        }
+        d.done(QDialog::Accepted);
+    });
+    if (!classe.showClass(qcm)) {
+        found << QStringLiteral("the class dialog was not shown");
+    }
+
+    TAboutBox about(nullptr, [](int) { return 80; });
+    about.setAnswer([&](ModalDialog& d) {
+        found << check(d);
+        d.done(QDialog::Accepted);
+    });
+    about.runModal();
+
+    const auto box = makeMessageBox({BoxIcon::Error, "Erreur", "Plus de fichier..."}, nullptr);
+    box->show();
+    found << check(*box);
+    return found;
 }
 
 } // namespace
@@ -40,64 +102,9 @@ private slots:
         qputenv("TALORA_DRIVES", QByteArray::fromStdString("C=" + driveC.path().string()));
     }
 
+    // Every control a screen reader presents has a name.
     void everyControlOfEveryWindowHasAName() {
-        Windows w;
-        w.main.resize(640, 480);
-        w.main.show();
-        QStringList missing = unnamedControls(w.main); // the tool bar
-        w.main.SB_PRINTER->click();                    // the printing mode's buttons
-        missing << unnamedControls(w.main);
-        w.main.SB_SCREEN->click();
-
-        const auto qcm = w.put("C.QCM", samples::questionnaireFile(samples::geographyQuestions()));
-        Sheet sheet;
-        sheet.pupil = "Alice";
-        sheet.questionnaire = "C.QCM";
-        sheet.answers = std::string(10, ticks({1}));
-        w.put("A.REP", samples::answerFile(sheet));
-        w.put("C.BAR", "1&0~-1#-0.5\r\n");
-        QStringList chooser;
-        w.chooser.setAnswer([&](ModalDialog&) {
-            chooser = unnamedControls(w.chooser);
-            w.chooser.BitBtn1->click();
-        });
-        w.view(qcm); // the view panel with its sheet
-        QVERIFY(w.boxes.boxes.empty());
-        missing << unnamedControls(w.main) << chooser;
-
-        QStringList results;
-        w.results.setAnswer([&](ModalDialog& d) {
-            results = unnamedControls(d);
-            static_cast<TE_Result&>(d).BitBtn1->click();
-        });
-        w.main.Button1->click();
-        missing << results;
-
-        TE_Classe classe(w.context);
-        QStringList classWindow;
-        classe.setAnswer([&](ModalDialog& d) {
-            for (int tab = 0; tab < classe.Onglets->count(); ++tab) {
-                classe.Onglets->setCurrentIndex(tab);
-                classWindow << unnamedControls(d);
-            }
-            d.done(QDialog::Accepted);
-        });
-        QVERIFY(classe.showClass(qcm));
-        missing << classWindow;
-
-        TAboutBox about(nullptr, [](int) { return 80; });
-        QStringList aboutBox;
-        about.setAnswer([&](ModalDialog& d) {
-            aboutBox = unnamedControls(d);
-            d.done(QDialog::Accepted);
-        });
-        about.runModal();
-        missing << aboutBox;
-
-        const auto box = makeMessageBox({BoxIcon::Error, "Erreur", "Plus de fichier..."}, nullptr);
-        box->show();
-        missing << unnamedControls(*box);
-
+        const QStringList missing = everyWindow(unnamedControls);
         QVERIFY2(missing.isEmpty(), listed(missing).constData());
     }
 
@@ -276,52 +283,7 @@ private slots:
     void everyWindowsTreeSaysWhatItShows() {
         QCOMPARE(QAccessible::queryAccessibleInterface(qApp)->text(QAccessible::Name),
                  QStringLiteral("TALOVUE"));
-        Windows w;
-        w.main.resize(640, 480);
-        w.main.show();
-        QStringList silent = silentElements(w.main);
-        w.main.SB_PRINTER->click();
-        silent << silentElements(w.main);
-        w.main.SB_SCREEN->click();
-        const auto qcm = w.put("C.QCM", samples::questionnaireFile(samples::geographyQuestions()));
-        Sheet sheet;
-        sheet.pupil = "Alice";
-        sheet.questionnaire = "C.QCM";
-        sheet.answers = std::string(10, ticks({1, 2}));
-        w.put("A.REP", samples::answerFile(sheet));
-        w.put("C.BAR", "1&0~-1#-0.5\r\n");
-        QStringList chooser;
-        w.chooser.setAnswer([&](ModalDialog&) {
-            chooser = silentElements(w.chooser);
-            w.chooser.BitBtn1->click();
-        });
-        w.view(qcm);
-        silent << silentElements(w.main) << chooser;
-        QStringList results;
-        w.results.setAnswer([&](ModalDialog& d) {
-            results = silentElements(d);
-            static_cast<TE_Result&>(d).BitBtn1->click();
-        });
-        w.main.Button1->click();
-        silent << results;
-        TE_Classe classe(w.context);
-        classe.setAnswer([&](ModalDialog& d) {
-            for (int tab = 0; tab < classe.Onglets->count(); ++tab) {
-                classe.Onglets->setCurrentIndex(tab);
-                silent << silentElements(d);
-            }
-            d.done(QDialog::Accepted);
-        });
-        QVERIFY(classe.showClass(qcm));
-        TAboutBox about(nullptr, [](int) { return 80; });
-        about.setAnswer([&](ModalDialog& d) {
-            silent << silentElements(d);
-            d.done(QDialog::Accepted);
-        });
-        about.runModal();
-        const auto box = makeMessageBox({BoxIcon::Error, "Erreur", "Plus de fichier..."}, nullptr);
-        box->show();
-        silent << silentElements(*box);
+        QStringList silent = everyWindow(silentElements);
         silent.removeDuplicates();
         QVERIFY2(silent.isEmpty(), listed(silent).constData());
     }

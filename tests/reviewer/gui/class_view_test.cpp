@@ -81,7 +81,7 @@ struct ClassWindows : Windows {
     }
 };
 
-// A cell as its table shows it (through the sort of the pupils table).
+// A cell as its table shows it (through the sort of a sorted table).
 QString cell(const QTableView& table, int r, int c, int role = Qt::DisplayRole) {
     return table.model()->index(r, c).data(role).toString();
 }
@@ -111,9 +111,8 @@ std::vector<std::vector<QStringList>> csvTables(const std::string& text) {
     return tables;
 }
 
-std::string headless(int (*command)(const std::string&, TableFormat, const ReviewContext&,
-                                    std::ostream&, std::ostream&),
-                     const std::string& qcm) {
+// The CSV a class command (runSummary, runStats) prints for the class.
+template <class Command> std::string headless(Command command, const std::string& qcm) {
     RecordingBoxes boxes;
     HostFileSystem files;
     ReviewContext context{boxes, files, "talovue"};
@@ -237,7 +236,7 @@ private slots:
         QCOMPARE(row(*d.Grille, 0), (L{"A.REP", "Ana", "0", "3", "1", "1", "2.00", "10.00"}));
         QCOMPARE(row(*d.Grille, 1), (L{"B.REP", "Bob", "1", "2", "1", "2", "0.50", "6.17"}));
         QCOMPARE(row(*d.Grille, 2), (L{"E.REP", "Ève", "0", "4", "0", "0", "4.00", "20.00"}));
-        QCOMPARE(d.Ecartes->rowCount(), 2);
+        QCOMPARE(d.Ecartes->model()->rowCount(), 2);
         QCOMPARE(row(*d.Ecartes, 0), (L{"C.REP", "appartient à « AUTRE.QCM »"}));
         QCOMPARE(row(*d.Ecartes, 1), (L{"D.REP", "ne peut pas être ouvert"}));
         QCOMPARE(d.L_Classe->text(), QStringLiteral("CLASSE.QCM : 3 feuilles, 2 fichiers écartés"));
@@ -248,7 +247,8 @@ private slots:
         QCOMPARE(row(*d.Chiffres, 4), (L{"4.00", "20.00"}));
 
         // Cell for cell what talovue --summary prints.
-        const auto tables = csvTables(headless(runSummary, w.qcm));
+        const auto tables =
+            csvTables(headless([](auto&&... a) { return runSummary(a...); }, w.qcm));
         QCOMPARE(tables.size(), std::size_t(3));
         const auto& pupils = tables[0];
         QCOMPARE(int(pupils.size()) - 1, d.Grille->model()->rowCount());
@@ -259,13 +259,13 @@ private slots:
             }
         }
         const auto& left = tables[1];
-        QCOMPARE(int(left.size()) - 1, d.Ecartes->rowCount());
-        for (int r = 0; r < d.Ecartes->rowCount(); ++r) {
+        QCOMPARE(int(left.size()) - 1, d.Ecartes->model()->rowCount());
+        for (int r = 0; r < d.Ecartes->model()->rowCount(); ++r) {
             QCOMPARE(row(*d.Ecartes, r), left[std::size_t(r + 1)]);
         }
         const auto& figures = tables[2];
-        QCOMPARE(int(figures.size()) - 1, d.Chiffres->rowCount());
-        for (int r = 0; r < d.Chiffres->rowCount(); ++r) {
+        QCOMPARE(int(figures.size()) - 1, d.Chiffres->model()->rowCount());
+        for (int r = 0; r < d.Chiffres->model()->rowCount(); ++r) {
             QCOMPARE(row(*d.Chiffres, r), figures[std::size_t(r + 1)].mid(1));
         }
         QVERIFY(w.boxes.boxes.empty());
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(!d.questionBars[0]->misleading());
 
         // Every bar against talovue --stats.
-        const auto tables = csvTables(headless(runStats, w.qcm));
+        const auto tables = csvTables(headless([](auto&&... a) { return runStats(a...); }, w.qcm));
         const auto& rows = tables.at(0);
         QCOMPARE(rows.size(), d.questionBars.size() + 1);
         for (std::size_t q = 0; q < d.questionBars.size(); ++q) {
@@ -316,28 +316,28 @@ private slots:
         w.view(w.qcm);
         w.openClass();
         const TE_Classe& d = w.classe();
-        QCOMPARE(d.Indices->rowCount(), 3);
+        QCOMPARE(d.Indices->model()->rowCount(), 3);
         QCOMPARE(row(*d.Indices, 0).mid(3),
                  (QStringList{"100.00 %", "0.00 %", "25.00 %", "0.00 %", "—", "—"}));
-        QCOMPARE(d.Test->item(0, 0)->text(), QStringLiteral("2.33"));
+        QCOMPARE(cell(*d.Test, 0, 0), QStringLiteral("2.33"));
         QVERIFY(d.L_Indices->text().contains(QStringLiteral("barème du questionnaire")));
 
-        const auto tables = csvTables(headless(runStats, w.qcm));
+        const auto tables = csvTables(headless([](auto&&... a) { return runStats(a...); }, w.qcm));
         const auto& rows = tables.at(0);
         const auto& test = tables.at(1);
-        QCOMPARE(rows.size(), std::size_t(d.Indices->rowCount() + 1));
-        for (int r = 0; r < d.Indices->rowCount(); ++r) {
+        QCOMPARE(rows.size(), std::size_t(d.Indices->model()->rowCount() + 1));
+        for (int r = 0; r < d.Indices->model()->rowCount(); ++r) {
             const QStringList& csv = rows[std::size_t(r + 1)];
-            QCOMPARE(d.Indices->item(r, 0)->text(), csv[0]);
-            QCOMPARE(d.Indices->item(r, 2)->text(),
+            QCOMPARE(cell(*d.Indices, r, 0), csv[0]);
+            QCOMPARE(cell(*d.Indices, r, 2),
                      (csv[2].startsWith(QLatin1Char('-')) ? QString() : QStringLiteral("+")) +
                          QString::number(csv[2].toDouble(), 'f', 2));
             for (int i = 0; i < QuestionFigureCount; ++i) {
-                const QString cell = d.Indices->item(r, 3 + i)->text();
+                const QString shown = cell(*d.Indices, r, 3 + i);
                 const QString value = csv[20 + i];
-                QCOMPARE(cell,
+                QCOMPARE(shown,
                          value.isEmpty() ? QStringLiteral("—") : value + QStringLiteral(" %"));
-                QCOMPARE(d.Indices->item(r, 3 + i)->toolTip(),
+                QCOMPARE(cell(*d.Indices, r, 3 + i, Qt::ToolTipRole),
                          plainToolTip(QString::fromStdString(
                              figureText(static_cast<QuestionFigure>(i)).explanation)));
             }
@@ -346,17 +346,41 @@ private slots:
         for (int i = 0; i < TestFigureCount; ++i) {
             const auto figure = static_cast<TestFigure>(i);
             const QString value = test.at(std::size_t(i + 1)).at(1);
-            QCOMPARE(d.Test->verticalHeaderItem(i)->text(),
+            QCOMPARE(d.Test->model()->headerData(i, Qt::Vertical).toString(),
                      QString::fromStdString(figureText(figure).name));
-            QCOMPARE(d.Test->item(i, 0)->text(),
+            QCOMPARE(cell(*d.Test, i, 0),
                      value.isEmpty()
                          ? QStringLiteral("—")
                          : value + (isPercentage(figure) ? QStringLiteral(" %") : QString()));
         }
         // Each column says what it measures.
-        QCOMPARE(d.Indices->horizontalHeaderItem(7)->toolTip(),
+        QCOMPARE(d.Indices->model()->headerData(7, Qt::Horizontal, Qt::ToolTipRole).toString(),
                  plainToolTip(QString::fromStdString(
                      figureText(QuestionFigure::DiscriminationIndex).explanation)));
+    }
+
+    // The questions sort by a click on a column's title: numbers by their
+    // value, a figure that has none before every value.
+    void indicesSortByValue() {
+        ClassWindows w;
+        w.view(w.qcm);
+        w.openClass([](TE_Classe& d) {
+            const auto questions = [&d] {
+                QStringList got;
+                for (int r = 0; r < d.Indices->model()->rowCount(); ++r) {
+                    got << cell(*d.Indices, r, 0);
+                }
+                return got;
+            };
+            QCOMPARE(questions(), (QStringList{"1", "2", "3"}));
+            d.Indices->sortByColumn(0, Qt::DescendingOrder);
+            QCOMPARE(questions(), (QStringList{"3", "2", "1"}));
+            d.Indices->sortByColumn(7, Qt::AscendingOrder);
+            QCOMPARE(cell(*d.Indices, 0, 7), QStringLiteral("—"));
+            QCOMPARE(cell(*d.Indices, 0, 0), QStringLiteral("1"));
+            QCOMPARE(cell(*d.Indices, 0, 7, Qt::AccessibleTextRole),
+                     QStringLiteral("aucune valeur"));
+        });
     }
 
     // A key that is wrong: question 1's marked answer is the one the pupils
@@ -369,12 +393,11 @@ private slots:
         w.view(w.qcm);
         w.openClass();
         const TE_Classe& d = w.classe();
-        const QTableWidgetItem* index = d.Indices->item(0, 7);
-        QVERIFY(index->text().startsWith(QLatin1Char('-')));
-        QVERIFY(index->background().style() != Qt::NoBrush);
-        QVERIFY(d.Indices->item(0, 0)->toolTip().contains(
-            QStringLiteral("vérifier la clé de la question")));
-        QCOMPARE(d.Indices->item(1, 0)->background().style(), Qt::NoBrush);
+        QVERIFY(cell(*d.Indices, 0, 7).startsWith(QLatin1Char('-')));
+        QVERIFY(d.Indices->model()->index(0, 7).data(Qt::BackgroundRole).isValid());
+        QVERIFY(cell(*d.Indices, 0, 0, Qt::ToolTipRole)
+                    .contains(QStringLiteral("vérifier la clé de la question")));
+        QVERIFY(!d.Indices->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
     }
 
     void barsSetTheCorrectProposalsApart() {
@@ -633,8 +656,9 @@ private slots:
             QCOMPARE(titles,
                      (QStringList{"Fichier", "Élève", "Appels à l'aide", "Bonnes", "Mauvaises",
                                   "Oublis", "Note du barème", "Note du rapport (sur 20)"}));
-            QCOMPARE(d.Chiffres->horizontalHeaderItem(0)->text(), QStringLiteral("Note du barème"));
-            QCOMPARE(d.Chiffres->horizontalHeaderItem(1)->text(),
+            QCOMPARE(d.Chiffres->model()->headerData(0, Qt::Horizontal).toString(),
+                     QStringLiteral("Note du barème"));
+            QCOMPARE(d.Chiffres->model()->headerData(1, Qt::Horizontal).toString(),
                      QStringLiteral("Note du rapport (sur 20)"));
             QVERIFY(d.L_Incompletes->isVisible());
             QCOMPARE(d.L_Incompletes->text(),
@@ -665,11 +689,11 @@ private slots:
         w.put("classe.txt", "ANA\r\n  bob \r\nZo\xE9 Lambert\r\n");
         w.openClass([](TE_Classe& d) {
             QVERIFY(d.Absents->isVisible());
-            QCOMPARE(d.Absents->rowCount(), 1);
-            QCOMPARE(d.Absents->item(0, 0)->text(), QStringLiteral("Zoé Lambert"));
-            QCOMPARE(d.Inconnus->rowCount(), 1);
-            QCOMPARE(d.Inconnus->item(0, 0)->text(), QStringLiteral("Ève"));
-            QCOMPARE(d.Inconnus->item(0, 1)->text(), QStringLiteral("E.REP"));
+            QCOMPARE(d.Absents->model()->rowCount(), 1);
+            QCOMPARE(cell(*d.Absents, 0, 0), QStringLiteral("Zoé Lambert"));
+            QCOMPARE(d.Inconnus->model()->rowCount(), 1);
+            QCOMPARE(cell(*d.Inconnus, 0, 0), QStringLiteral("Ève"));
+            QCOMPARE(cell(*d.Inconnus, 0, 1), QStringLiteral("E.REP"));
             QCOMPARE(d.L_Liste->text(),
                      QStringLiteral("Liste de classe classe.txt : 1 absent, 1 nom inconnu"));
             QVERIFY(d.L_Classe->text().endsWith(QStringLiteral(", 1 absent")));
