@@ -1,0 +1,59 @@
+// The headless commands that print or draw, in the window library.
+#include "headless.h"
+
+#include "paper_commands.h"
+#include "review_commands.h"
+#include "stream_boxes.h"
+#include "terminal_text.h"
+
+#include <iostream>
+#include <unistd.h>
+
+namespace talora {
+
+int runPaperCommand(const TalovueOptions& options) {
+    using Mode = TalovueOptions::Mode;
+    StreamBoxes boxes(std::cerr);
+    HostFileSystem files;
+    ReviewContext context{boxes, files}; // notices captioned "TALOVUE", as in the window
+    switch (options.mode) {
+    case Mode::Print:
+    case Mode::PrintAll: {
+        std::string error;
+        const auto printer = makePrinter(options.printer, &error);
+        if (!printer) {
+            std::cerr << "talovue : " << terminalText(error) << '\n';
+            return exitcode::BadArguments;
+        }
+        if (options.mode == Mode::Print) {
+            return runPrint({options.files[0], options.files[1]}, context, *printer, std::cerr,
+                            options.reportScaleMark);
+        }
+        return runPrintAll(options.files[0], context, *printer, std::cerr, ::isatty(2) != 0,
+                           options.reportScaleMark);
+    }
+    case Mode::AnswerSheets:
+        return runAnswerSheets({options.files[0], options.output, options.classList, options.copies,
+                                options.paper, options.layout},
+                               context, std::cout, std::cerr);
+    case Mode::QuestionPaper:
+        return runQuestionPaper(options.files[0], options.output, options.paper, context,
+                                std::cerr);
+    case Mode::ReadScans: {
+        ReadScansArguments args;
+        args.questionnaire = options.files[0];
+        args.scans.assign(options.files.begin() + 1, options.files.end());
+        args.folder = options.output;
+        args.uncertain = options.uncertain == "ticked"  ? UncertainBoxes::Ticked
+                         : options.uncertain == "empty" ? UncertainBoxes::Empty
+                                                        : UncertainBoxes::Ask;
+        args.showProgress = ::isatty(2) != 0;
+        return runReadScans(args, context, std::cout, std::cerr);
+    }
+    default:
+        std::cerr << "talovue : cette commande n'est pas encore disponible.\n";
+        return exitcode::BadArguments;
+    }
+}
+
+} // namespace talora
