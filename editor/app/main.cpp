@@ -18,17 +18,17 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     const QStringList arguments = talora::argumentsFromBytes(argc, argv);
     using talora::editor::TaloeditOptions;
-    namespace exitcode = talora::editor::exitcode;
+    namespace exitstatus = talora::exitstatus;
     const TaloeditOptions options = talora::editor::parseTaloeditOptions(arguments);
     switch (options.mode) {
     case TaloeditOptions::Mode::Help:
     case TaloeditOptions::Mode::Version:
         std::cout << options.message << '\n';
-        return exitcode::Done;
+        return exitstatus::Ok;
     case TaloeditOptions::Mode::Error:
         std::cerr << "taloedit : " << talora::terminalText(options.message) << '\n'
                   << "taloedit : voir taloedit --help.\n";
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     case TaloeditOptions::Mode::Import: {
         QCoreApplication app(argc, argv);
         return talora::editor::runImport(

@@ -7,6 +7,7 @@
 #include "installer_progman.h"
 #include "interruption.h"
 
+#include "exit_status.h"
 #include "french_parser.h"
 
 #include <QCommandLineParser>
@@ -189,18 +190,18 @@ int TalosetCommand::run(const QStringList& arguments) {
             << "Usage : taloset SOURCE --drive X --install full|runtime [--yes] [--unchecked]\n"
             << "        taloset --uninstall [--drive X]\n"
             << "Voir « taloset --help ».\n";
-        return 2;
+        return exitstatus::UsageError;
     };
     if (!parser.parse(arguments)) {
         return usage(utf8(frenchParseError(parser, arguments)) + ".");
     }
     if (parser.isSet(help)) {
         streams_.out << utf8(frenchHelpText(parser, QStringLiteral("taloset")));
-        return 0;
+        return exitstatus::Ok;
     }
     if (parser.isSet(version)) {
         streams_.out << "TALOSET " << TALORA_VERSION << "\n";
-        return 0;
+        return exitstatus::Ok;
     }
     const QStringList positional = parser.positionalArguments();
     const bool uninstalling = parser.isSet(uninstall);
@@ -232,7 +233,7 @@ int TalosetCommand::run(const QStringList& arguments) {
     auto parsedMap = DriveMap::fromProcessEnvironment();
     if (!parsedMap.map) {
         err << parsedMap.error << "\n";
-        return 2;
+        return exitstatus::UsageError;
     }
     HostDrives drives(std::move(*parsedMap.map));
     const char letter = static_cast<char>(letterText[0].unicode());
@@ -249,7 +250,7 @@ int TalosetCommand::run(const QStringList& arguments) {
     auto progman = installerProgman(drives);
     if (!progman.error.empty()) {
         err << progman.error << "\n";
-        return 2;
+        return exitstatus::UsageError;
     }
 
     StreamBoxes boxes(err);
@@ -278,10 +279,11 @@ int TalosetCommand::run(const QStringList& arguments) {
     openProgramManagerConversation(conversation);
     Installer installer(services, ShortString(*source));
     if (uninstalling) {
-        return installer.Uninstall(letter) == InstallOutcome::Completed ? 0 : 1;
+        return installer.Uninstall(letter) == InstallOutcome::Completed ? exitstatus::Ok
+                                                                        : exitstatus::Failed;
     }
     const auto outcome = installer.Button1Click(letter, kind == "full" ? 0 : 1);
-    return outcome == InstallOutcome::Completed ? 0 : 1;
+    return outcome == InstallOutcome::Completed ? exitstatus::Ok : exitstatus::Failed;
 }
 
 } // namespace talora

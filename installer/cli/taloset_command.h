@@ -12,8 +12,8 @@
 // taloset --uninstall [--drive X] takes away what the installations on drive
 // X (C by default) wrote, as their list TALOSET.LST says. The drive map, the program menu
 // and its folders come from TALORA_DRIVES, TALORA_PROGMAN and the XDG
-// variables. Exit status: 0 "Installation terminée", 1 "Erreur à
-// l'installation", 2 bad arguments or settings.
+// variables. Exit status (exit_status.h): Ok "Installation terminée",
+// Failed "Erreur à l'installation", UsageError bad arguments or settings.
 
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #include "window_library.h"
 
+#include "exit_status.h"
 #include "terminal_text.h"
 
 #include <dlfcn.h>
@@ -64,14 +65,14 @@ int runWindowLibrary(const WindowLibrary& library, const std::vector<std::string
                 << " ne peut pas être chargée ("
                 << terminalText(reason != nullptr ? reason : "raison inconnue")
                 << "). Réinstallez TALORA.\n";
-            return 1;
+            return exitstatus::Failed;
         }
         using Entry = int (*)(int, char**);
         auto entry = reinterpret_cast<Entry>(::dlsym(handle, WindowEntryName));
         if (entry == nullptr) {
             err << library.program << " : la bibliothèque des fenêtres " << terminalText(candidate)
                 << " n'est pas celle de ce programme. Réinstallez TALORA.\n";
-            return 1;
+            return exitstatus::Failed;
         }
         return entry(argc, argv);
     }
@@ -82,7 +83,7 @@ int runWindowLibrary(const WindowLibrary& library, const std::vector<std::string
     }
     err << "). Sans elle, seules les commandes sans fenêtre ni impression fonctionnent ; "
            "réinstallez TALORA.\n";
-    return 1;
+    return exitstatus::Failed;
 }
 
 int runWindowLibrary(const WindowLibrary& library, int argc, char** argv) {

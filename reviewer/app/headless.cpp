@@ -37,10 +37,10 @@ int runHeadless(const TalovueOptions& options) {
     case Mode::Help:
     case Mode::Version:
         std::cout << options.message << '\n';
-        return exitcode::Done;
+        return exitstatus::Ok;
     case Mode::Error:
         std::cerr << "talovue : " << terminalText(options.message) << '\n';
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     case Mode::Results:
         return runResults({options.files[0], options.files[1]}, context, std::cout, std::cerr);
     case Mode::Show:
@@ -57,7 +57,7 @@ int runHeadless(const TalovueOptions& options) {
         return runExport(options.files[0], options.output, context, std::cerr, options.classList);
     default:
         std::cerr << "talovue : cette commande n'est pas encore disponible.\n";
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     }
 }
 

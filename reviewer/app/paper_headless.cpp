@@ -23,7 +23,7 @@ int runPaperCommand(const TalovueOptions& options) {
         const auto printer = makePrinter(options.printer, &error);
         if (!printer) {
             std::cerr << "talovue : " << terminalText(error) << '\n';
-            return exitcode::BadArguments;
+            return exitstatus::UsageError;
         }
         if (options.mode == Mode::Print) {
             return runPrint({options.files[0], options.files[1]}, context, *printer, std::cerr,
@@ -52,7 +52,7 @@ int runPaperCommand(const TalovueOptions& options) {
     }
     default:
         std::cerr << "talovue : cette commande n'est pas encore disponible.\n";
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     }
 }
 

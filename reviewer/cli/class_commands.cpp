@@ -252,7 +252,7 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
               std::ostream& out, const std::string& classList) {
     const auto run = collectWithRoll(questionnaire, classList, context);
     if (!run) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const ClassResults& results = run->results;
     const bool csv = format == TableFormat::Csv;
@@ -310,7 +310,7 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
     if (run->roll) {
         writeRoll(out, format, *run->roll);
     }
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 // A class too large for the memory at hand ends the command with a French
@@ -339,7 +339,7 @@ int withinMemory(const ReviewContext& context, std::ostream& out, Command comman
             std::fputs(ClassTooLargeText, stderr);
             std::fputs("\n", stderr);
         }
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
 }
 
@@ -347,7 +347,7 @@ int answersOf(const std::string& questionnaire, TableFormat format, const Review
               std::ostream& out, const std::string& classList) {
     const auto run = collectWithRoll(questionnaire, classList, context);
     if (!run) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const ReviewState& state = *run->state;
     const ClassResults& results = run->results;
@@ -385,14 +385,14 @@ int answersOf(const std::string& questionnaire, TableFormat format, const Review
     if (run->roll) {
         writeRoll(out, format, *run->roll);
     }
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 int exportOf(const std::string& questionnaire, const std::string& output,
              const ReviewContext& context, const std::string& classList) {
     const auto run = collectWithRoll(questionnaire, classList, context);
     if (!run) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const ReviewState& state = *run->state;
     const ClassResults& results = run->results;
@@ -401,9 +401,9 @@ int exportOf(const std::string& questionnaire, const std::string& output,
                                  run->roll ? &*run->roll : nullptr};
     if (const auto error = WriteClassWorkbook(output, workbook)) {
         ShowErrorBox(context, *error);
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 int statsOf(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
@@ -411,7 +411,7 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
     auto state = std::make_unique<ReviewState>();
     const auto results = collect(questionnaire, *state, context);
     if (!results) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const ItemAnalysis analysis = AnalyseItems(state->questionnaire, *results);
     const bool csv = format == TableFormat::Csv;
@@ -458,7 +458,7 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
             separate(out, format);
             writeCsv(out, {"fichier", "remarque"}, incomplete, {true, true});
         }
-        return exitcode::Done;
+        return exitstatus::Ok;
     }
     out << "Feuilles : " << integerText(analysis.sheets) << '\n';
     if (analysis.indicative) {
@@ -511,7 +511,7 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
         test.push_back({figureText(figure).name, figureShownCell(analysis.test, figure)});
     }
     writeTable(out, {"Mesure", "Valeur"}, test, {true, false});
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 } // namespace
