@@ -58,7 +58,14 @@ int runWindowLibrary(const WindowLibrary& library, const std::vector<std::string
             continue;
         }
         // Never closed: the window's objects live until the program ends.
-        void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Global, so that Qt's Gui and Widgets are the whole process's, as
+        // when the program linked them (a tool preloaded to wrap one of
+        // their functions finds the real one behind it); the library itself
+        // exports its entry alone. Lazy for the system's libraries behind it,
+        // as at a program's start (binding all their functions now would
+        // cost the window's start some milliseconds); the library's own
+        // references are bound at once all the same (it is linked "now").
+        void* handle = ::dlopen(candidate.c_str(), RTLD_LAZY | RTLD_GLOBAL);
         if (handle == nullptr) {
             const char* reason = ::dlerror();
             err << library.program << " : la bibliothèque des fenêtres " << terminalText(candidate)

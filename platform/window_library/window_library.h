@@ -1,9 +1,9 @@
 #pragma once
 // A program's window, and all that needs Qt's Gui, Widgets and PrintSupport
-// (printing, the paper tests), lives in a library of its own that the program
-// loads only when it shows its window or prints: a headless command starts
-// with Qt Core alone, without the time the loader spends binding the window's
-// libraries.
+// (printing, the paper tests), lives in libraries of its own that the
+// program loads only when it shows its window or prints: a headless command
+// starts with Qt Core alone, without the time the loader spends binding the
+// window's libraries (and printing without the paper tests' readers).
 //
 // The library is looked for beside the program (in any letter case, as an
 // installation from diskettes lays it down), then in the package's private

@@ -9,21 +9,19 @@
 
 namespace talora {
 
-bool runsWithoutWindowLibrary(TalovueOptions::Mode mode) {
+CommandHome commandHome(TalovueOptions::Mode mode) {
     using Mode = TalovueOptions::Mode;
     switch (mode) {
-    case Mode::Help:
-    case Mode::Version:
-    case Mode::Error:
-    case Mode::Results:
-    case Mode::Show:
-    case Mode::Summary:
-    case Mode::Stats:
-    case Mode::Answers:
-    case Mode::Export:
-        return true;
+    case Mode::Print:
+    case Mode::PrintAll:
+        return CommandHome::PrintLibrary;
+    case Mode::Window:
+    case Mode::AnswerSheets:
+    case Mode::QuestionPaper:
+    case Mode::ReadScans:
+        return CommandHome::WindowLibrary;
     default:
-        return false;
+        return CommandHome::Program;
     }
 }
 

@@ -1,10 +1,9 @@
-// The headless commands that print or draw, in the window library.
+// The paper tests' commands, in the window library.
 #include "headless.h"
 
+#include "exit_status.h"
 #include "paper_commands.h"
-#include "review_commands.h"
 #include "stream_boxes.h"
-#include "terminal_text.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -17,21 +16,6 @@ int runPaperCommand(const TalovueOptions& options) {
     HostFileSystem files;
     ReviewContext context{boxes, files}; // notices captioned "TALOVUE", as in the window
     switch (options.mode) {
-    case Mode::Print:
-    case Mode::PrintAll: {
-        std::string error;
-        const auto printer = makePrinter(options.printer, &error);
-        if (!printer) {
-            std::cerr << "talovue : " << terminalText(error) << '\n';
-            return exitstatus::UsageError;
-        }
-        if (options.mode == Mode::Print) {
-            return runPrint({options.files[0], options.files[1]}, context, *printer, std::cerr,
-                            options.reportScaleMark);
-        }
-        return runPrintAll(options.files[0], context, *printer, std::cerr, ::isatty(2) != 0,
-                           options.reportScaleMark);
-    }
     case Mode::AnswerSheets:
         return runAnswerSheets({options.files[0], options.output, options.classList, options.copies,
                                 options.paper, options.layout},

@@ -75,19 +75,34 @@ class HeadlessLibraries(unittest.TestCase):
                 self.assertFalse([n for n in loaded if n.startswith(WINDOW_LIBRARIES)],
                                  sorted(loaded))
                 self.assertNotIn("talovue-window.so", loaded)
+                self.assertNotIn("talovue-print.so", loaded)
                 self.assertNotIn("taloedit-window.so", loaded)
 
-    def test_printing_loads_the_window_library(self):
+    def test_printing_loads_the_print_library_alone(self):
+        # Printing needs Qt Gui, not the window nor the paper tests' readers.
         trace = os.path.join(self.temp, "trace.txt")
         result = self.run_program(ARGS.talovue, "--print",
                                   os.path.join(ARGS.samples, "GEO.QCM"), "ALICE.REP",
                                   "--printer", "trace:" + trace, debug=True)
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         loaded = loaded_libraries(result.stderr)
-        self.assertIn("talovue-window.so", loaded)
+        self.assertIn("talovue-print.so", loaded)
         self.assertIn("libQt6Gui.so.6", loaded)
+        self.assertNotIn("talovue-window.so", loaded)
+        self.assertFalse([n for n in loaded if n.startswith(("libopencv", "libzbar", "libpoppler"))],
+                         sorted(loaded))
         with open(trace, encoding="latin-1") as handle:
             self.assertIn("Alice Durand", handle.read())
+
+    def test_paper_commands_load_the_window_library(self):
+        paper = os.path.join(self.temp, "sujet.pdf")
+        result = self.run_program(ARGS.talovue, "--question-paper",
+                                  os.path.join(ARGS.samples, "GEO.QCM"), "--output", paper,
+                                  debug=True)
+        self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+        self.assertIn("talovue-window.so", loaded_libraries(result.stderr))
+        with open(paper, "rb") as handle:
+            self.assertEqual(handle.read(5), b"%PDF-")
 
     def test_window_library_beside_the_program(self):
         # A program copied alone: the commands over the files still work,
@@ -105,17 +120,17 @@ class HeadlessLibraries(unittest.TestCase):
         printing = (program, "--print", questionnaire, "ALICE.REP", "--printer", "trace:" + trace)
         missing = self.run_program(*printing)
         self.assertEqual(missing.returncode, 1)
-        self.assertIn("talovue : la bibliothèque des fenêtres talovue-window.so est introuvable",
+        self.assertIn("talovue : la bibliothèque des fenêtres talovue-print.so est introuvable",
                       missing.stderr)
         self.assertIn(alone, missing.stderr)
         self.assertFalse(os.path.exists(trace))
-        shutil.copy(os.path.join(os.path.dirname(ARGS.talovue), "talovue-window.so"),
-                    os.path.join(alone, "TALOVUE-WINDOW.SO"))
+        shutil.copy(os.path.join(os.path.dirname(ARGS.talovue), "talovue-print.so"),
+                    os.path.join(alone, "TALOVUE-PRINT.SO"))
         found = self.run_program(*printing)
         self.assertEqual(found.returncode, 0, found.stderr)
         self.assertTrue(os.path.isfile(trace))
         # A file of that name that is no library is refused, not obeyed.
-        with open(os.path.join(alone, "TALOVUE-WINDOW.SO"), "wb") as handle:
+        with open(os.path.join(alone, "TALOVUE-PRINT.SO"), "wb") as handle:
             handle.write(b"\x7fELF pas une bibliotheque")
         broken = self.run_program(*printing)
         self.assertEqual(broken.returncode, 1)

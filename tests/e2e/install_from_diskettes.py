@@ -251,7 +251,8 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(read(os.path.join(folder, "TALOVUE")), read(stripped))
         self.assertEqual(sorted(os.listdir(folder)),
                          sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOEDIT-WINDOW.SO",
-                                           "TALOSET.LST", "TALOVUE", "TALOVUE-WINDOW.SO",
+                                           "TALOSET.LST", "TALOVUE", "TALOVUE-PRINT.SO",
+                                           "TALOVUE-WINDOW.SO",
                                            "TALOXE.BMP", "TALOXE.EXE"]))
         self.assertTrue(os.access(os.path.join(folder, "TALOEDIT"), os.X_OK))
 
@@ -286,7 +287,7 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(installed_run.returncode, 0, installed_run.stderr)
         self.assertIn("L_Note\t", installed_run.stdout)
         self.assertEqual(installed_run.stdout, expected.stdout)
-        # Printing goes through the window library laid down beside the
+        # Printing goes through the print library laid down beside the
         # program, under its name in capitals.
         trace = os.path.join(self.temp.name, "trace.txt")
         printed = subprocess.run(

@@ -41,7 +41,7 @@ fi
 # The programs as shipped: stripped, without the compiler's note.
 mkdir "$work/unpacked"
 dpkg-deb -x "$deb" "$work/unpacked"
-for library in talovue-window.so taloedit-window.so; do
+for library in talovue-window.so talovue-print.so taloedit-window.so; do
     compgen -G "$work/unpacked/usr/lib/*/talora/$library" >/dev/null ||
         fail "the package holds no $library in its private folder"
 done
@@ -89,7 +89,7 @@ for command in "--results GEO.QCM ALICE.REP" "--results GEO.QCM DAVID.REP" "--su
         fail "talovue $command: installed gives [$installed], the build tree [$built]"
 done
 
-# Printing goes through the window library in the package's private folder.
+# Printing goes through the print library in the package's private folder.
 printed=$(cd /tmp && talovue --print $class/GEO.QCM ALICE.REP --printer trace:"$work/trace" 2>&1) ||
     fail "talovue --print from the package: $printed"
 grep -q "Alice" "$work/trace" 2>/dev/null || fail "talovue --print from the package wrote no report"
