@@ -22,84 +22,88 @@ bool sameLetters(const std::string& a, const std::string& b) {
            });
 }
 
-} // namespace
+namespace fs = std::filesystem;
 
-std::vector<std::string> windowLibraryCandidates(const WindowLibrary& library,
-                                                 const std::string& programFolder,
-                                                 const std::string& privateFolder) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> candidates;
-    const fs::path folder(programFolder);
-    candidates.push_back((folder / library.fileName).string());
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name != library.fileName && sameLetters(name, library.fileName)) {
-            candidates.push_back(it->path().string());
-            break;
-        }
-    }
-    if (!privateFolder.empty()) {
-        const fs::path packaged(privateFolder);
-        candidates.push_back(
-            ((packaged.is_absolute() ? packaged : folder / packaged) / library.fileName)
-                .lexically_normal()
-                .string());
-    }
-    return candidates;
+fs::path privatePlace(const std::string& programFolder, const std::string& privateFolder) {
+    const fs::path packaged(privateFolder);
+    return (packaged.is_absolute() ? packaged : fs::path(programFolder) / packaged)
+        .lexically_normal();
 }
 
-int runWindowLibrary(const WindowLibrary& library, const std::vector<std::string>& candidates,
-                     int argc, char** argv, std::ostream& err) {
-    namespace fs = std::filesystem;
-    for (const std::string& candidate : candidates) {
-        std::error_code ec;
-        if (!fs::is_regular_file(candidate, ec)) {
-            continue;
-        }
-        // Never closed: the window's objects live until the program ends.
-        // Global, so that Qt's Gui and Widgets are the whole process's, as
-        // when the program linked them (a tool preloaded to wrap one of
-        // their functions finds the real one behind it); the library itself
-        // exports its entry alone. Lazy for the system's libraries behind it,
-        // as at a program's start (binding all their functions now would
-        // cost the window's start some milliseconds); the library's own
-        // references are bound at once all the same (it is linked "now").
-        void* handle = ::dlopen(candidate.c_str(), RTLD_LAZY | RTLD_GLOBAL);
-        if (handle == nullptr) {
-            const char* reason = ::dlerror();
-            err << library.program << " : la bibliothèque des fenêtres " << terminalText(candidate)
-                << " ne peut pas être chargée ("
-                << terminalText(reason != nullptr ? reason : "raison inconnue")
-                << "). Réinstallez TALORA.\n";
-            return exitstatus::Failed;
-        }
-        using Entry = int (*)(int, char**);
-        auto entry = reinterpret_cast<Entry>(::dlsym(handle, WindowEntryName));
-        if (entry == nullptr) {
-            err << library.program << " : la bibliothèque des fenêtres " << terminalText(candidate)
-                << " n'est pas celle de ce programme. Réinstallez TALORA.\n";
-            return exitstatus::Failed;
-        }
-        return entry(argc, argv);
+} // namespace
+
+std::optional<std::string> findWindowLibrary(const WindowLibrary& library,
+                                             const std::string& programFolder,
+                                             const std::string& privateFolder) {
+    std::error_code ec;
+    const fs::path beside = fs::path(programFolder) / library.fileName;
+    if (fs::is_regular_file(beside, ec)) {
+        return beside.string();
     }
-    err << library.program << " : la bibliothèque des fenêtres " << terminalText(library.fileName)
-        << " est introuvable (cherchée dans :";
-    for (const std::string& candidate : candidates) {
-        err << ' ' << terminalText(fs::path(candidate).parent_path().string());
+    if (!privateFolder.empty()) {
+        const fs::path packaged = privatePlace(programFolder, privateFolder) / library.fileName;
+        if (fs::is_regular_file(packaged, ec)) {
+            return packaged.string();
+        }
     }
-    err << "). Sans elle, seules les commandes sans fenêtre ni impression fonctionnent ; "
-           "réinstallez TALORA.\n";
-    return exitstatus::Failed;
+    // Last, as it reads the whole folder (an installation from diskettes
+    // names its files in capitals).
+    for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (sameLetters(it->path().filename().string(), library.fileName) &&
+            fs::is_regular_file(it->path(), ec)) {
+            return it->path().string();
+        }
+    }
+    return std::nullopt;
+}
+
+int runWindowLibrary(const WindowLibrary& library, const std::string& programFolder,
+                     const std::string& privateFolder, int argc, char** argv, std::ostream& err) {
+    const auto found = findWindowLibrary(library, programFolder, privateFolder);
+    if (!found) {
+        err << library.program << " : la bibliothèque des fenêtres "
+            << terminalText(library.fileName)
+            << " est introuvable (cherchée dans : " << terminalText(programFolder);
+        if (!privateFolder.empty()) {
+            err << ", " << terminalText(privatePlace(programFolder, privateFolder).string());
+        }
+        err << "). Sans elle, seules les commandes sans fenêtre ni impression fonctionnent ; "
+               "réinstallez TALORA.\n";
+        return exitstatus::Failed;
+    }
+    const std::string& candidate = *found;
+    // Never closed: the window's objects live until the program ends.
+    // Global, so that Qt's Gui and Widgets are the whole process's, as
+    // when the program linked them (a tool preloaded to wrap one of
+    // their functions finds the real one behind it); the library itself
+    // exports its entry alone. Lazy for the system's libraries behind it,
+    // as at a program's start (binding all their functions now would
+    // cost the window's start some milliseconds); the library's own
+    // references are bound at once all the same (it is linked "now").
+    void* handle = ::dlopen(candidate.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+    if (handle == nullptr) {
+        const char* reason = ::dlerror();
+        err << library.program << " : la bibliothèque des fenêtres " << terminalText(candidate)
+            << " ne peut pas être chargée ("
+            << terminalText(reason != nullptr ? reason : "raison inconnue")
+            << "). Réinstallez TALORA.\n";
+        return exitstatus::Failed;
+    }
+    using Entry = int (*)(int, char**);
+    auto entry = reinterpret_cast<Entry>(::dlsym(handle, WindowEntryName));
+    if (entry == nullptr) {
+        err << library.program << " : la bibliothèque des fenêtres " << terminalText(candidate)
+            << " n'est pas celle de ce programme. Réinstallez TALORA.\n";
+        return exitstatus::Failed;
+    }
+    return entry(argc, argv);
 }
 
 int runWindowLibrary(const WindowLibrary& library, int argc, char** argv) {
     std::error_code ec;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::string folder = ec ? std::string(".") : program.parent_path().string();
-    return runWindowLibrary(library,
-                            windowLibraryCandidates(library, folder, TALORA_PRIVATE_LIBRARY_FOLDER),
-                            argc, argv, std::cerr);
+    return runWindowLibrary(library, folder, TALORA_PRIVATE_LIBRARY_FOLDER, argc, argv, std::cerr);
 }
 
 } // namespace talora

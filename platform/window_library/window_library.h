@@ -10,9 +10,9 @@
 // folder (PREFIX/lib/<triplet>/talora for PREFIX/bin/program). It exports
 // one entry, WindowEntryName, the program's main for what it does.
 
+#include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 // Declares a window library's entry: `TALORA_WINDOW_ENTRY { ... }` with
 // `argc` and `argv` in scope, returning the exit status.
@@ -28,19 +28,19 @@ struct WindowLibrary {
     std::string fileName; // "talovue-window.so"
 };
 
-// The files tried for `library` of a program in `programFolder`, in order:
-// beside the program under its own name, beside it in another letter case
-// (when the folder holds one), then in the private folder `privateFolder`
-// (relative to the program's folder unless absolute).
-std::vector<std::string> windowLibraryCandidates(const WindowLibrary& library,
-                                                 const std::string& programFolder,
-                                                 const std::string& privateFolder);
+// The file of `library` for a program in `programFolder`: beside the
+// program under its own name, then in the private folder `privateFolder`
+// (relative to the program's folder unless absolute), then beside the
+// program in another letter case; nullopt when none is there.
+std::optional<std::string> findWindowLibrary(const WindowLibrary& library,
+                                             const std::string& programFolder,
+                                             const std::string& privateFolder);
 
-// Loads the first of `candidates` that exists and runs its entry with argc
-// and argv. When none can be loaded, says so in French on `err` ("program :
-// ...") and returns exit status 1.
-int runWindowLibrary(const WindowLibrary& library, const std::vector<std::string>& candidates,
-                     int argc, char** argv, std::ostream& err);
+// Loads `library` so found and runs its entry with argc and argv. When it is
+// not there or cannot be loaded, says so in French on `err` ("program :
+// ...") and returns exit status Failed.
+int runWindowLibrary(const WindowLibrary& library, const std::string& programFolder,
+                     const std::string& privateFolder, int argc, char** argv, std::ostream& err);
 
 // The same for the running program: its folder from /proc/self/exe, the
 // package's private folder as this build installs it.
