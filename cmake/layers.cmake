@@ -40,9 +40,10 @@ function(talora_check_layers)
   # program: its core, then its other libraries
   set(programs reviewer editor taker installer)
   set(reviewer_core talovue_core)
-  set(reviewer_libraries talovue_core talovue_cli talovue_gui)
+  set(reviewer_libraries talovue_core talovue_cli talovue_paper_cli talovue_gui talovue_print
+                         talovue_window)
   set(editor_core taloedit_core)
-  set(editor_libraries taloedit_core taloedit_cli taloedit_gui)
+  set(editor_libraries taloedit_core taloedit_cli taloedit_gui taloedit_window)
   set(taker_core taloxe_core)
   set(taker_libraries taloxe_core taloxe_cli taloxe_gui)
   set(installer_core talora_installer_core)

@@ -78,19 +78,19 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
             say(err, "barème incorrect : " + arguments.scale +
                          " (quatre nombres séparés par des virgules, avec un point décimal : "
                          "1,-0.5,-1,-0.5).");
-            return exitcode::BadArguments;
+            return exitstatus::UsageError;
         }
     }
     if (sameFile(arguments.bank, arguments.questionnaire)) {
         say(err, "--output nomme le fichier importé lui-même : rien n'est écrit.");
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     }
     const BankFileImport imported = importQuestionBankFile(
         arguments.bank, arguments.format.empty() ? std::nullopt : bankFormatNamed(arguments.format),
         arguments.split);
     if (!imported.result) {
         say(err, imported.error);
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const BankImport& result = *imported.result;
     const BankFormat format = result.format;
@@ -103,7 +103,7 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
     if (result.parts.empty()) {
         say(err, "aucune question importable (format " + std::string(bankFormatName(format)) +
                      ") : aucun fichier n'est écrit.");
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     std::size_t taken = 0;
     for (std::size_t part = 1; part <= result.parts.size(); ++part) {
@@ -111,13 +111,13 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
         const SaveOutcome saved = saveQuestionnaire(name, result.parts[part - 1]);
         if (!saved.saved) {
             say(err, saved.error);
-            return exitcode::Failed;
+            return exitstatus::Failed;
         }
         if (scale) {
             const SaveOutcome scaleSaved = saveGradingScaleFile(scalePathBeside(name), *scale);
             if (!scaleSaved.saved) {
                 say(err, scaleSaved.error);
-                return exitcode::Failed;
+                return exitstatus::Failed;
             }
         }
         if (const auto sheets = answerFilesOf(name); !sheets.empty()) {
@@ -141,19 +141,19 @@ int runImport(const ImportArguments& arguments, std::ostream& out, std::ostream&
                  (result.leftOut.empty()
                       ? std::string(".")
                       : ", " + plural(result.leftOut.size(), "laissée", "laissées") + " de côté."));
-    return result.leftOut.empty() ? exitcode::Done : exitcode::Failed;
+    return result.leftOut.empty() ? exitstatus::Ok : exitstatus::Partial;
 }
 
 int runExport(const ExportArguments& arguments, std::ostream& out, std::ostream& errStream) {
     Messages err(errStream);
     if (!arguments.output.empty() && sameFile(arguments.questionnaire, arguments.output)) {
         say(err, "--output nomme le questionnaire exporté lui-même : rien n'est écrit.");
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     }
     const auto opened = openQuestionnaire(arguments.questionnaire);
     if (!opened.questionnaire) {
         say(err, opened.error);
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     if (opened.longerThanTwenty) {
         say(err, "le questionnaire a plus de 20 questions : seules les 20 premières, que "
@@ -161,7 +161,7 @@ int runExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
     }
     if (opened.questionnaire->questions.empty()) {
         say(err, "le questionnaire " + arguments.questionnaire + " est vide : rien à exporter.");
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const BankFormat format = *bankFormatNamed(arguments.format);
     const BankExport result = exportQuestionBank(*opened.questionnaire, format);
@@ -173,16 +173,17 @@ int runExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
         out.flush();
         if (!out) {
             say(err, "impossible d'écrire sur la sortie standard.");
-            return exitcode::Failed;
+            return exitstatus::Failed;
         }
     } else {
         const SaveOutcome saved = saveFileAtomically(arguments.output, result.bytes, false);
         if (!saved.saved) {
             say(err, saved.error);
-            return exitcode::Failed;
+            return exitstatus::Failed;
         }
     }
-    return result.leftOut.empty() && !opened.longerThanTwenty ? exitcode::Done : exitcode::Failed;
+    return result.leftOut.empty() && !opened.longerThanTwenty ? exitstatus::Ok
+                                                              : exitstatus::Partial;
 }
 
 } // namespace talora::editor

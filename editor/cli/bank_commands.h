@@ -1,19 +1,16 @@
 #pragma once
 // The headless commands: import of a question bank into a questionnaire, and
 // export of a questionnaire to a question bank. Messages go to err as
-// "taloedit : text" lines; the exit status is 0 when nothing was left out, 1
-// when something was or a failure was reported.
+// "taloedit : text" lines; the exit status (exit_status.h) is Ok when nothing
+// was left out, Partial when something was, Failed when a failure was
+// reported, UsageError for bad arguments.
+
+#include "exit_status.h"
 
 #include <ostream>
 #include <string>
 
 namespace talora::editor {
-
-namespace exitcode {
-inline constexpr int Done = 0;
-inline constexpr int Failed = 1;
-inline constexpr int BadArguments = 2;
-} // namespace exitcode
 
 struct ImportArguments {
     std::string bank;          // the file to read

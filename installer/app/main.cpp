@@ -2,6 +2,7 @@
 // without a window; otherwise it shows its window.
 
 #include "byte_arguments.h"
+#include "exit_status.h"
 #include "french_qt.h"
 #include "installer_boxes.h"
 #include "product_icon.h"
@@ -81,7 +82,7 @@ int runInstaller(int argc, char** argv) {
     std::cerr << "taloset : aucun affichage n'est disponible pour la fenêtre d'installation.\n";
     std::cerr << "Usage : taloset SOURCE --drive X --install full|runtime [--yes]\n"
                  "Voir « taloset --help ».\n";
-    return 2;
+    return talora::exitstatus::UsageError;
 }
 
 // The exit status written to the file TALORA_STATUS_FILE names, for the

@@ -8,6 +8,7 @@
 #include "installer_progman.h"
 #include "interruption.h"
 
+#include "exit_status.h"
 #include "french_parser.h"
 
 #include <QCommandLineParser>
@@ -200,18 +201,18 @@ int TalosetCommand::run(const QStringList& arguments) {
             << "Usage : taloset SOURCE --drive X --install full|runtime [--yes] [--unchecked]\n"
             << "        taloset --uninstall [--drive X] [--window]\n"
             << "Voir « taloset --help ».\n";
-        return 2;
+        return exitstatus::UsageError;
     };
     if (!parser.parse(arguments)) {
         return usage(utf8(frenchParseError(parser, arguments)) + ".");
     }
     if (parser.isSet(help)) {
         streams_.out << utf8(frenchHelpText(parser, QStringLiteral("taloset")));
-        return 0;
+        return exitstatus::Ok;
     }
     if (parser.isSet(version)) {
         streams_.out << "TALOSET " << TALORA_VERSION << "\n";
-        return 0;
+        return exitstatus::Ok;
     }
     const QStringList positional = parser.positionalArguments();
     const bool uninstalling = parser.isSet(uninstall);
@@ -246,7 +247,7 @@ int TalosetCommand::run(const QStringList& arguments) {
     auto parsedMap = DriveMap::fromProcessEnvironment();
     if (!parsedMap.map) {
         err << parsedMap.error << "\n";
-        return 2;
+        return exitstatus::UsageError;
     }
     HostDrives drives(std::move(*parsedMap.map));
     const char letter = static_cast<char>(letterText[0].unicode());
@@ -263,7 +264,7 @@ int TalosetCommand::run(const QStringList& arguments) {
     auto progman = installerProgman(drives);
     if (!progman.error.empty()) {
         err << progman.error << "\n";
-        return 2;
+        return exitstatus::UsageError;
     }
 
     StreamBoxes streamBoxes(err);
@@ -308,13 +309,14 @@ int TalosetCommand::run(const QStringList& arguments) {
                 "écrits sont retirés ; les fichiers créés ou modifiés depuis (copies des élèves, "
                 "questionnaires modifiés) restent."};
             if (recorded && !uninstallWindows.confirm(question)) {
-                return 0; // nothing asked for, nothing done
+                return exitstatus::Ok; // nothing asked for, nothing done
             }
         }
-        return installer.Uninstall(letter) == InstallOutcome::Completed ? 0 : 1;
+        return installer.Uninstall(letter) == InstallOutcome::Completed ? exitstatus::Ok
+                                                                        : exitstatus::Failed;
     }
     const auto outcome = installer.Button1Click(letter, kind == "full" ? 0 : 1);
-    return outcome == InstallOutcome::Completed ? 0 : 1;
+    return outcome == InstallOutcome::Completed ? exitstatus::Ok : exitstatus::Failed;
 }
 
 } // namespace talora

@@ -14,8 +14,8 @@
 // --window (the menu's item "Désinstaller") it asks first and shows its
 // messages in the windows a front end gives. The drive map, the program menu
 // and its folders come from TALORA_DRIVES, TALORA_PROGMAN and the XDG
-// variables. Exit status: 0 "Installation terminée", 1 "Erreur à
-// l'installation", 2 bad arguments or settings.
+// variables. Exit status (exit_status.h): Ok "Installation terminée",
+// Failed "Erreur à l'installation", UsageError bad arguments or settings.
 
 #include "message_boxes.h"
 

@@ -3,6 +3,7 @@
 #include "product_icon.h"
 
 #include "ansi.h"
+#include "exit_status.h"
 #include "french_qt.h"
 #include "installer_boxes.h"
 #include "installer_progman.h"
@@ -53,7 +54,7 @@ int runInstallerWindow(QApplication& application, const QStringList& arguments,
     if (installed && sourceArgument.isEmpty()) {
         const auto chosen = options.chooseSource ? options.chooseSource() : chooseDisketteFolder();
         if (!chosen) {
-            return 0;
+            return exitstatus::Ok;
         }
         sourceArgument = *chosen;
     }
@@ -61,22 +62,22 @@ int runInstallerWindow(QApplication& application, const QStringList& arguments,
     if (!source) {
         showSettingsError(boxes, "Le dossier source contient des caractères que l'installation "
                                  "ne peut pas représenter.");
-        return 2;
+        return exitstatus::UsageError;
     }
     if (!fitsShortString(*source)) {
         showSettingsError(boxes, "Le nom du dossier source est trop long (255 octets au plus).");
-        return 2;
+        return exitstatus::UsageError;
     }
     auto parsedMap = DriveMap::fromProcessEnvironment();
     if (!parsedMap.map) {
         showSettingsError(boxes, parsedMap.error);
-        return 2;
+        return exitstatus::UsageError;
     }
     HostDrives drives(std::move(*parsedMap.map));
     auto progman = installerProgman(drives);
     if (!progman.error.empty()) {
         showSettingsError(boxes, progman.error);
-        return 2;
+        return exitstatus::UsageError;
     }
     MspackLz lz;
     HostInstallerFiles files;

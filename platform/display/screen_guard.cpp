@@ -1,5 +1,7 @@
 #include "screen_guard.h"
 
+#include "exit_status.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -33,7 +35,7 @@ void guardHandler(QtMsgType type, const QMessageLogContext& context, const QStri
         // The application object could not be made: nothing of Qt is left
         // to clean up, and returning would abort.
         writeAll(*activeMessage);
-        std::_Exit(1);
+        std::_Exit(exitstatus::Failed);
     }
     const char* category = context.category != nullptr ? context.category : "";
     if (std::strncmp(category, "qt.qpa", 6) == 0) {

@@ -1,86 +1,78 @@
 #include "headless.h"
 
 #include "class_commands.h"
-#include "paper_commands.h"
 #include "review_commands.h"
 #include "stream_boxes.h"
 #include "terminal_text.h"
 
 #include <iostream>
-#include <unistd.h>
 
 namespace talora {
+
+CommandHome commandHome(TalovueOptions::Mode mode) {
+    using Mode = TalovueOptions::Mode;
+    switch (mode) {
+    case Mode::Print:
+    case Mode::PrintAll:
+        return CommandHome::PrintLibrary;
+    case Mode::Window:
+    case Mode::AnswerSheets:
+    case Mode::QuestionPaper:
+    case Mode::ReadScans:
+        return CommandHome::WindowLibrary;
+    case Mode::Results:
+    case Mode::Show:
+    case Mode::Summary:
+    case Mode::Stats:
+    case Mode::Answers:
+    case Mode::Export:
+    case Mode::Help:
+    case Mode::Version:
+    case Mode::Error:
+        break;
+    }
+    return CommandHome::Program;
+}
 
 int runHeadless(const TalovueOptions& options) {
     using Mode = TalovueOptions::Mode;
     StreamBoxes boxes(std::cerr);
     HostFileSystem files;
     ReviewContext context{boxes, files}; // notices captioned "TALOVUE", as in the window
+    const auto format = options.format == "csv" ? TableFormat::Csv : TableFormat::Text;
     switch (options.mode) {
     case Mode::Help:
     case Mode::Version:
         std::cout << options.message << '\n';
-        return exitcode::Done;
+        return exitstatus::Ok;
     case Mode::Error:
         std::cerr << "talovue : " << terminalText(options.message) << '\n';
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     case Mode::Results:
         return runResults({options.files[0], options.files[1]}, context, std::cout, std::cerr);
     case Mode::Show:
         return runShow({options.files[0], options.files[1]}, context, std::cout, std::cerr);
-    case Mode::Print:
-    case Mode::PrintAll: {
-        std::string error;
-        const auto printer = makePrinter(options.printer, &error);
-        if (!printer) {
-            std::cerr << "talovue : " << terminalText(error) << '\n';
-            return exitcode::BadArguments;
-        }
-        if (options.mode == Mode::Print) {
-            return runPrint({options.files[0], options.files[1]}, context, *printer, std::cerr,
-                            options.reportScaleMark);
-        }
-        return runPrintAll(options.files[0], context, *printer, std::cerr, ::isatty(2) != 0,
-                           options.reportScaleMark);
-    }
     case Mode::Summary:
-    case Mode::Stats: {
-        const auto format = options.format == "csv" ? TableFormat::Csv : TableFormat::Text;
-        return options.mode == Mode::Summary
-                   ? runSummary(options.files[0], format, context, std::cout, std::cerr,
-                                options.classList)
-                   : runStats(options.files[0], format, context, std::cout, std::cerr);
-    }
+        return runSummary(options.files[0], format, context, std::cout, std::cerr,
+                          options.classList);
+    case Mode::Stats:
+        return runStats(options.files[0], format, context, std::cout, std::cerr);
     case Mode::Answers:
-        return runAnswers(options.files[0],
-                          options.format == "csv" ? TableFormat::Csv : TableFormat::Text, context,
-                          std::cout, std::cerr, options.classList);
+        return runAnswers(options.files[0], format, context, std::cout, std::cerr,
+                          options.classList);
     case Mode::Export:
         return runExport(options.files[0], options.output, context, std::cerr, options.classList);
-    case Mode::AnswerSheets:
-        return runAnswerSheets({options.files[0], options.output, options.classList, options.copies,
-                                options.paper, options.layout},
-                               context, std::cout, std::cerr);
-    case Mode::QuestionPaper:
-        return runQuestionPaper(options.files[0], options.output, options.paper, context,
-                                std::cerr);
-    case Mode::ReadScans: {
-        ReadScansArguments args;
-        args.questionnaire = options.files[0];
-        args.scans.assign(options.files.begin() + 1, options.files.end());
-        args.folder = options.output;
-        args.uncertain = options.uncertain == "ticked"  ? UncertainBoxes::Ticked
-                         : options.uncertain == "empty" ? UncertainBoxes::Empty
-                                                        : UncertainBoxes::Ask;
-        args.showProgress = ::isatty(2) != 0;
-        return runReadScans(args, context, std::cout, std::cerr);
-    }
+    case Mode::Print:
+    case Mode::PrintAll:
     case Mode::Window:
-        // The window is main's to open, never a headless command; every
+    case Mode::AnswerSheets:
+    case Mode::QuestionPaper:
+    case Mode::ReadScans:
+        // The print and window libraries run these (see commandHome); every
         // other mode is named above, so that a new one cannot be forgotten.
         break;
     }
-    return exitcode::BadArguments;
+    return exitstatus::UsageError;
 }
 
 } // namespace talora

@@ -1,77 +1,29 @@
-// TALOVUE: the window by default, a headless command with an option.
+// TALOVUE: the window by default, a headless command with an option. The
+// commands over the files run here with Qt Core alone; printing and the
+// window (with the paper tests) are in window libraries, each loaded for
+// them only.
 #include "command_line.h"
 #include "headless.h"
-#include "screen_guard.h"
+#include "window_library.h"
 
-#include "startup.h"
-
-#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QStringList>
 
 #include <csignal>
-#include <cstdio>
-#include <filesystem>
-#include <optional>
-
-namespace {
-// Headless runs keep standard error for their own "Caption: text" lines: Qt's
-// note about a missing runtime folder is no news to the user.
-void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || message.startsWith(QLatin1String("QStandardPaths:"))) {
-        return;
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-constexpr const char* HeadlessHint =
-    "Sans écran, TALOVUE travaille en ligne de commande : talovue --results, --show, --print, "
-    "--print-all, --summary, --stats (voir « talovue --help »), ou avec "
-    "QT_QPA_PLATFORM=offscreen.";
-} // namespace
 
 int main(int argc, char** argv) {
     // A file-size limit makes a report's write fail, like a full disk, and
     // the failure is told, instead of ending the program mid-report.
     std::signal(SIGXFSZ, SIG_IGN);
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << talora::argumentFromBytes(argv[i]);
+    const auto options = talora::parseTalovueOptions(talora::argumentsFromBytes(argc, argv));
+    switch (talora::commandHome(options.mode)) {
+    case talora::CommandHome::Program:
+        break;
+    case talora::CommandHome::PrintLibrary:
+        return talora::runWindowLibrary({"talovue", "talovue-print.so"}, argc, argv);
+    case talora::CommandHome::WindowLibrary:
+        return talora::runWindowLibrary({"talovue", "talovue-window.so"}, argc, argv);
     }
-    const auto options = talora::parseTalovueOptions(arguments);
-    using Mode = talora::TalovueOptions::Mode;
-    if (options.mode == Mode::Print || options.mode == Mode::PrintAll ||
-        options.mode == Mode::AnswerSheets || options.mode == Mode::QuestionPaper) {
-        // Printing draws with fonts: a GUI application, without a screen when
-        // there is none.
-        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
-            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        qInstallMessageHandler(quietHandler);
-        std::optional<talora::ScreenGuard> guard;
-        guard.emplace("talovue", HeadlessHint);
-        QGuiApplication app(argc, argv);
-        guard.reset();
-        return talora::runHeadless(options);
-    }
-    if (options.mode != Mode::Window) {
-        QCoreApplication app(argc, argv);
-        return talora::runHeadless(options);
-    }
-    std::optional<talora::ScreenGuard> guard;
-    guard.emplace("talovue", HeadlessHint);
-    QApplication app(argc, argv);
-    guard.reset();
-    talora::StartupOptions window;
-    window.printer = options.printer;
-    if (!options.files.empty()) {
-        // A file manager may hand over a name relative to its own folder.
-        std::error_code ec;
-        const auto absolute = std::filesystem::absolute(options.files.front(), ec);
-        window.startFile = ec ? options.files.front() : absolute.lexically_normal().string();
-    }
-    return talora::runTalovueWindow(app, window);
+    QCoreApplication app(argc, argv);
+    return talora::runHeadless(options);
 }

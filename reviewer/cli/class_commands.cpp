@@ -295,7 +295,7 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
               std::ostream& out, const std::string& classList) {
     const auto run = collectWithRoll(questionnaire, classList, context);
     if (!run) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const ClassResults& results = run->results;
     const bool csv = format == TableFormat::Csv;
@@ -340,7 +340,7 @@ int summaryOf(const std::string& questionnaire, TableFormat format, const Review
     if (run->roll) {
         writeRoll(out, format, *run->roll);
     }
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 // What a command prints, gathered in blocks that stay where they are: the
@@ -400,7 +400,7 @@ int withinMemory(const ReviewContext& context, std::ostream& out, Command comman
             std::fputs(ClassTooLargeText, stderr);
             std::fputs("\n", stderr);
         }
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
 }
 
@@ -408,7 +408,7 @@ int answersOf(const std::string& questionnaire, TableFormat format, const Review
               std::ostream& out, const std::string& classList) {
     const auto run = collectWithRoll(questionnaire, classList, context);
     if (!run) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const ReviewState& state = *run->state;
     const ClassResults& results = run->results;
@@ -446,14 +446,14 @@ int answersOf(const std::string& questionnaire, TableFormat format, const Review
     if (run->roll) {
         writeRoll(out, format, *run->roll);
     }
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 int exportOf(const std::string& questionnaire, const std::string& output,
              const ReviewContext& context, const std::string& classList) {
     const auto run = collectWithRoll(questionnaire, classList, context);
     if (!run) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const ReviewState& state = *run->state;
     const ClassResults& results = run->results;
@@ -462,9 +462,9 @@ int exportOf(const std::string& questionnaire, const std::string& output,
                                  run->roll ? &*run->roll : nullptr};
     if (const auto error = WriteClassWorkbook(output, workbook)) {
         ShowErrorBox(context, *error);
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 int statsOf(const std::string& questionnaire, TableFormat format, const ReviewContext& context,
@@ -472,7 +472,7 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
     auto state = std::make_unique<ReviewState>();
     const auto results = collect(questionnaire, *state, context);
     if (!results) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const ItemAnalysis analysis = AnalyseItems(state->questionnaire, *results);
     const bool csv = format == TableFormat::Csv;
@@ -526,7 +526,7 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
             separate(out, format);
             writeCsv(out, {"fichier", "remarque"}, incomplete, {true, true});
         }
-        return exitcode::Done;
+        return exitstatus::Ok;
     }
     out << "Feuilles : " << integerText(analysis.sheets) << '\n';
     if (analysis.indicative) {
@@ -574,7 +574,7 @@ int statsOf(const std::string& questionnaire, TableFormat format, const ReviewCo
     }
     out << "\nTest\n";
     write(out, format, testFiguresTable(analysis), "Mesure");
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 } // namespace

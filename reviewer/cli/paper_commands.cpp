@@ -52,7 +52,7 @@ int runAnswerSheets(const AnswerSheetsArguments& args, const ReviewContext& cont
     ReviewState state;
     std::string qcm;
     if (!loadNamed(args.questionnaire, state, context, qcm)) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const auto records = recordsOf(state);
     scanning::SheetCode base;
@@ -70,22 +70,22 @@ int runAnswerSheets(const AnswerSheetsArguments& args, const ReviewContext& cont
         if (listPath.empty()) {
             err << "talovue : il faut une liste de classe (CLASSE.TXT à côté du questionnaire, "
                    "ou --class-list LISTE) ou un nombre de feuilles (--copies N).\n";
-            return exitcode::BadArguments;
+            return exitstatus::UsageError;
         }
         std::string error;
         const auto list = ReadClassList(listPath, &error);
         if (!list) {
             err << "talovue : " << terminalText(error) << '\n';
-            return exitcode::Failed;
+            return exitstatus::Failed;
         }
         if (list->names.empty()) {
             err << "talovue : la liste de classe " << inQuotes(listPath) << " ne nomme personne.\n";
-            return exitcode::Failed;
+            return exitstatus::Failed;
         }
         if (list->names.size() > static_cast<std::size_t>(scanning::MaxSheetNumber)) {
             err << "talovue : la liste de classe " << inQuotes(listPath)
                 << " nomme plus de 9999 élèves.\n";
-            return exitcode::Failed;
+            return exitstatus::Failed;
         }
         int n = 0;
         for (const auto& name : list->names) {
@@ -101,7 +101,7 @@ int runAnswerSheets(const AnswerSheetsArguments& args, const ReviewContext& cont
     const auto pdf = answerSheetsPdf(layout, paper, sheets, &error);
     if (!pdf) {
         err << "talovue : " << terminalText(error) << '\n';
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const auto saved = saveFileAtomically(
         args.output, std::string_view(pdf->constData(), static_cast<std::size_t>(pdf->size())),
@@ -109,7 +109,7 @@ int runAnswerSheets(const AnswerSheetsArguments& args, const ReviewContext& cont
     if (!saved.saved) {
         err << "talovue : " << inQuotes(args.output)
             << " n'a pas pu être écrit : " << terminalText(saved.error) << '\n';
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     if (!args.layout.empty()) {
         const auto json = scanning::layoutJson(layout, static_cast<int>(sheets.size()));
@@ -117,12 +117,12 @@ int runAnswerSheets(const AnswerSheetsArguments& args, const ReviewContext& cont
         if (!layoutSaved.saved) {
             err << "talovue : " << inQuotes(args.layout)
                 << " n'a pas pu être écrit : " << terminalText(layoutSaved.error) << '\n';
-            return exitcode::Failed;
+            return exitstatus::Failed;
         }
     }
     out << terminalText(args.output) << " : " << sheets.size()
         << (sheets.size() > 1 ? " feuilles réponses" : " feuille réponses") << ".\n";
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 int runQuestionPaper(const std::string& questionnaire, const std::string& output,
@@ -130,7 +130,7 @@ int runQuestionPaper(const std::string& questionnaire, const std::string& output
     ReviewState state;
     std::string qcm;
     if (!loadNamed(questionnaire, state, context, qcm)) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const QByteArray pdf =
         questionPaperPdf(recordsOf(state), paperOf(paper), std::string(fileNamePart(qcm)));
@@ -139,9 +139,9 @@ int runQuestionPaper(const std::string& questionnaire, const std::string& output
     if (!saved.saved) {
         err << "talovue : " << inQuotes(output)
             << " n'a pas pu être écrit : " << terminalText(saved.error) << '\n';
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 int runReadScans(const ReadScansArguments& args, const ReviewContext& context, std::ostream& out,
@@ -149,14 +149,14 @@ int runReadScans(const ReadScansArguments& args, const ReviewContext& context, s
     ReviewState state;
     std::string qcm;
     if (!loadNamed(args.questionnaire, state, context, qcm)) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     const auto records = recordsOf(state);
     const std::string folder = args.folder.empty() ? std::string(folderPart(qcm)) : args.folder;
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         err << "talovue : le dossier " << inQuotes(folder) << " n'existe pas.\n";
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     }
     const auto questionnaire =
         paperQuestionnaire(qcm, std::vector<QuestionRecord>(records.begin(), records.end()));
@@ -203,7 +203,7 @@ int runReadScans(const ReadScansArguments& args, const ReviewContext& context, s
             failed = true;
         }
     }
-    return failed ? exitcode::Failed : exitcode::Done;
+    return failed ? exitstatus::Failed : exitstatus::Ok;
 }
 
 } // namespace talora

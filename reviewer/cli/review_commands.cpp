@@ -51,7 +51,7 @@ int openSheet(const SheetArguments& args, ReviewState& state, const ReviewContex
               std::ostream& err) {
     if (args.questionnaire.empty() || args.answerFile.empty()) {
         err << "talovue : il faut un questionnaire et un fichier de réponses.\n";
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     }
     std::error_code ec;
     const auto qcm = std::filesystem::absolute(args.questionnaire, ec).string();
@@ -59,25 +59,25 @@ int openSheet(const SheetArguments& args, ReviewState& state, const ReviewContex
     if (!answerFolder.empty() && !sameFolder(answerFolder, std::string(folderPart(qcm)))) {
         err << "talovue : le fichier de réponses doit se trouver dans le dossier du "
                "questionnaire.\n";
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     }
     // A name that does not fit is refused as the loader refuses it, never cut.
     state.questionnaire.path = fitsShortString(qcm) ? ShortString(qcm) : ShortString();
     if (!LoadQuestionnaire(state, context)) {
         ShowErrorBox(context, text::LoadFailed);
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
     state.answerFileName = std::string(fileNamePart(args.answerFile));
     if (!ReadAnswerSheet(state, context)) {
-        return exitcode::Failed;
+        return exitstatus::Failed;
     }
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 int runResults(const SheetArguments& args, const ReviewContext& context, std::ostream& out,
                std::ostream& err) {
     auto state = std::make_unique<ReviewState>();
-    if (const int status = openSheet(args, *state, context, err); status != exitcode::Done) {
+    if (const int status = openSheet(args, *state, context, err); status != exitstatus::Ok) {
         return status;
     }
     BuildSheetView(*state); // counts the tally as the view does
@@ -87,13 +87,13 @@ int runResults(const SheetArguments& args, const ReviewContext& context, std::os
         << "O\t" << view.forgotten << '\n'
         << "A\t" << terminalText(view.helpCalls) << '\n'
         << "L_Note\t" << view.mark << '\n';
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 int runShow(const SheetArguments& args, const ReviewContext& context, std::ostream& out,
             std::ostream& err) {
     auto state = std::make_unique<ReviewState>();
-    if (const int status = openSheet(args, *state, context, err); status != exitcode::Done) {
+    if (const int status = openSheet(args, *state, context, err); status != exitstatus::Ok) {
         return status;
     }
     const SheetView view = BuildSheetView(*state);
@@ -114,7 +114,7 @@ int runShow(const SheetArguments& args, const ReviewContext& context, std::ostre
         }
         out << '\n';
     }
-    return exitcode::Done;
+    return exitstatus::Ok;
 }
 
 namespace {
@@ -124,12 +124,12 @@ namespace {
 // says so, as the view command does.
 int finishedRun(bool succeeded, const ReviewState& state, const ReviewContext& context) {
     if (succeeded) {
-        return exitcode::Done;
+        return exitstatus::Ok;
     }
     if (state.questionnaire.count == 0) {
         ShowErrorBox(context, text::LoadFailed);
     }
-    return exitcode::Failed;
+    return exitstatus::Failed;
 }
 
 } // namespace
@@ -138,7 +138,7 @@ int runPrint(const SheetArguments& args, const ReviewContext& context, Printer& 
              std::ostream& err, bool scaleMark) {
     const std::string qcm = absolutePath(args.questionnaire);
     if (!answerInQuestionnaireFolder(qcm, args.answerFile, err)) {
-        return exitcode::BadArguments;
+        return exitstatus::UsageError;
     }
     auto state = std::make_unique<ReviewState>();
     state->reportScaleMark = scaleMark;

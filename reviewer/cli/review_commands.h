@@ -1,7 +1,9 @@
 #pragma once
 // The reviewer's headless commands over one answer sheet. Each returns the
-// exit status: 0 done, 1 a failure was reported, 2 bad arguments.
+// exit status (exit_status.h): Ok, Failed when a failure was reported,
+// UsageError for bad arguments.
 
+#include "exit_status.h"
 #include "marking/review_state.h"
 #include "printer.h"
 
@@ -9,12 +11,6 @@
 #include <string>
 
 namespace talora {
-
-namespace exitcode {
-inline constexpr int Done = 0;
-inline constexpr int Failed = 1;
-inline constexpr int BadArguments = 2;
-} // namespace exitcode
 
 struct SheetArguments {
     std::string questionnaire; // FILE.QCM, a host path

@@ -65,12 +65,13 @@ startSession(const ServeOptions& options) {
     if (options.listen) {
         QHostAddress address;
         if (!address.setAddress(QString::fromStdString(*options.listen))) {
-            return ServeFailure{2,
+            return ServeFailure{exitstatus::UsageError,
                                 "l'adresse « " + *options.listen + " » n'est pas une adresse IP."};
         }
         if (address == QHostAddress::AnyIPv4 || address == QHostAddress::AnyIPv6) {
-            return ServeFailure{2, "--listen attend une adresse de cette machine ; sans --listen, "
-                                   "la séance écoute sur toutes ses adresses du réseau local."};
+            return ServeFailure{exitstatus::UsageError,
+                                "--listen attend une adresse de cette machine ; sans --listen, "
+                                "la séance écoute sur toutes ses adresses du réseau local."};
         }
         addresses.append(address);
     } else {
@@ -78,12 +79,13 @@ startSession(const ServeOptions& options) {
     }
     auto opened = taker::openTest(options.questionnaire);
     if (const auto* message = std::get_if<std::string>(&opened)) {
-        return ServeFailure{1, *message};
+        return ServeFailure{exitstatus::Failed, *message};
     }
     const std::string journals = taker::journalFolder();
     if (journals.empty()) {
-        return ServeFailure{1, "Le dossier des journaux est introuvable : ni XDG_STATE_HOME ni "
-                               "HOME ne sont définis."};
+        return ServeFailure{exitstatus::Failed,
+                            "Le dossier des journaux est introuvable : ni XDG_STATE_HOME ni "
+                            "HOME ne sont définis."};
     }
     raiseFileLimit();
     auto running = std::make_unique<RunningSession>();
@@ -100,7 +102,7 @@ startSession(const ServeOptions& options) {
     const auto started = running->server->start(addresses, static_cast<quint16>(options.port),
                                                 !options.listen.has_value());
     if (const auto* reason = std::get_if<QString>(&started)) {
-        return ServeFailure{1, reason->toStdString()};
+        return ServeFailure{exitstatus::Failed, reason->toStdString()};
     }
     const quint16 port = std::get<quint16>(started);
     const auto& listened = running->server->addresses();

@@ -4,6 +4,7 @@
 // SIGINT/SIGTERM turned into the end of the Qt event loop.
 
 #include "class_session.h"
+#include "exit_status.h"
 #include "session_server.h"
 
 #include <QObject>
@@ -34,9 +35,9 @@ struct RunningSession {
 };
 
 // Opens the questionnaire and starts serving it; the French reason when it
-// cannot (status: 1 for a failure, 2 for a bad argument).
+// cannot (status: Failed for a failure, UsageError for a bad argument).
 struct ServeFailure {
-    int status = 1;
+    int status = exitstatus::Failed;
     std::string message;
 };
 std::variant<std::unique_ptr<RunningSession>, ServeFailure>

@@ -1,6 +1,7 @@
 // TALOXE: the pupils' test-taking program.
 #include "ansi.h"
 #include "byte_arguments.h"
+#include "exit_status.h"
 #include "french_qt.h"
 #include "journal.h"
 #include "product_icon.h"
@@ -85,7 +86,7 @@ int serve(const TakerOptions& options, int argc, char** argv) {
         window.show();
         QCoreApplication::exec();
         running.session->syncJournals(); // every pass on the disk before the end
-        return 0;
+        return exitstatus::Ok;
     }
     console.line("adresse : " + running.address.toStdString());
     console.line("code : " + running.session->joinCode());
@@ -100,7 +101,7 @@ int serve(const TakerOptions& options, int argc, char** argv) {
     running.session->syncJournals(); // every pass on the disk before the end
     running.session->setObserver(nullptr);
     console.line(session::endLine(*running.session));
-    return 0;
+    return exitstatus::Ok;
 }
 
 } // namespace
@@ -114,23 +115,23 @@ int main(int argc, char** argv) {
     case TakerOptions::Mode::Help:
     case TakerOptions::Mode::Version:
         std::fputs(options.message.c_str(), stdout);
-        return 0;
+        return exitstatus::Ok;
     case TakerOptions::Mode::Error:
         std::fprintf(stderr, "TALOXE: %s\n", options.message.c_str());
-        return 2;
+        return exitstatus::UsageError;
     case TakerOptions::Mode::Recover: {
         HostAnswerOutput output;
         const Recovered recovered =
             recoverFromJournal(options.journal, options.folder, output, options.again);
         if (!recovered.written) {
             std::fprintf(stderr, "TALOXE: %s\n", recovered.message.c_str());
-            return 1;
+            return exitstatus::Failed;
         }
         if (!recovered.note.empty()) {
             std::fprintf(stderr, "TALOXE: %s\n", recovered.note.c_str());
         }
         std::printf("%s\n", recovered.path.c_str());
-        return 0;
+        return exitstatus::Ok;
     }
     case TakerOptions::Mode::Serve:
         return serve(options, argc, argv);
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
         if (!file) {
             file = chooseQuestionnaire(nullptr);
             if (!file) {
-                return 0; // the teacher cancelled
+                return exitstatus::Ok; // the teacher cancelled
             }
         }
         if (window.openQuestionnaire(*file)) {

@@ -252,8 +252,10 @@ class InstallFromDiskettes(unittest.TestCase):
         subprocess.run(["strip", "-o", stripped, ARGS.talovue], check=True)
         self.assertEqual(read(os.path.join(folder, "TALOVUE")), read(stripped))
         self.assertEqual(sorted(os.listdir(folder)),
-                         sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOSET", "TALOSET.LST",
-                                           "TALOVUE", "TALOXE.BMP", "TALOXE.EXE"]))
+                         sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOEDIT-WINDOW.SO",
+                                           "TALOSET", "TALOSET.LST", "TALOVUE",
+                                           "TALOVUE-PRINT.SO", "TALOVUE-WINDOW.SO",
+                                           "TALOXE.BMP", "TALOXE.EXE"]))
         self.assertTrue(os.access(os.path.join(folder, "TALOEDIT"), os.X_OK))
 
         # The menu: a valid group and item, whose Exec starts the installed program.
@@ -287,6 +289,15 @@ class InstallFromDiskettes(unittest.TestCase):
         self.assertEqual(installed_run.returncode, 0, installed_run.stderr)
         self.assertIn("L_Note\t", installed_run.stdout)
         self.assertEqual(installed_run.stdout, expected.stdout)
+        # Printing goes through the print library laid down beside the
+        # program, under its name in capitals.
+        trace = os.path.join(self.temp.name, "trace.txt")
+        printed = subprocess.run(
+            [program, "--print", os.path.join(folder, "GEO.QCM"), "ALICE.REP", "--printer",
+             "trace:" + trace], env=m.env, cwd=entry["Path"], capture_output=True, text=True,
+            timeout=60)
+        self.assertEqual(printed.returncode, 0, printed.stderr)
+        self.assertIn("ALICE", read(trace).decode("latin-1").upper())
 
         # The installer's copy is gone, its script and the diskettes stay.
         self.assertFalse(os.path.exists(taloset))

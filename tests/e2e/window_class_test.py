@@ -91,6 +91,14 @@ class WindowClass(unittest.TestCase):
                     os.makedirs(folder, exist_ok=True)
                     program = os.path.join(folder, file_name)
                     shutil.copy(built, program)
+                    # The window library comes beside the program, named in
+                    # the program's letter case (as the diskettes lay it).
+                    library = os.path.join(os.path.dirname(built),
+                                           name.lower() + "-window.so")
+                    if os.path.isfile(library):
+                        shutil.copy(library, os.path.join(
+                            folder, (file_name + "-window.so").upper() if file_name.isupper()
+                            else file_name + "-window.so"))
                     if name == "TALOSET":
                         # A copy of the medium's: its script beside it.
                         with open(os.path.join(folder, "TALOSET.INF"), "wb") as handle:

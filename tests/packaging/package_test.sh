@@ -41,7 +41,12 @@ fi
 # The programs as shipped: stripped, without the compiler's note.
 mkdir "$work/unpacked"
 dpkg-deb -x "$deb" "$work/unpacked"
-for program in "$work"/unpacked/usr/bin/*; do
+for library in talovue-window.so talovue-print.so taloedit-window.so; do
+    compgen -G "$work/unpacked/usr/lib/*/talora/$library" >/dev/null ||
+        fail "the package holds no $library in its private folder"
+done
+for program in "$work"/unpacked/usr/bin/* "$work"/unpacked/usr/lib/*/talora/*.so; do
+    [ -e "$program" ] || continue
     if readelf -S "$program" | grep -q '\.comment'; then
         fail "$(basename "$program") keeps its .comment section"
     fi
@@ -83,6 +88,11 @@ for command in "--results GEO.QCM ALICE.REP" "--results GEO.QCM DAVID.REP" "--su
     [ -n "$built" ] && [ "$installed" = "$built" ] ||
         fail "talovue $command: installed gives [$installed], the build tree [$built]"
 done
+
+# Printing goes through the print library in the package's private folder.
+printed=$(cd /tmp && talovue --print $class/GEO.QCM ALICE.REP --printer trace:"$work/trace" 2>&1) ||
+    fail "talovue --print from the package: $printed"
+grep -q "Alice" "$work/trace" 2>/dev/null || fail "talovue --print from the package wrote no report"
 
 # The desktop files as installed.
 check "desktop-file-validate" desktop-file-validate $(grep '^/usr/share/applications/.*\.desktop$' "$work/files" || echo /none)

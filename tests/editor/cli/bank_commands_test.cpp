@@ -63,7 +63,7 @@ TEST(ImportCommand, WritesTheQuestionnaireAndItsScaleAndListsWhatIsLeftOut) {
     const std::string bank = folder.write("geo.gift", std::string(Bank));
     const std::string qcm = folder.prefix() + "GEO.QCM";
     const CommandRun r = import({bank, qcm, "", "1,-0.5,-1,-0.5"});
-    EXPECT_EQ(r.status, exitcode::Failed);
+    EXPECT_EQ(r.status, exitstatus::Partial);
     EXPECT_EQ(r.err, "taloedit : ligne 2 : rétroaction de la réponse 2 abandonnée (remarque).\n"
                      "taloedit : ligne 6 : question laissée de côté, question à réponse courte, "
                      "pas à choix multiple.\n"
@@ -80,7 +80,7 @@ TEST(ImportCommand, NothingImportableWritesNothing) {
     TempFolder folder;
     const std::string bank = folder.write("rien.gift", std::string("Essai {}\n"));
     const CommandRun r = import({bank, folder.prefix() + "RIEN.QCM", "", "1,0,-1,0"});
-    EXPECT_EQ(r.status, exitcode::Failed);
+    EXPECT_EQ(r.status, exitstatus::Failed);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "RIEN.QCM"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "RIEN.BAR"));
     EXPECT_NE(r.err.find("aucun fichier n'est écrit"), std::string::npos);
@@ -91,7 +91,7 @@ TEST(ImportCommand, CleanImportIsStatusZeroAndSaysWindows1252) {
     const std::string bank =
         folder.write("banque.txt", std::string("Caf\xE9 ?\nA. oui\nB. non\nANSWER: A\n"));
     const CommandRun r = import({bank, folder.prefix() + "CAFE.QCM", "", ""});
-    EXPECT_EQ(r.status, exitcode::Done);
+    EXPECT_EQ(r.status, exitstatus::Ok);
     EXPECT_NE(r.err.find("n'est pas en UTF-8 : il est lu en Windows-1252"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "CAFE.BAR"));
     EXPECT_EQ(openQuestionnaire(folder.prefix() + "CAFE.QCM").questionnaire->questions[0].text,
@@ -102,7 +102,7 @@ TEST(ExportCommand, AikenLeavesOutSeveralKeysAndExitsOne) {
     TempFolder folder;
     samples::writeSampleClass(folder.path());
     const CommandRun r = exportTo({folder.prefix() + "GEO.QCM", "aiken", ""});
-    EXPECT_EQ(r.status, exitcode::Failed);
+    EXPECT_EQ(r.status, exitstatus::Partial);
     EXPECT_NE(r.out.find("Quelle est la capitale de la France ?\nA. Lyon\nB. Paris\nC. "
                          "Marseille\nD. Lille\nANSWER: B\n"),
               std::string::npos);
@@ -110,7 +110,7 @@ TEST(ExportCommand, AikenLeavesOutSeveralKeysAndExitsOne) {
               std::string::npos);
     const CommandRun gift =
         exportTo({folder.prefix() + "GEO.QCM", "gift", folder.prefix() + "x.gift"});
-    EXPECT_EQ(gift.status, exitcode::Done);
+    EXPECT_EQ(gift.status, exitstatus::Ok);
     EXPECT_EQ(gift.err, "");
     EXPECT_NE(readText(folder.path() / "x.gift").find("=Paris"), std::string::npos);
 }
@@ -121,8 +121,8 @@ TEST(ExportCommand, NeverWritesOverItsOwnInput) {
     const std::string qcm = folder.prefix() + "GEO.QCM";
     const std::string before = readText(qcm);
     EXPECT_EQ(exportTo({qcm, "gift", folder.prefix() + "./GEO.QCM"}).status,
-              exitcode::BadArguments);
-    EXPECT_EQ(import({qcm, qcm, "gift", ""}).status, exitcode::BadArguments);
+              exitstatus::UsageError);
+    EXPECT_EQ(import({qcm, qcm, "gift", ""}).status, exitstatus::UsageError);
     EXPECT_EQ(readText(qcm), before);
 }
 
@@ -160,7 +160,7 @@ TEST(ImportCommand, SplitWritesEveryQuestionInQuestionnairesOfTwenty) {
     const std::string qcm = folder.prefix() + "SVT.QCM";
     // Without --split: the first 20, the rest listed, and how to keep them.
     const CommandRun first = import({bank, qcm, "", "", false});
-    EXPECT_EQ(first.status, exitcode::Failed);
+    EXPECT_EQ(first.status, exitstatus::Partial);
     EXPECT_NE(first.err.find("taloedit : lignes 41 à 89 : 25 questions laissées de côté, "
                              "au-delà de la 20e question importable.\n"),
               std::string::npos);
@@ -168,7 +168,7 @@ TEST(ImportCommand, SplitWritesEveryQuestionInQuestionnairesOfTwenty) {
     EXPECT_NE(first.err.find("--split écrit les questions au-delà de la 20e"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "SVT-2.QCM"));
     const CommandRun r = import({bank, qcm, "", "1,0,-1,0", true});
-    EXPECT_EQ(r.status, exitcode::Done) << r.err;
+    EXPECT_EQ(r.status, exitstatus::Ok) << r.err;
     const std::pair<const char*, std::size_t> parts[] = {
         {"SVT.QCM", 20}, {"SVT-2.QCM", 20}, {"SVT-3.QCM", 5}};
     std::size_t next = 1;
@@ -216,7 +216,7 @@ TEST(ImportCommand, ManyFaultsAreSaidTwentyThenInOneLine) {
                "multiple.";
     };
     const CommandRun r = import({bank, qcm, "", "", false});
-    EXPECT_EQ(r.status, exitcode::Failed);
+    EXPECT_EQ(r.status, exitstatus::Partial);
     const auto lines = linesOf(r.err);
     ASSERT_GE(lines.size(), 22u) << r.err;
     for (int k = 0; k < 20; ++k) {
