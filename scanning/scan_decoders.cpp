@@ -1,0 +1,53 @@
+#include "scan_decoders.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace talora::scanning {
+
+namespace {
+
+struct Loaded {
+    const ScanDecoders* decoders = nullptr;
+    std::string error;
+};
+
+Loaded load() {
+    // The build tree's programs find the module through their run path; an
+    // installed program in the package's folder, found from its own.
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string installed =
+        ec ? std::string()
+           : (program.parent_path() / TALORA_SCAN_DECODERS_INSTALLED).lexically_normal().string();
+    for (const std::string& name : {std::string(TALORA_SCAN_DECODERS_MODULE), installed}) {
+        if (name.empty()) {
+            continue;
+        }
+        if (void* module = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            using Entry = const ScanDecoders* (*)();
+            if (auto entry = reinterpret_cast<Entry>(::dlsym(module, "talora_scan_decoders"))) {
+                return {entry(), {}};
+            }
+            ::dlclose(module);
+        }
+    }
+    return {nullptr, "le module de lecture des copies (" TALORA_SCAN_DECODERS_MODULE
+                     ") n'est pas installé."};
+}
+
+} // namespace
+
+const ScanDecoders* scanDecoders(std::string* error) {
+    static std::once_flag once;
+    static Loaded loaded;
+    std::call_once(once, [] { loaded = load(); });
+    if (loaded.decoders == nullptr && error != nullptr) {
+        *error = loaded.error;
+    }
+    return loaded.decoders;
+}
+
+} // namespace talora::scanning
