@@ -2,6 +2,7 @@
 
 #include "ansi.h"
 #include "marking/tally.h"
+#include "plain_text.h"
 #include "results.h"
 
 #include <QHBoxLayout>
@@ -177,14 +178,10 @@ TE_Copies::TE_Copies(QWidget* parent, PaperQuestionnaire questionnaire,
     Vue_Copie = new ScanView(scroll_);
     scroll_->setWidget(Vue_Copie);
     right->addWidget(scroll_, 1);
-    L_Case = new QLabel(this);
-    L_Case->setObjectName(QStringLiteral("L_Case"));
-    L_Case->setTextFormat(Qt::PlainText);
+    L_Case = plainLabel(this, "L_Case");
     right->addWidget(L_Case);
     auto* bottom = new QHBoxLayout;
-    L_Note = new QLabel(this);
-    L_Note->setObjectName(QStringLiteral("L_Note"));
-    L_Note->setTextFormat(Qt::PlainText);
+    L_Note = plainLabel(this, "L_Note");
     bottom->addWidget(L_Note, 1);
     BT_Ecrire = new QPushButton(QStringLiteral("&Écrire les fichiers"), this);
     BT_Ecrire->setObjectName(QStringLiteral("BT_Ecrire"));
