@@ -1,10 +1,15 @@
 #include "scan_pages.h"
 
 #include "host_io.h"
-#include "scan_decoders.h"
 
 #include <opencv2/core/utils/logger.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +33,7 @@ void quietLibraries() {
         ::setenv("OPENCV_IO_MAX_IMAGE_PIXELS",
                  std::to_string(static_cast<long long>(MaxPagePixels)).c_str(), 1);
         cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+        poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
     });
 }
 
@@ -91,15 +97,55 @@ private:
     std::vector<cv::Mat> pages_;
 };
 
+class PdfScan final : public ScanFile {
+public:
+    PdfScan(std::vector<char> bytes, std::unique_ptr<poppler::document> document, double dpi)
+        : bytes_(std::move(bytes)), document_(std::move(document)), dpi_(dpi) {}
+    [[nodiscard]] int pageCount() const override { return document_->pages(); }
+    [[nodiscard]] PageImage page(int i) const override;
+
+private:
+    std::vector<char> bytes_; // the document reads from them
+    std::unique_ptr<poppler::document> document_;
+    double dpi_;
+};
+
+PageImage PdfScan::page(int i) const {
+    const std::unique_ptr<poppler::page> page(document_->create_page(i));
+    if (!page) {
+        return {{}, "la page ne peut pas être lue."};
+    }
+    const poppler::rectf box = page->page_rect(poppler::media_box);
+    const double width = std::abs(box.width());
+    const double height = std::abs(box.height());
+    if (!(width >= 1 && height >= 1)) {
+        return {{}, "la page n'a pas de taille."};
+    }
+    double dpi = dpi_;
+    const double pixels = width * height * (dpi / 72) * (dpi / 72);
+    if (pixels > MaxPagePixels) {
+        dpi *= std::sqrt(MaxPagePixels / pixels);
+    }
+    if (width * dpi / 72 < 200 || height * dpi / 72 < 200) {
+        return {{}, "la page est trop grande pour être lue."};
+    }
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_gray8);
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+    if (!image.is_valid() || image.format() != poppler::image::format_gray8) {
+        return {{}, "la page ne peut pas être dessinée."};
+    }
+    const cv::Mat view(image.height(), image.width(), CV_8UC1,
+                       const_cast<char*>(image.const_data()),
+                       static_cast<std::size_t>(image.bytes_per_row()));
+    return {view.clone(), {}};
+}
+
 } // namespace
 
 std::variant<std::vector<cv::Mat>, std::string> decodeImagePages(const std::vector<char>& bytes) {
     quietLibraries();
-    std::string missing;
-    const ScanDecoders* decoders = scanDecoders(&missing);
-    if (decoders == nullptr) {
-        return missing;
-    }
     std::vector<cv::Mat> pages;
     try {
         const cv::Mat data(1, static_cast<int>(bytes.size()), CV_8UC1,
@@ -121,12 +167,12 @@ std::variant<std::vector<cv::Mat>, std::string> decodeImagePages(const std::vect
             hostio::closeOnce(fd);
             std::vector<cv::Mat> read;
             if (written) {
-                decoders->readPages(name, read);
+                cv::imreadmulti(name, read, cv::IMREAD_GRAYSCALE);
             }
             ::unlink(name.c_str());
             pages = std::move(read);
         } else {
-            cv::Mat one = decoders->decode(data);
+            cv::Mat one = cv::imdecode(data, cv::IMREAD_GRAYSCALE);
             if (!one.empty()) {
                 pages.push_back(one);
             }
@@ -159,12 +205,16 @@ std::variant<std::unique_ptr<ScanFile>, std::string> ScanFile::open(const std::s
         return std::string("le fichier est vide.");
     }
     if (isPdf(bytes)) {
-        std::string missing;
-        const ScanDecoders* decoders = scanDecoders(&missing);
-        if (decoders == nullptr) {
-            return missing;
+        std::unique_ptr<poppler::document> document(
+            poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+        if (!document || document->is_locked()) {
+            return std::string("ce PDF est abîmé ou protégé : il ne peut pas être lu.");
         }
-        return decoders->openPdf(std::move(bytes), pdfDpi);
+        if (document->pages() <= 0) {
+            return std::string("ce PDF n'a aucune page.");
+        }
+        return std::unique_ptr<ScanFile>(
+            std::make_unique<PdfScan>(std::move(bytes), std::move(document), pdfDpi));
     }
     auto pages = decodeImagePages(bytes);
     if (auto* reason = std::get_if<std::string>(&pages)) {

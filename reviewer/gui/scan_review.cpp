@@ -73,10 +73,9 @@ void ScanView::setSheet(const ScannedSheet* sheet, const PaperQuestionnaire* que
     questionnaire_ = questionnaire;
     image_ = QImage();
     if (sheet_ != nullptr && !sheet_->image.empty()) {
-        const cv::Mat& m = sheet_->image;
-        image_ = QImage(m.data, m.cols, m.rows, static_cast<qsizetype>(m.step),
-                        QImage::Format_Grayscale8)
-                     .copy();
+        const scanning::GreyImage& m = sheet_->image;
+        image_ =
+            QImage(m.pixels.data(), m.width, m.height, m.width, QImage::Format_Grayscale8).copy();
     }
     setZoom(zoom_);
 }

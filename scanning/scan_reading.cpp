@@ -1,4 +1,4 @@
-#include "scan_decoders.h"
+#include "scan_reading.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -10,7 +10,7 @@ namespace talora::scanning {
 namespace {
 
 struct Loaded {
-    const ScanDecoders* decoders = nullptr;
+    const ScanReading* reading = nullptr;
     std::string error;
 };
 
@@ -21,33 +21,33 @@ Loaded load() {
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::string installed =
         ec ? std::string()
-           : (program.parent_path() / TALORA_SCAN_DECODERS_INSTALLED).lexically_normal().string();
-    for (const std::string& name : {std::string(TALORA_SCAN_DECODERS_MODULE), installed}) {
+           : (program.parent_path() / TALORA_SCAN_READING_INSTALLED).lexically_normal().string();
+    for (const std::string& name : {std::string(TALORA_SCAN_READING_MODULE), installed}) {
         if (name.empty()) {
             continue;
         }
         if (void* module = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            using Entry = const ScanDecoders* (*)();
-            if (auto entry = reinterpret_cast<Entry>(::dlsym(module, "talora_scan_decoders"))) {
+            using Entry = const ScanReading* (*)();
+            if (auto entry = reinterpret_cast<Entry>(::dlsym(module, "talora_scan_reading"))) {
                 return {entry(), {}};
             }
             ::dlclose(module);
         }
     }
-    return {nullptr, "le module de lecture des copies (" TALORA_SCAN_DECODERS_MODULE
-                     ") n'est pas installé."};
+    return {nullptr,
+            "le module de lecture des copies (" TALORA_SCAN_READING_MODULE ") n'est pas installé."};
 }
 
 } // namespace
 
-const ScanDecoders* scanDecoders(std::string* error) {
+const ScanReading* scanReading(std::string* error) {
     static std::once_flag once;
     static Loaded loaded;
     std::call_once(once, [] { loaded = load(); });
-    if (loaded.decoders == nullptr && error != nullptr) {
+    if (loaded.reading == nullptr && error != nullptr) {
         *error = loaded.error;
     }
-    return loaded.decoders;
+    return loaded.reading;
 }
 
 } // namespace talora::scanning
