@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace talora::scanning {
 
@@ -15,15 +16,23 @@ struct Loaded {
 };
 
 Loaded load() {
-    // The build tree's programs find the module through their run path; an
-    // installed program in the package's folder, found from its own.
+    // An installed program finds the module in the package's folder, from
+    // its own; a program of the build tree (and only such a program) in the
+    // build tree's folder of modules.
     std::error_code ec;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string installed =
-        ec ? std::string()
-           : (program.parent_path() / TALORA_SCAN_READING_INSTALLED).lexically_normal().string();
-    for (const std::string& name : {std::string(TALORA_SCAN_READING_MODULE), installed}) {
-        if (name.empty()) {
+    std::vector<std::string> places;
+    if (!ec) {
+        places.push_back(
+            (program.parent_path() / TALORA_SCAN_READING_INSTALLED).lexically_normal().string());
+        const auto built = std::filesystem::weakly_canonical(TALORA_BUILD_FOLDER, ec);
+        if (!ec && program.string().starts_with(built.string() + "/")) {
+            places.emplace_back(TALORA_SCAN_READING_BUILT);
+        }
+    }
+    std::string why; // the loader's reason, for the last place tried
+    for (const std::string& name : places) {
+        if (!std::filesystem::exists(name, ec)) {
             continue;
         }
         if (void* module = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) {
@@ -32,10 +41,15 @@ Loaded load() {
                 return {entry(), {}};
             }
             ::dlclose(module);
+        } else if (const char* error = ::dlerror(); error != nullptr) {
+            why = error;
         }
     }
-    return {nullptr,
-            "le module de lecture des copies (" TALORA_SCAN_READING_MODULE ") n'est pas installé."};
+    return {nullptr, why.empty() ? "le module de lecture des copies (" TALORA_SCAN_READING_MODULE
+                                   ") n'est pas installé."
+                                 : "le module de lecture des copies (" TALORA_SCAN_READING_MODULE
+                                   ") ne peut pas être chargé : " +
+                                       why + "."};
 }
 
 } // namespace
