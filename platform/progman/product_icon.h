@@ -6,6 +6,7 @@
 // program does not decode them all before its window is up.
 
 #include "embedded_icons.h"
+#include "numbers.h"
 
 #include <QBuffer>
 #include <QIcon>
@@ -91,18 +92,34 @@ private:
     std::vector<Picture> pictures_;
 };
 
+// The size the theme's folder says ("32x32/apps/..."); invalid when the
+// folder says none (the scalable pictures).
+inline QSize themeFolderSize(std::string_view path) {
+    const auto slash = path.find('/');
+    const auto times = path.find('x');
+    if (slash == std::string_view::npos || times == std::string_view::npos || times > slash) {
+        return {};
+    }
+    const auto width = parseInteger<int>(path.substr(0, times));
+    const auto height = parseInteger<int>(path.substr(times + 1, slash - times - 1));
+    return width && height ? QSize(width.value, height.value) : QSize();
+}
+
 inline QIcon productIcon(std::string_view name) {
     std::vector<EmbeddedIconEngine::Picture> pictures;
     const std::string wanted = "/" + std::string(name) + ".png";
     for (const auto& file : embeddedIcons()) {
         if (file.path.size() > wanted.size() &&
             file.path.compare(file.path.size() - wanted.size(), wanted.size(), wanted) == 0) {
-            // The size from the picture's header alone.
-            QByteArray bytes = QByteArray::fromRawData(file.bytes.data(),
-                                                       static_cast<qsizetype>(file.bytes.size()));
-            QBuffer buffer(&bytes);
-            QImageReader reader(&buffer, "PNG");
-            if (const QSize size = reader.size(); size.isValid()) {
+            // The size its folder gives, else the picture's header.
+            QSize size = themeFolderSize(file.path);
+            if (!size.isValid()) {
+                QByteArray bytes = QByteArray::fromRawData(
+                    file.bytes.data(), static_cast<qsizetype>(file.bytes.size()));
+                QBuffer buffer(&bytes);
+                size = QImageReader(&buffer, "PNG").size();
+            }
+            if (size.isValid()) {
                 pictures.push_back({size, file.bytes, {}});
             }
         }

@@ -65,6 +65,15 @@ private slots:
     }
 
     void anUnknownNameHasNoIcon() { QVERIFY(productIcon("talora-inconnu").isNull()); }
+
+    void theFolderGivesTheSize() {
+        QCOMPARE(themeFolderSize("32x32/apps/talora-taloxe.png"), QSize(32, 32));
+        QCOMPARE(themeFolderSize("256x128/apps/a.png"), QSize(256, 128));
+        for (const char* none : {"scalable/apps/talora-taloxe.svg", "x32/apps/a.png",
+                                 "32x/apps/a.png", "32x32", "apps/32x32/a.png"}) {
+            QVERIFY2(!themeFolderSize(none).isValid(), none);
+        }
+    }
 };
 
 QTEST_MAIN(ProductIconTest)
