@@ -18,6 +18,8 @@ public:
     explicit ModulePage(PageImage image) : image_(std::move(image)) {
         if (!image_.gray.empty()) {
             found_ = findSheet(image_.gray);
+        } else if (image_.error.empty()) {
+            image_.error = "la page ne peut pas être lue."; // a page without pixels is not read
         }
     }
     [[nodiscard]] const std::string& error() const override { return image_.error; }
