@@ -1,13 +1,32 @@
-// Loaded into TALOVUE with LD_PRELOAD by bench/run-bench: when the first
-// window is exposed on the screen (offscreen platform included), prints the
-// time since TALORA_BENCH_T0 (nanoseconds of the realtime clock, taken by the
-// script just before it started the program) and the peak resident memory
-// so far, then ends the program. Nothing of it is in the program itself.
+// Loaded into a window program with LD_PRELOAD by bench/run-bench: prints
+// the time from TALORA_BENCH_T0 (nanoseconds of the realtime clock, taken by
+// the script just before it started the program) to the moment the program
+// is ready, with the peak resident memory so far, then ends the program.
+// Nothing of it is in the programs themselves.
+//
+// Ready is what the user waits for: the window that they first see has
+// painted its first frame, and the event loop has come back to take the
+// next event (a key, a click). TALORA_BENCH_READY names that window (the
+// object name of a top-level widget: "AboutBox" for the box that comes over
+// TALOVUE's main window); unset, it is the first top-level widget painted.
+// The line also gives the windows on the screen at that moment, and the
+// size of the largest (the main window under a box), so that a floor can be
+// measured at the same size.
+//
+// TALORA_BENCH_GRAB=FILE.png also saves what the screen shows at that
+// moment (the windows' painted contents, stacked as shown), to compare a
+// start before and after a change; it is taken after the time.
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,33 +36,82 @@
 
 namespace {
 
-class FirstExpose final : public QObject {
+double millisecondsSinceStart() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const char* t0 = std::getenv("TALORA_BENCH_T0");
+    const double started = t0 != nullptr ? std::strtod(t0, nullptr) : 0.0;
+    return (static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec) - started) /
+           1e6;
+}
+
+// The visible top-level windows, painted contents stacked in the order
+// they were shown (a dialog after the window it comes over).
+void grabScreen(const char* file) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    QImage picture(screen->geometry().size(), QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QPainter painter(&picture);
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowHandle() != nullptr && w->windowHandle()->isExposed()) {
+            windows << w;
+        }
+    }
+    std::stable_sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
+        return !a->isModal() && b->isModal();
+    });
+    for (QWidget* w : windows) {
+        painter.drawPixmap(w->geometry().topLeft(), screen->grabWindow(w->winId()));
+    }
+    painter.end();
+    picture.save(QString::fromLocal8Bit(file));
+}
+
+class ReadyWatch final : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!seen_ && event->type() == QEvent::Expose && watched->isWindowType() &&
-            static_cast<QWindow*>(watched)->isExposed()) {
-            seen_ = true;
-            timespec now{};
-            ::clock_gettime(CLOCK_REALTIME, &now);
-            const char* t0 = std::getenv("TALORA_BENCH_T0");
-            const double started = t0 != nullptr ? std::strtod(t0, nullptr) : 0.0;
-            const double elapsed = (static_cast<double>(now.tv_sec) * 1e9 +
-                                    static_cast<double>(now.tv_nsec) - started) /
-                                   1e6;
-            // Let the exposure be painted, then report and leave.
-            QTimer::singleShot(0, [elapsed] {
-                rusage usage{};
-                ::getrusage(RUSAGE_SELF, &usage);
-                std::printf("first window shown after %.1f ms, peak memory %ld KiB\n", elapsed,
-                            usage.ru_maxrss);
-                std::fflush(stdout);
-                ::_exit(0);
-            });
+        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched)->window();
+            const QByteArray wanted = qgetenv("TALORA_BENCH_READY");
+            if (wanted.isEmpty() || widget->objectName() == QLatin1String(wanted)) {
+                seen_ = true;
+                // Queued: it runs once this frame is painted and flushed, when
+                // the loop that painted it comes back for the next event.
+                QTimer::singleShot(0, widget, [widget] { report(*widget); });
+            }
         }
         return false;
     }
 
 private:
+    static void report(const QWidget& ready) {
+        const double elapsed = millisecondsSinceStart();
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        QStringList shown;
+        QSize largest = ready.size();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) {
+                shown << (w->objectName().isEmpty() ? QStringLiteral("?") : w->objectName());
+                if (w->width() * w->height() > largest.width() * largest.height()) {
+                    largest = w->size();
+                }
+            }
+        }
+        std::printf("ready after %.1f ms, peak memory %ld KiB, size %dx%d, windows %s\n", elapsed,
+                    usage.ru_maxrss, largest.width(), largest.height(),
+                    qPrintable(shown.join(QLatin1Char(','))));
+        std::fflush(stdout);
+        if (const char* file = std::getenv("TALORA_BENCH_GRAB"); file != nullptr && *file) {
+            grabScreen(file);
+        }
+        ::_exit(0);
+    }
+
     bool seen_ = false;
 };
 
@@ -54,7 +122,7 @@ private:
 int QApplication::exec() {
     using Exec = int (*)();
     static const auto real = reinterpret_cast<Exec>(dlsym(RTLD_NEXT, "_ZN12QApplication4execEv"));
-    static FirstExpose watch;
+    static ReadyWatch watch;
     QCoreApplication::instance()->installEventFilter(&watch);
     return real();
 }

@@ -5,6 +5,7 @@
 #include "ansi.h"
 #include "marking/marks.h"
 #include "marking/tally.h"
+#include "plain_text.h"
 #include "questionnaire_document.h"
 
 #include <QAction>
@@ -54,10 +55,8 @@ QStringList reportLines(const std::vector<std::string>& lines) {
 // A label whose text a screen reader says as it stands (Qt names a label by
 // its text and tells the reader when it changes); what it is for goes into
 // its description.
-QLabel* plainLabel(QWidget* parent, const char* name, const QString& what) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
+QLabel* describedLabel(QWidget* parent, const char* name, const QString& what) {
+    QLabel* label = plainLabel(parent, name);
     label->setAccessibleDescription(what);
     return label;
 }
@@ -196,7 +195,7 @@ QWidget* EditorWindow::buildQuestionEditor() {
     auto* box = new QGroupBox(QStringLiteral("Question"), this);
     box->setObjectName(QStringLiteral("G_QUESTION"));
     auto* layout = new QVBoxLayout(box);
-    lNumero_ = plainLabel(box, "L_Numero", QStringLiteral("Numéro de la question"));
+    lNumero_ = describedLabel(box, "L_Numero", QStringLiteral("Numéro de la question"));
     layout->addWidget(lNumero_);
     eQuestion_ = new QPlainTextEdit(box);
     eQuestion_->setObjectName(QStringLiteral("E_Question"));
@@ -205,7 +204,7 @@ QWidget* EditorWindow::buildQuestionEditor() {
     eQuestion_->setFixedHeight(80);
     layout->addWidget(eQuestion_);
     connect(eQuestion_, &QPlainTextEdit::textChanged, this, [this] { questionTextEdited(); });
-    lResteQ_ = plainLabel(box, "L_Reste_Q", QStringLiteral("Octets restants pour la question"));
+    lResteQ_ = describedLabel(box, "L_Reste_Q", QStringLiteral("Octets restants pour la question"));
     lResteQ_->setAlignment(Qt::AlignRight);
     layout->addWidget(lResteQ_);
 
@@ -223,7 +222,7 @@ QWidget* EditorWindow::buildQuestionEditor() {
         cbCorrecte_[s]->setObjectName(QStringLiteral("CB_Correcte%1").arg(k + 1));
         cbCorrecte_[s]->setAccessibleName(QStringLiteral("Proposition %1 correcte").arg(k + 1));
         cbCorrecte_[s]->installEventFilter(this);
-        lReste_[s] = plainLabel(
+        lReste_[s] = describedLabel(
             box, "", QStringLiteral("Octets restants pour la proposition %1").arg(k + 1));
         lReste_[s]->setObjectName(QStringLiteral("L_Reste%1").arg(k + 1));
         lReste_[s]->setMinimumWidth(130);
@@ -257,11 +256,11 @@ QWidget* EditorWindow::buildQuestionEditor() {
     }
     buttons->addStretch();
     layout->addLayout(buttons);
-    lRefus_ = plainLabel(box, "L_Refus", QStringLiteral("Saisie refusée"));
+    lRefus_ = describedLabel(box, "L_Refus", QStringLiteral("Saisie refusée"));
     lRefus_->setWordWrap(true);
     lRefus_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     layout->addWidget(lRefus_);
-    lAvertissements_ = plainLabel(box, "L_Avertissements", QStringLiteral("Avertissements"));
+    lAvertissements_ = describedLabel(box, "L_Avertissements", QStringLiteral("Avertissements"));
     lAvertissements_->setWordWrap(true);
     lAvertissements_->setStyleSheet(QStringLiteral("color: #8a5a00;"));
     layout->addWidget(lAvertissements_);
@@ -273,8 +272,8 @@ QWidget* EditorWindow::buildPreviews() {
     apercu_ = new QTabWidget(this);
     apercu_->setObjectName(QStringLiteral("P_Apercu"));
     apercu_->setAccessibleName(QStringLiteral("Aperçus de la question"));
-    apercuEleve_ = plainLabel(apercu_, "Apercu_Eleve",
-                              QStringLiteral("Aperçu de la question pour l'élève dans TALOXE"));
+    apercuEleve_ = describedLabel(apercu_, "Apercu_Eleve",
+                                  QStringLiteral("Aperçu de la question pour l'élève dans TALOXE"));
     apercuEleve_->setWordWrap(true);
     apercuEleve_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     apercuEleve_->setMargin(10);
@@ -301,7 +300,7 @@ QWidget* EditorWindow::buildScale() {
     auto* box = new QGroupBox(QStringLiteral("Barème"), this);
     box->setObjectName(QStringLiteral("G_BAREME"));
     auto* layout = new QVBoxLayout(box);
-    lBareme_ = plainLabel(box, "L_Bareme", QStringLiteral("Fichier du barème"));
+    lBareme_ = describedLabel(box, "L_Bareme", QStringLiteral("Fichier du barème"));
     lBareme_->setWordWrap(true);
     layout->addWidget(lBareme_);
     auto* form = new QFormLayout;
@@ -328,11 +327,11 @@ QWidget* EditorWindow::buildScale() {
     }
     layout->addLayout(form);
     lNoteParfaite_ =
-        plainLabel(box, "L_Note_Parfaite", QStringLiteral("Note d'une feuille parfaite"));
-    lNoteVide_ = plainLabel(box, "L_Note_Vide", QStringLiteral("Note d'une feuille vide"));
+        describedLabel(box, "L_Note_Parfaite", QStringLiteral("Note d'une feuille parfaite"));
+    lNoteVide_ = describedLabel(box, "L_Note_Vide", QStringLiteral("Note d'une feuille vide"));
     layout->addWidget(lNoteParfaite_);
     layout->addWidget(lNoteVide_);
-    lFeuilles_ = plainLabel(box, "L_Feuilles", QStringLiteral("Feuilles de la classe"));
+    lFeuilles_ = describedLabel(box, "L_Feuilles", QStringLiteral("Feuilles de la classe"));
     lFeuilles_->setWordWrap(true);
     layout->addWidget(lFeuilles_);
     listeNotes_ = new QListWidget(box);

@@ -8,6 +8,14 @@
 
 namespace talora {
 
+QLabel* plainLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 QString plainToolTip(const QString& text) {
     if (text.isEmpty()) {
         return {};

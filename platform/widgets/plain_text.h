@@ -10,6 +10,10 @@
 
 namespace talora {
 
+// A label that shows its text as plain text, whatever it holds: for every
+// label whose text comes, or may come, from a file. name is its object name.
+QLabel* plainLabel(QWidget* parent, const char* name, const QString& text = {});
+
 // A tool tip that shows text exactly as it stands (blanks and line breaks
 // kept); an empty text gives no tool tip.
 QString plainToolTip(const QString& text);

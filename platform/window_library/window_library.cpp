@@ -99,11 +99,19 @@ int runWindowLibrary(const WindowLibrary& library, const std::string& programFol
     return entry(argc, argv);
 }
 
-int runWindowLibrary(const WindowLibrary& library, int argc, char** argv) {
+std::string runningProgramFolder() {
     std::error_code ec;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string folder = ec ? std::string(".") : program.parent_path().string();
-    return runWindowLibrary(library, folder, TALORA_PRIVATE_LIBRARY_FOLDER, argc, argv, std::cerr);
+    return ec ? std::string(".") : program.parent_path().string();
+}
+
+std::string privateLibraryFolder() {
+    return TALORA_PRIVATE_LIBRARY_FOLDER;
+}
+
+int runWindowLibrary(const WindowLibrary& library, int argc, char** argv) {
+    return runWindowLibrary(library, runningProgramFolder(), privateLibraryFolder(), argc, argv,
+                            std::cerr);
 }
 
 } // namespace talora

@@ -46,4 +46,10 @@ int runWindowLibrary(const WindowLibrary& library, const std::string& programFol
 // package's private folder as this build installs it.
 int runWindowLibrary(const WindowLibrary& library, int argc, char** argv);
 
+// The running program's folder (from /proc/self/exe; "." when unknown), and
+// the package's private folder relative to it as this build installs it:
+// the places where the window libraries and the modules are looked for.
+std::string runningProgramFolder();
+std::string privateLibraryFolder();
+
 } // namespace talora

@@ -168,24 +168,24 @@ QPixmap normalImage(Glyph glyph) {
 }
 
 // The disabled look of the old tool bars: the shape in white, one pixel down
-// and right, under the shape in grey.
+// and right, under the shape in grey. Set pixel by pixel (every tool bar
+// button has one, made as the window starts).
 QPixmap disabledImage(const QPixmap& normal) {
     const QImage alpha = normal.toImage().convertToFormat(QImage::Format_ARGB32);
-    QPixmap image(Size, Size);
+    QImage image(Size, Size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter p(&image);
-    for (const auto& [offset, colour] : {std::pair{QPoint(1, 1), QColor(255, 255, 255)},
-                                         std::pair{QPoint(0, 0), QColor(128, 128, 128)}}) {
+    for (const auto& [offset, colour] : {std::pair{QPoint(1, 1), qRgb(255, 255, 255)},
+                                         std::pair{QPoint(0, 0), qRgb(128, 128, 128)}}) {
         for (int y = 0; y < Size; ++y) {
             for (int x = 0; x < Size; ++x) {
-                if (qAlpha(alpha.pixel(x, y)) > 96) {
-                    p.setPen(colour);
-                    p.drawPoint(QPoint(x, y) + offset);
+                const QPoint at = QPoint(x, y) + offset;
+                if (qAlpha(alpha.pixel(x, y)) > 96 && image.rect().contains(at)) {
+                    image.setPixel(at, colour);
                 }
             }
         }
     }
-    return image;
+    return QPixmap::fromImage(image);
 }
 
 QPixmap picture(bool review) {

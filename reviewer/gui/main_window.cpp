@@ -72,10 +72,8 @@ QToolButton* speedButton(QWidget* parent, const char* name, QRect geometry, glyp
 }
 
 QLabel* hintedLabel(QWidget* parent, const char* name, QPoint at, const QString& hint) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText); // what it shows comes from the files
-    l->setText(QLatin1String(name));
-    l->setObjectName(QLatin1String(name));
+    // What it shows comes from the files.
+    QLabel* l = plainLabel(parent, name, QLatin1String(name));
     l->move(at);
     l->setToolTip(hint);
     l->setProperty("hint", hint);

@@ -9,10 +9,7 @@ namespace talora {
 namespace {
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText); // line 5 of the answer file shows here
-    l->setText(text);
-    l->setObjectName(QLatin1String(name));
+    QLabel* l = plainLabel(parent, name, text); // line 5 of the answer file shows here
     l->setGeometry(geometry);
     l->setWordWrap(false);
     return l;

@@ -2,6 +2,7 @@
 
 #include "ansi.h"
 #include "marking/tally.h"
+#include "plain_text.h"
 #include "results.h"
 
 #include <QHBoxLayout>
@@ -72,10 +73,9 @@ void ScanView::setSheet(const ScannedSheet* sheet, const PaperQuestionnaire* que
     questionnaire_ = questionnaire;
     image_ = QImage();
     if (sheet_ != nullptr && !sheet_->image.empty()) {
-        const cv::Mat& m = sheet_->image;
-        image_ = QImage(m.data, m.cols, m.rows, static_cast<qsizetype>(m.step),
-                        QImage::Format_Grayscale8)
-                     .copy();
+        const scanning::GreyImage& m = sheet_->image;
+        image_ =
+            QImage(m.pixels.data(), m.width, m.height, m.width, QImage::Format_Grayscale8).copy();
     }
     setZoom(zoom_);
 }
@@ -177,14 +177,10 @@ TE_Copies::TE_Copies(QWidget* parent, PaperQuestionnaire questionnaire,
     Vue_Copie = new ScanView(scroll_);
     scroll_->setWidget(Vue_Copie);
     right->addWidget(scroll_, 1);
-    L_Case = new QLabel(this);
-    L_Case->setObjectName(QStringLiteral("L_Case"));
-    L_Case->setTextFormat(Qt::PlainText);
+    L_Case = plainLabel(this, "L_Case");
     right->addWidget(L_Case);
     auto* bottom = new QHBoxLayout;
-    L_Note = new QLabel(this);
-    L_Note->setObjectName(QStringLiteral("L_Note"));
-    L_Note->setTextFormat(Qt::PlainText);
+    L_Note = plainLabel(this, "L_Note");
     bottom->addWidget(L_Note, 1);
     BT_Ecrire = new QPushButton(QStringLiteral("&Écrire les fichiers"), this);
     BT_Ecrire->setObjectName(QStringLiteral("BT_Ecrire"));

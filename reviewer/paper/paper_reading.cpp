@@ -8,10 +8,7 @@
 #include "numbers.h"
 #include "paths.h"
 #include "pending_file.h"
-#include "scan_pages.h"
-
-#include "sha256.h"
-#include <opencv2/imgproc.hpp>
+#include "scan_reading.h"
 
 #include <cerrno>
 #include <cmath>
@@ -71,8 +68,13 @@ ScanRun readScanFiles(const PaperQuestionnaire& questionnaire,
         run.events.push_back({ReadingEvent::Kind::Problem, text});
     };
     int done = 0;
+    std::string missing;
+    const scanning::ScanReading* reading = scanning::scanReading(&missing);
     for (const auto& scan : scans) {
-        auto opened = scanning::ScanFile::open(scan);
+        auto opened =
+            reading != nullptr
+                ? reading->open(scan)
+                : std::variant<std::unique_ptr<scanning::ScanPages>, std::string>(missing);
         if (auto* reason = std::get_if<std::string>(&opened)) {
             problem(inQuotes(scan) + " : " + *reason);
             if (progress) {
@@ -80,17 +82,17 @@ ScanRun readScanFiles(const PaperQuestionnaire& questionnaire,
             }
             continue;
         }
-        const auto& file = std::get<std::unique_ptr<scanning::ScanFile>>(opened);
+        const auto& file = std::get<std::unique_ptr<scanning::ScanPages>>(opened);
         const int pages = file->pageCount();
         for (int p = 0; p < pages; ++p) {
             const std::string where =
                 pages > 1 ? inQuotes(scan) + ", page " + integerText(p + 1) : inQuotes(scan);
-            auto image = file->page(p);
-            if (image.gray.empty()) {
-                problem(where + " : " + image.error);
+            const auto page = file->page(p);
+            if (!page->error().empty()) {
+                problem(where + " : " + page->error());
                 continue;
             }
-            const auto found = scanning::findSheet(image.gray);
+            const auto& found = page->found();
             if (found.kind == PageKind::Blank) {
                 run.events.push_back(
                     {ReadingEvent::Kind::Note, where + " : page blanche, passée."});
@@ -135,26 +137,13 @@ ScanRun readScanFiles(const PaperQuestionnaire& questionnaire,
             sheet.title = title;
             sheet.where = where;
             sheet.found = found;
-            sheet.boxes = scanning::readBoxes(image.gray, found, questionnaire.layout);
+            sheet.boxes = page->boxes(questionnaire.layout);
             sheet.setByTeacher.assign(sheet.boxes.size(), false);
-            Sha256 key;
-            key.update(questionnaire.fingerprint);
-            for (int row = 0; row < image.gray.rows; ++row) {
-                key.update(std::span<const std::uint8_t>(
-                    image.gray.ptr<std::uint8_t>(row), static_cast<std::size_t>(image.gray.cols)));
-            }
-            sheet.pageKey = toHex(key.finish());
+            sheet.pageKey = page->key(questionnaire.fingerprint);
             if (keepImages) {
                 // Enough to see every mark, small enough for a whole class's
                 // scan in memory.
-                const double fit =
-                    std::min(1.0, ReviewImageSide / std::max(image.gray.cols, image.gray.rows));
-                if (fit < 1) {
-                    cv::resize(image.gray, sheet.image, cv::Size(), fit, fit, cv::INTER_AREA);
-                } else {
-                    sheet.image = std::move(image.gray);
-                }
-                sheet.imageScale = fit;
+                sheet.image = page->fitted(ReviewImageSide, &sheet.imageScale);
             }
             run.sheets.push_back(std::move(sheet));
         }

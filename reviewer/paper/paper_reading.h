@@ -5,11 +5,9 @@
 // answer file once its boxes are settled.
 
 #include "answer_file.h"
-#include "scan_reader.h"
+#include "scan_reading.h"
 #include "sheet_code.h"
 #include "sheet_layout.h"
-
-#include <opencv2/core.hpp>
 
 #include <functional>
 #include <optional>
@@ -30,9 +28,9 @@ PaperQuestionnaire paperQuestionnaire(std::string path, std::vector<QuestionReco
 
 struct ScannedSheet {
     scanning::SheetCode code;
-    std::string title; // "Feuille N (NAME)", UTF-8
-    std::string where; // « FILE » or « FILE », page P
-    cv::Mat image;     // the page, when kept for the review, at imageScale of the scan's size
+    std::string title;         // "Feuille N (NAME)", UTF-8
+    std::string where;         // « FILE » or « FILE », page P
+    scanning::GreyImage image; // the page, when kept for the review, at imageScale of its size
     double imageScale = 1;
     scanning::PageFound found;
     std::vector<scanning::BoxReading> boxes; // the layout's, in order

@@ -1,5 +1,6 @@
 #include "session_window.h"
 
+#include "plain_text.h"
 #include "qr_image.h"
 
 #include <QCloseEvent>
@@ -19,10 +20,9 @@ QString q(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const char* name) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
+// The teacher may copy any text of the window (the address, the code).
+QLabel* selectableLabel(const QString& text, QWidget* parent, const char* name) {
+    QLabel* label = plainLabel(parent, name, text);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -48,25 +48,25 @@ SessionWindow::SessionWindow(ClassSession& session, QString address, QStringList
 
     auto* texts = new QVBoxLayout;
     top->addLayout(texts, 1);
-    texts->addWidget(plainLabel(QStringLiteral("Les élèves ouvrent dans leur navigateur :"), this,
-                                "L_Consigne"));
-    auto* addressLabel = plainLabel(address, this, "L_Adresse");
+    texts->addWidget(selectableLabel(QStringLiteral("Les élèves ouvrent dans leur navigateur :"),
+                                     this, "L_Consigne"));
+    auto* addressLabel = selectableLabel(address, this, "L_Adresse");
     addressLabel->setStyleSheet(QStringLiteral("font-size: 22pt; font-weight: bold;"));
     addressLabel->setAccessibleName(QStringLiteral("Adresse de la séance"));
     texts->addWidget(addressLabel);
     if (!others.isEmpty()) {
-        texts->addWidget(plainLabel(QStringLiteral("ou : ") + others.join(QStringLiteral(", ")),
-                                    this, "L_Autres"));
+        texts->addWidget(selectableLabel(
+            QStringLiteral("ou : ") + others.join(QStringLiteral(", ")), this, "L_Autres"));
     }
-    texts->addWidget(
-        plainLabel(QStringLiteral("puis donnent le code de la séance :"), this, "L_Consigne_Code"));
-    auto* code = plainLabel(q(session.joinCode()), this, "L_Code");
+    texts->addWidget(selectableLabel(QStringLiteral("puis donnent le code de la séance :"), this,
+                                     "L_Consigne_Code"));
+    auto* code = selectableLabel(q(session.joinCode()), this, "L_Code");
     code->setStyleSheet(QStringLiteral("font-size: 36pt; font-weight: bold; letter-spacing: 4px;"));
     code->setAccessibleName(QStringLiteral("Code de la séance"));
     texts->addWidget(code);
     texts->addStretch();
 
-    summary_ = plainLabel(QString(), this, "L_Bilan");
+    summary_ = selectableLabel(QString(), this, "L_Bilan");
     layout->addWidget(summary_);
     list_ = new QTableWidget(0, Columns, this);
     list_->setObjectName(QStringLiteral("Eleves"));

@@ -2,14 +2,11 @@
 #include "ansi.h"
 #include "byte_arguments.h"
 #include "exit_status.h"
+#include "class_serve.h"
 #include "french_qt.h"
 #include "journal.h"
 #include "product_icon.h"
 #include "program_accessibility.h"
-#include "screen_guard.h"
-#include "session_console.h"
-#include "session_run.h"
-#include "session_window.h"
 #include "taker_boxes.h"
 #include "taker_command_line.h"
 #include "taker_window.h"
@@ -57,53 +54,6 @@ std::optional<std::string> chooseQuestionnaire(QWidget* parent) {
     return dialog.selectedFiles().front().toStdString();
 }
 
-// A class session: its lines on standard output, or the teacher's window.
-int serve(const TakerOptions& options, int argc, char** argv) {
-    const session::ServeOptions serveOptions{options.questionnaire.value_or(std::string()),
-                                             options.port, options.listen, options.shuffle};
-    std::unique_ptr<QCoreApplication> app;
-    if (options.noWindow) {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    } else {
-        talora::ScreenGuard guard("taloxe", "Sans écran, la séance s'écrit sur la sortie "
-                                            "standard : taloxe --serve FICHIER.QCM --no-window.");
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-    QCoreApplication::setApplicationName(QStringLiteral("TALOXE"));
-    session::quitOnSignals();
-    auto started = session::startSession(serveOptions);
-    if (auto* failure = std::get_if<session::ServeFailure>(&started)) {
-        std::fprintf(stderr, "TALOXE: %s\n", failure->message.c_str());
-        return failure->status;
-    }
-    auto& running = *std::get<std::unique_ptr<session::RunningSession>>(started);
-    session::ConsoleObserver console(stdout);
-    if (!options.noWindow) {
-        const auto translator = speakFrench(*static_cast<QApplication*>(app.get()));
-        QtTakerBoxes boxes;
-        session::SessionWindow window(*running.session, running.address, running.otherAddresses,
-                                      boxes);
-        window.show();
-        QCoreApplication::exec();
-        running.session->syncJournals(); // every pass on the disk before the end
-        return exitstatus::Ok;
-    }
-    console.line("adresse : " + running.address.toStdString());
-    console.line("code : " + running.session->joinCode());
-    for (const QString& other : std::as_const(running.otherAddresses)) {
-        console.line("adresse aussi : " + other.toStdString());
-    }
-    for (const auto& pupil : running.session->pupils()) {
-        console.pupilChanged(session::SessionEvent::Offered, pupil);
-    }
-    running.session->setObserver(&console);
-    QCoreApplication::exec();
-    running.session->syncJournals(); // every pass on the disk before the end
-    running.session->setObserver(nullptr);
-    console.line(session::endLine(*running.session));
-    return exitstatus::Ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +84,9 @@ int main(int argc, char** argv) {
         return exitstatus::Ok;
     }
     case TakerOptions::Mode::Serve:
-        return serve(options, argc, argv);
+        // A class session: its lines on standard output, or the teacher's window.
+        return session::serveClass({options.questionnaire.value_or(std::string()), options.port,
+                                    options.listen, options.shuffle, options.noWindow, argc, argv});
     case TakerOptions::Mode::Window:
         break;
     }

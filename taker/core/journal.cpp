@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,24 +80,65 @@ std::optional<std::string> readWhole(const std::string& path) {
     return text;
 }
 
+// OpenSSL's functions that the journal uses, loaded by the library's soname
+// the first time a line is sealed or checked or a key made (the pupil's
+// window comes up without the library); nullptr when it cannot be loaded:
+// then no line is sealed nor read as sealed, and the journal says it does
+// not work.
+struct Crypto {
+    decltype(&::HMAC) HMAC = nullptr;
+    decltype(&::EVP_sha256) EVP_sha256 = nullptr;
+    decltype(&::CRYPTO_memcmp) CRYPTO_memcmp = nullptr;
+    decltype(&::RAND_bytes) RAND_bytes = nullptr;
+};
+
+const Crypto* crypto() {
+    static const std::optional<Crypto> loaded = []() -> std::optional<Crypto> {
+        void* library = ::dlopen(TALORA_CRYPTO_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return std::nullopt;
+        }
+        Crypto functions;
+        functions.HMAC = reinterpret_cast<decltype(&::HMAC)>(::dlsym(library, "HMAC"));
+        functions.EVP_sha256 =
+            reinterpret_cast<decltype(&::EVP_sha256)>(::dlsym(library, "EVP_sha256"));
+        functions.CRYPTO_memcmp =
+            reinterpret_cast<decltype(&::CRYPTO_memcmp)>(::dlsym(library, "CRYPTO_memcmp"));
+        functions.RAND_bytes =
+            reinterpret_cast<decltype(&::RAND_bytes)>(::dlsym(library, "RAND_bytes"));
+        if (!functions.HMAC || !functions.EVP_sha256 || !functions.CRYPTO_memcmp ||
+            !functions.RAND_bytes) {
+            return std::nullopt;
+        }
+        return functions; // left loaded for the rest of the run
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 // The digest that seals a line: HMAC-SHA256 of the previous line's digest,
 // an LF and the line, in hex.
 std::string lineDigest(const JournalKey& key, std::string_view previous, std::string_view line) {
+    const Crypto* openssl = crypto();
+    if (openssl == nullptr) {
+        return {}; // matches no digest of a line
+    }
     std::string message(previous);
     message += '\n';
     message += line;
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int size = 0;
-    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-             reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest.data(),
-             &size) == nullptr) {
+    if (openssl->HMAC(openssl->EVP_sha256(), key.data(), static_cast<int>(key.size()),
+                      reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                      digest.data(), &size) == nullptr) {
         return {}; // matches no digest of a line
     }
     return toHex(std::string_view(reinterpret_cast<const char*>(digest.data()), size));
 }
 
 bool sameDigest(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && !a.empty() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    const Crypto* openssl = crypto();
+    return openssl != nullptr && a.size() == b.size() && !a.empty() &&
+           openssl->CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::vector<std::string_view> wholeLines(std::string_view text) {
@@ -125,7 +167,8 @@ std::string nameOf(const std::string& path) {
 // A new key, at random, in a new key file for the journal.
 std::optional<JournalKey> makeJournalKey(const std::string& journalPath) {
     JournalKey key{};
-    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1 ||
+    const Crypto* openssl = crypto();
+    if (openssl == nullptr || openssl->RAND_bytes(key.data(), static_cast<int>(key.size())) != 1 ||
         !writeJournalKey(journalPath, key)) {
         return std::nullopt;
     }

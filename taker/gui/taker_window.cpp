@@ -3,6 +3,7 @@
 #include "ansi_text.h"
 
 #include "ansi.h"
+#include "plain_text.h"
 #include "program_accessibility.h"
 #include "pupil_name.h"
 #include "taker_texts.h"
@@ -41,13 +42,6 @@ QString questionList(const std::vector<std::size_t>& questions) {
     }
     const QString last = numbers.takeLast();
     return numbers.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last;
-}
-
-QLabel* plainLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 QPushButton* button(QWidget* parent, const char* name, std::string_view text,

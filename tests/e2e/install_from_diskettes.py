@@ -136,7 +136,8 @@ def make_diskettes(output, *extra):
     if key not in SETS:
         built = os.path.join(SETS_FOLDER.name, str(len(SETS)))
         command = [sys.executable, ARGS.make_diskettes, "--talovue", ARGS.talovue, "--taloset",
-                   ARGS.taloset, "--taloedit", ARGS.taloedit, "--samples", ARGS.samples,
+                   ARGS.taloset, "--taloedit", ARGS.taloedit, "--modules", ARGS.modules,
+                   "--samples", ARGS.samples,
                    "--output", built, *extra]
         if "--runtime" not in extra:
             command += ["--taloxe", ARGS.taloxe]
@@ -252,7 +253,9 @@ class InstallFromDiskettes(unittest.TestCase):
         subprocess.run(["strip", "-o", stripped, ARGS.talovue], check=True)
         self.assertEqual(read(os.path.join(folder, "TALOVUE")), read(stripped))
         self.assertEqual(sorted(os.listdir(folder)),
-                         sorted(samples + ["LISEZMOI.TXT", "TALOEDIT", "TALOEDIT-WINDOW.SO",
+                         sorted(samples + ["LIBTALORA_CLASS_SESSION.SO",
+                                           "LIBTALORA_SCAN_READING.SO",
+                                           "LISEZMOI.TXT", "TALOEDIT", "TALOEDIT-WINDOW.SO",
                                            "TALOSET", "TALOSET.LST", "TALOVUE",
                                            "TALOVUE-PRINT.SO", "TALOVUE-WINDOW.SO",
                                            "TALOXE.BMP", "TALOXE.EXE"]))
@@ -298,6 +301,18 @@ class InstallFromDiskettes(unittest.TestCase):
             timeout=60)
         self.assertEqual(printed.returncode, 0, printed.stderr)
         self.assertIn("ALICE", read(trace).decode("latin-1").upper())
+        # Reading scans goes through the scan module laid down beside it, in
+        # capitals: a file that is no image is told as such, not the module
+        # as missing.
+        junk = os.path.join(self.temp.name, "copie.png")
+        with open(junk, "wb") as handle:
+            handle.write(b"pas une image\n")
+        scanned = subprocess.run(
+            [program, "--read-scans", os.path.join(folder, "GEO.QCM"), junk, "--output",
+             self.temp.name], env=m.env, cwd=entry["Path"], capture_output=True, text=True,
+            timeout=60)
+        self.assertEqual(scanned.returncode, 1, scanned.stderr)
+        self.assertIn("ce n'est pas une image lisible", scanned.stderr)
 
         # The installer's copy is gone, its script and the diskettes stay.
         self.assertFalse(os.path.exists(taloset))
@@ -921,6 +936,7 @@ def main():
     parser.add_argument("--taloset", required=True)
     parser.add_argument("--taloxe", required=True)
     parser.add_argument("--taloedit", required=True)
+    parser.add_argument("--modules", required=True)
     parser.add_argument("--samples", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

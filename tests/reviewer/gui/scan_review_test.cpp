@@ -109,6 +109,18 @@ void ScanReviewTest::uncertainBoxesAreSetByTheTeacherBeforeWriting() {
                  QStringLiteral("Feuille 1 (Zoé Martin) : 1 case incertaine"));
         const QString before = d.L_Note->text();
         QVERIFY(before.contains(QStringLiteral("cases incertaines comptées vides")));
+        // The page on view as scanned: at its size, the top-left marker's
+        // ink where the reading found it, the paper white.
+        const ScannedSheet& sheet = d.sheets()[0];
+        QVERIFY(!sheet.image.empty());
+        QCOMPARE(d.Vue_Copie->size(),
+                 QSize(sheet.image.width, sheet.image.height) * d.Vue_Copie->zoom());
+        const QImage shown = d.Vue_Copie->grab().toImage();
+        const double toView = sheet.imageScale * d.Vue_Copie->zoom();
+        const QPoint marker(static_cast<int>(sheet.found.markers[0].x * toView),
+                            static_cast<int>(sheet.found.markers[0].y * toView));
+        QVERIFY(qGray(shown.pixel(marker)) < 96);
+        QVERIFY(qGray(shown.pixel(shown.width() / 2, 2)) > 200);
         // N goes to the uncertain box; the space bar ticks it.
         QTest::keyClick(&d, Qt::Key_N);
         QVERIFY(d.L_Case->text().startsWith(
