@@ -64,6 +64,11 @@ TaloeditOptions parseTaloeditOptions(const QStringList& arguments) {
     if (!parser.parse(arguments)) {
         return error(frenchParseError(parser, arguments).toStdString() + ".");
     }
+    if (const QString twice = repeatedOptionError(
+            parser, {help, version, import, exportOption, output, format, scale, split});
+        !twice.isEmpty()) {
+        return error(twice.toStdString() + ".");
+    }
     if (parser.isSet(help)) {
         options.mode = TaloeditOptions::Mode::Help;
         options.message = frenchHelpText(parser, QStringLiteral("taloedit")).toStdString();

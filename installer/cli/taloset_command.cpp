@@ -206,6 +206,11 @@ int TalosetCommand::run(const QStringList& arguments) {
     if (!parser.parse(arguments)) {
         return usage(utf8(frenchParseError(parser, arguments)) + ".");
     }
+    if (const QString twice = repeatedOptionError(
+            parser, {help, version, drive, install, yes, unchecked, uninstall, window});
+        !twice.isEmpty()) {
+        return usage(utf8(twice) + ".");
+    }
     if (parser.isSet(help)) {
         streams_.out << utf8(frenchHelpText(parser, QStringLiteral("taloset")));
         return exitstatus::Ok;

@@ -66,4 +66,27 @@ QString frenchParseError(const QCommandLineParser& parser, const QStringList& ar
     return text;
 }
 
+QString optionGivenTwice(const QString& shown) {
+    return QStringLiteral("l'option ") + quoted(shown) + QStringLiteral(" est donnée deux fois");
+}
+
+QString repeatedOptionError(const QCommandLineParser& parser,
+                            const QList<QCommandLineOption>& options) {
+    QStringList seen;
+    for (const QString& name : parser.optionNames()) {
+        for (const QCommandLineOption& option : options) {
+            if (!option.names().contains(name)) {
+                continue;
+            }
+            const QString shown = dashed(option.names().constLast());
+            if (seen.contains(shown)) {
+                return optionGivenTwice(shown);
+            }
+            seen << shown;
+            break;
+        }
+    }
+    return {};
+}
+
 } // namespace talora

@@ -19,4 +19,15 @@ QString frenchHelpText(const QCommandLineParser& parser, const QString& program)
 // as letters, is named as typed.
 QString frenchParseError(const QCommandLineParser& parser, const QStringList& arguments);
 
+// After a successful parse, the first of `options` given twice (under any of
+// its names), without a final full stop: "l'option « --x » est donnée deux
+// fois"; empty when none is. A value given twice is a mistake to say, not one
+// of the two to take in silence.
+QString repeatedOptionError(const QCommandLineParser& parser,
+                            const QList<QCommandLineOption>& options);
+
+// The same words, for a program that checks its arguments itself: `shown` is
+// the option as named to the user ("--x").
+QString optionGivenTwice(const QString& shown);
+
 } // namespace talora

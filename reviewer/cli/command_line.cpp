@@ -48,7 +48,7 @@ std::string optionError(const QStringList& arguments, const QList<QCommandLineOp
             (option->names().constLast().size() > 1 ? QStringLiteral("--") : QStringLiteral("-")) +
             option->names().constLast();
         if (seen.contains(shown)) {
-            return "l'option « " + shown.toStdString() + " » est donnée deux fois.";
+            return optionGivenTwice(shown).toStdString() + ".";
         }
         seen << shown;
         if (!option->valueName().isEmpty() && !arg.contains(QLatin1Char('='))) {
@@ -141,10 +141,10 @@ TalovueOptions parseTalovueOptions(const QStringList& arguments) {
     const QCommandLineOption format("format", QStringLiteral("Format : text ou csv."),
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
     const QList<QCommandLineOption> known{
-        help,         version,       results,         show,   print,     printAll, summary,
-        stats,        answers,       exportWorkbook,  output, classList, printer,  reportScaleMark,
-        format,       answerSheets,  questionPaper,   readScans, copies, paper,    layout,
-        uncertain};
+        help,    version,         results, show,           print,         printAll,
+        summary, stats,           answers, exportWorkbook, output,        classList,
+        printer, reportScaleMark, format,  answerSheets,   questionPaper, readScans,
+        copies,  paper,           layout,  uncertain};
     parser.addOptions(known);
     parser.addPositionalArgument(
         QStringLiteral("fichiers"),

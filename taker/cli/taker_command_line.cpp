@@ -66,6 +66,13 @@ TakerOptions parseTakerOptions(const QStringList& arguments) {
             frenchParseError(parser, arguments).toStdString() + " (taloxe --help pour l'aide).";
         return options;
     }
+    if (const QString twice = repeatedOptionError(
+            parser, {help, version, recover, again, serve, port, listen, shuffle, noWindow});
+        !twice.isEmpty()) {
+        options.mode = TakerOptions::Mode::Error;
+        options.message = twice.toStdString() + " (taloxe --help pour l'aide).";
+        return options;
+    }
     if (parser.isSet(help)) {
         options.mode = TakerOptions::Mode::Help;
         options.message = frenchHelpText(parser, QStringLiteral("taloxe")).toStdString();

@@ -52,6 +52,11 @@ class CommandLines(unittest.TestCase):
                                                  "longue s'écrit avec « -- »)"))
                 if name == "taloset":
                     cases.append((("--yes=oui", "A:\\"), "l'option « --yes » ne prend pas de valeur"))
+                # A value given twice is said, never one of the two taken in
+                # silence; under its short and long names alike.
+                cases.append(((valued, "a", valued + "=b"),
+                              f"l'option « {valued} » est donnée deux fois"))
+                cases.append((("-h", "--help"), "l'option « --help » est donnée deux fois"))
                 for arguments, said in cases:
                     with self.subTest(program=name, arguments=arguments, lang=lang):
                         result = self.run_program(program, *arguments, lang=lang)
