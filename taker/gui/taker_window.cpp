@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -55,6 +57,22 @@ QPushButton* button(QWidget* parent, const char* name, std::string_view text,
 
 constexpr int ShownMax = ProposalCount;
 
+// TALOXE.BMP through the bitmap reader straight away, without loading every
+// image plugin to ask which one reads it; a picture of another kind under
+// that name is still read, by its content.
+QPixmap welcomePicture(const QString& path) {
+    if (path.isEmpty()) {
+        return {};
+    }
+    QImageReader bitmap(path, "bmp");
+    bitmap.setAutoDetectImageFormat(false);
+    QImage image = bitmap.read();
+    if (image.isNull()) {
+        return QPixmap(path);
+    }
+    return QPixmap::fromImage(std::move(image));
+}
+
 } // namespace
 
 TakerWindow::TakerWindow(WindowSetup setup, QWidget* parent)
@@ -87,7 +105,7 @@ void TakerWindow::buildWelcome() {
     image_ = plainLabel(page, "Image");
     image_->setAlignment(Qt::AlignCenter);
     image_->setAccessibleName(QStringLiteral("Image de bienvenue de TALOXE"));
-    const QPixmap picture(setup_.picturePath);
+    const QPixmap picture = welcomePicture(setup_.picturePath);
     if (picture.isNull()) {
         image_->hide();
     } else {
