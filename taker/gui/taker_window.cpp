@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
@@ -140,7 +141,10 @@ void TakerWindow::buildWelcome() {
     lErreur_ = plainLabel(page, "L_Erreur");
     lErreur_->setAlignment(Qt::AlignCenter);
     lErreur_->setWordWrap(true);
-    lErreur_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    // Dark red, by the palette: no style sheet to read at start.
+    QPalette warning = lErreur_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    lErreur_->setPalette(warning);
     lErreur_->setAccessibleDescription(QStringLiteral("Message sur le nom"));
     layout->addWidget(lErreur_);
 
