@@ -13,8 +13,11 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
@@ -55,6 +58,22 @@ QPushButton* button(QWidget* parent, const char* name, std::string_view text,
 
 constexpr int ShownMax = ProposalCount;
 
+// TALOXE.BMP through the bitmap reader straight away, without loading every
+// image plugin to ask which one reads it; a picture of another kind under
+// that name is still read, by its content.
+QPixmap welcomePicture(const QString& path) {
+    if (path.isEmpty()) {
+        return {};
+    }
+    QImageReader bitmap(path, "bmp");
+    bitmap.setAutoDetectImageFormat(false);
+    QImage image = bitmap.read();
+    if (image.isNull()) {
+        return QPixmap(path);
+    }
+    return QPixmap::fromImage(std::move(image));
+}
+
 } // namespace
 
 TakerWindow::TakerWindow(WindowSetup setup, QWidget* parent)
@@ -73,10 +92,9 @@ TakerWindow::TakerWindow(WindowSetup setup, QWidget* parent)
     pages_->setObjectName(QStringLiteral("Pages"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
+    // The question and hand-in pages, their fonts and their keys, are made
+    // when first shown: the welcome page comes up without their cost.
     buildWelcome();
-    buildQuestion();
-    buildHandedIn();
-    addShortcuts();
 }
 
 TakerWindow::~TakerWindow() = default;
@@ -88,7 +106,7 @@ void TakerWindow::buildWelcome() {
     image_ = plainLabel(page, "Image");
     image_->setAlignment(Qt::AlignCenter);
     image_->setAccessibleName(QStringLiteral("Image de bienvenue de TALOXE"));
-    const QPixmap picture(setup_.picturePath);
+    const QPixmap picture = welcomePicture(setup_.picturePath);
     if (picture.isNull()) {
         image_->hide();
     } else {
@@ -123,7 +141,10 @@ void TakerWindow::buildWelcome() {
     lErreur_ = plainLabel(page, "L_Erreur");
     lErreur_->setAlignment(Qt::AlignCenter);
     lErreur_->setWordWrap(true);
-    lErreur_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    // Dark red, by the palette: no style sheet to read at start.
+    QPalette warning = lErreur_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    lErreur_->setPalette(warning);
     lErreur_->setAccessibleDescription(QStringLiteral("Message sur le nom"));
     layout->addWidget(lErreur_);
 
@@ -140,8 +161,27 @@ void TakerWindow::buildWelcome() {
     pages_->addWidget(page);
 }
 
+QWidget* TakerWindow::questionPage() {
+    if (questionPage_ == nullptr) {
+        buildQuestion();
+        addShortcuts();
+        if (session_) {
+            fillOverview();
+        }
+    }
+    return questionPage_;
+}
+
+QWidget* TakerWindow::handedInPage() {
+    if (handedInPage_ == nullptr) {
+        buildHandedIn();
+    }
+    return handedInPage_;
+}
+
 void TakerWindow::buildQuestion() {
     auto* page = new QWidget(pages_);
+    questionPage_ = page;
     page->setObjectName(QStringLiteral("P_Question"));
     auto* layout = new QVBoxLayout(page);
     lNumero_ = plainLabel(page, "L_Numero");
@@ -231,6 +271,7 @@ void TakerWindow::buildQuestion() {
 
 void TakerWindow::buildHandedIn() {
     auto* page = new QWidget(pages_);
+    handedInPage_ = page;
     page->setObjectName(QStringLiteral("P_Remis"));
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
@@ -264,7 +305,7 @@ void TakerWindow::buildHandedIn() {
 }
 
 void TakerWindow::addShortcuts() {
-    QWidget* page = pages_->widget(1);
+    QWidget* page = questionPage_;
     // 1 to 8, on the keypad too, and the same keys of a French keyboard
     // without Shift (& é " ' ( - è _); they act while the question page is
     // on view, wherever the focus is.
@@ -308,12 +349,25 @@ bool TakerWindow::openQuestionnaire(const std::string& path) {
     lNombre_->setText(count == 1 ? QStringLiteral("1 question")
                                  : QStringLiteral("%1 questions").arg(count));
 
+    if (questionPage_ != nullptr) {
+        fillOverview();
+    }
+    order_ = fileOrder(session_->test().records);
+    eNom_->clear();
+    lErreur_->clear();
+    pages_->setCurrentIndex(0);
+    eNom_->setFocus();
+    return true;
+}
+
+// One button a question, in the pupil's order.
+void TakerWindow::fillOverview() {
     auto* grid = static_cast<QGridLayout*>(apercu_->layout());
     for (QPushButton* b : overview_) {
         delete b;
     }
     overview_.clear();
-    for (std::size_t question = 0; question < count; ++question) {
+    for (std::size_t question = 0; question < session_->questionCount(); ++question) {
         auto* b = new QPushButton(QString::number(question + 1), apercu_);
         b->setObjectName(QStringLiteral("Q_%1").arg(question + 1));
         b->setFixedSize(56, 36);
@@ -327,12 +381,6 @@ bool TakerWindow::openQuestionnaire(const std::string& path) {
         overview_.push_back(b);
     }
     grid->setColumnStretch(10, 1);
-    order_ = fileOrder(session_->test().records);
-    eNom_->clear();
-    lErreur_->clear();
-    pages_->setCurrentIndex(0);
-    eNom_->setFocus();
-    return true;
 }
 
 void TakerWindow::B_COMMENCERClick() {
@@ -400,7 +448,7 @@ void TakerWindow::B_COMMENCERClick() {
             session_->goTo(order_.questions.front()); // the pupil's first question
         }
     }
-    pages_->setCurrentIndex(1);
+    pages_->setCurrentWidget(questionPage());
     showQuestion();
     // The name field is gone: the keys go to the question.
     (shown_.empty() ? static_cast<QWidget*>(bSuivante_) : boxes_.front())->setFocus();
@@ -575,10 +623,11 @@ void TakerWindow::B_TERMINERClick() {
         setup_.boxes.tell(this, Tone::Error, q(handIn.message));
         return;
     }
+    QWidget* handedIn = handedInPage();
     lFichier_->setText(
         QStringLiteral("Tes réponses sont dans le fichier %1.").arg(q(handIn.fileName)));
-    pages_->setCurrentIndex(2);
-    pages_->widget(2)->findChild<QPushButton*>(QStringLiteral("B_FERMER"))->setFocus();
+    pages_->setCurrentWidget(handedIn);
+    handedIn->findChild<QPushButton*>(QStringLiteral("B_FERMER"))->setFocus();
 }
 
 void TakerWindow::closeEvent(QCloseEvent* event) {

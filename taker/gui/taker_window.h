@@ -54,9 +54,13 @@ private:
     void CB_Click(int shownIndex);
 
     void buildWelcome();
+    // The page, made on its first call.
+    QWidget* questionPage();
+    QWidget* handedInPage();
     void buildQuestion();
     void buildHandedIn();
     void addShortcuts();
+    void fillOverview();
     void showQuestion();
     void refreshOverview();
     void refreshHelp();
@@ -73,6 +77,8 @@ private:
     bool journalWarned_ = false;
 
     QStackedWidget* pages_ = nullptr;
+    QWidget* questionPage_ = nullptr; // null until the test starts
+    QWidget* handedInPage_ = nullptr; // null until it is handed in
     QLabel* image_ = nullptr;
     QLabel* lQcm_ = nullptr;
     QLabel* lNombre_ = nullptr;

@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -470,6 +472,40 @@ private slots:
         boxes_.answerNext(true);
         QTest::mouseClick(child<QPushButton>("B_TERMINER"), Qt::LeftButton);
         QCOMPARE(page(), 2);
+    }
+
+    // The picture under its name is shown whatever it holds: the shipped
+    // bitmap, another kind of image put in its place; a file that is no
+    // image leaves no empty frame.
+    void thePictureIsShownWhateverItHolds() {
+        QByteArray png;
+        {
+            QImage square(6, 4, QImage::Format_RGB32);
+            square.fill(Qt::red);
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(square.save(&buffer, "PNG"));
+        }
+        struct Case {
+            const char* name;
+            QString path;
+            QSize size; // empty: no picture shown
+        } cases[] = {
+            {"bitmap", QStringLiteral(TALOXE_PICTURE), QSize(480, 200)},
+            {"png", QString::fromStdString(folder_.write("png/TALOXE.BMP", png.toStdString())),
+             QSize(6, 4)},
+            {"text", QString::fromStdString(folder_.write("text/TALOXE.BMP", "BM pas une image")),
+             QSize()},
+        };
+        for (const auto& c : cases) {
+            window_ = std::make_unique<TakerWindow>(
+                WindowSetup{clock_, output_, folder_.prefix() + "state", boxes_, c.path});
+            window_->show();
+            QVERIFY(window_->openQuestionnaire(qcm_));
+            auto* image = child<QLabel>("Image");
+            QVERIFY2(image->isVisible() == c.size.isValid(), c.name);
+            QCOMPARE(image->pixmap().size(), c.size.isValid() ? c.size : QSize(0, 0));
+        }
     }
 
     void aQuestionnaireThatCannotBeReadIsSaid() {
