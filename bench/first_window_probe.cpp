@@ -1,128 +1,64 @@
-// Loaded into a window program with LD_PRELOAD by bench/run-bench: prints
-// the time from TALORA_BENCH_T0 (nanoseconds of the realtime clock, taken by
-// the script just before it started the program) to the moment the program
-// is ready, with the peak resident memory so far, then ends the program.
-// Nothing of it is in the programs themselves.
+// Loaded into a window program with LD_PRELOAD by bench/run-bench to time its
+// start until it is ready (bench/first_window_watch.cpp says what ready is
+// and prints the figures).
 //
-// Ready is what the user waits for: the window that they first see has
-// painted its first frame, and the event loop has come back to take the
-// next event (a key, a click). TALORA_BENCH_READY names that window (the
-// object name of a top-level widget: "AboutBox" for the box that comes over
-// TALOVUE's main window); unset, it is the first top-level widget painted.
-// The line also gives the windows on the screen at that moment, and the
-// size of the largest (the main window under a box), so that a floor can be
-// measured at the same size.
-//
-// TALORA_BENCH_GRAB=FILE.png also saves what the screen shows at that
-// moment (the windows' painted contents, stacked as shown), to compare a
-// start before and after a change; it is taken after the time.
-#include <QApplication>
-#include <QEvent>
-#include <QImage>
-#include <QPainter>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
+// The probe itself links no Qt library: a program that loads its window's
+// libraries itself, when it knows it shows a window (TALOVUE's
+// talovue-window.so), loads and binds them at that moment as it does
+// without the probe, and a bare window that links them pays for them at its
+// start, as it does without the probe. Only once the program enters its
+// event loop, when the window's libraries are there in either case, does
+// the probe load the watch, which links Qt Widgets.
+#include <dlfcn.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <dlfcn.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <string>
 
 namespace {
 
-double millisecondsSinceStart() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const char* t0 = std::getenv("TALORA_BENCH_T0");
-    const double started = t0 != nullptr ? std::strtod(t0, nullptr) : 0.0;
-    return (static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec) - started) /
-           1e6;
+using Exec = int (*)();
+using WatchExec = int (*)(Exec);
+
+// The folder of this library, where the watch library is built beside it.
+std::string probeFolder() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&probeFolder), &info) == 0 || info.dli_fname == nullptr) {
+        return ".";
+    }
+    const std::string file = info.dli_fname;
+    const auto slash = file.rfind('/');
+    return slash == std::string::npos ? "." : file.substr(0, slash);
 }
 
-// The visible top-level windows, painted contents stacked in the order
-// they were shown (a dialog after the window it comes over).
-void grabScreen(const char* file) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    QImage picture(screen->geometry().size(), QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    QPainter painter(&picture);
-    QList<QWidget*> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowHandle() != nullptr && w->windowHandle()->isExposed()) {
-            windows << w;
-        }
-    }
-    std::stable_sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
-        return !a->isModal() && b->isModal();
-    });
-    for (QWidget* w : windows) {
-        painter.drawPixmap(w->geometry().topLeft(), screen->grabWindow(w->winId()));
-    }
-    painter.end();
-    picture.save(QString::fromLocal8Bit(file));
+[[noreturn]] void fail(const char* what) {
+    const char* reason = ::dlerror();
+    std::fprintf(stderr, "first_window_probe: %s: %s\n", what, reason ? reason : "?");
+    std::_Exit(70);
 }
-
-class ReadyWatch final : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched)->window();
-            const QByteArray wanted = qgetenv("TALORA_BENCH_READY");
-            if (wanted.isEmpty() || widget->objectName() == QLatin1String(wanted)) {
-                seen_ = true;
-                // Queued: it runs once this frame is painted and flushed, when
-                // the loop that painted it comes back for the next event.
-                QTimer::singleShot(0, widget, [widget] { report(*widget); });
-            }
-        }
-        return false;
-    }
-
-private:
-    static void report(const QWidget& ready) {
-        const double elapsed = millisecondsSinceStart();
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        QStringList shown;
-        QSize largest = ready.size();
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible()) {
-                shown << (w->objectName().isEmpty() ? QStringLiteral("?") : w->objectName());
-                if (w->width() * w->height() > largest.width() * largest.height()) {
-                    largest = w->size();
-                }
-            }
-        }
-        std::printf("ready after %.1f ms, peak memory %ld KiB, size %dx%d, windows %s\n", elapsed,
-                    usage.ru_maxrss, largest.width(), largest.height(),
-                    qPrintable(shown.join(QLatin1Char(','))));
-        std::fflush(stdout);
-        if (const char* file = std::getenv("TALORA_BENCH_GRAB"); file != nullptr && *file) {
-            grabScreen(file);
-        }
-        ::_exit(0);
-    }
-
-    bool seen_ = false;
-};
 
 } // namespace
 
-// Takes the place of Qt's QApplication::exec(): installs the watch, then
-// runs the real event loop.
-int QApplication::exec() {
-    using Exec = int (*)();
-    static const auto real = reinterpret_cast<Exec>(dlsym(RTLD_NEXT, "_ZN12QApplication4execEv"));
-    static ReadyWatch watch;
-    QCoreApplication::instance()->installEventFilter(&watch);
-    return real();
+// Takes the place of Qt's QApplication::exec() (its mangled name): the
+// program's own call comes here first.
+extern "C" __attribute__((visibility("default"))) int
+probeExec() __asm__("_ZN12QApplication4execEv");
+
+extern "C" int probeExec() {
+    // The program that called it has Qt Widgets loaded by now.
+    void* widgets = ::dlopen("libQt6Widgets.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (widgets == nullptr) {
+        fail("Qt Widgets is not loaded");
+    }
+    const auto exec = reinterpret_cast<Exec>(::dlsym(widgets, "_ZN12QApplication4execEv"));
+    const std::string file = probeFolder() + "/libfirst_window_watch.so";
+    void* watch = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (exec == nullptr || watch == nullptr) {
+        fail("the watch cannot be loaded");
+    }
+    const auto run = reinterpret_cast<WatchExec>(::dlsym(watch, "talora_bench_watch_exec"));
+    if (run == nullptr) {
+        fail("the watch has no entry");
+    }
+    return run(exec);
 }

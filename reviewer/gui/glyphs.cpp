@@ -1,10 +1,12 @@
 #include "glyphs.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <map>
 #include <utility>
 
 namespace talora::glyphs {
@@ -168,19 +170,21 @@ QPixmap normalImage(Glyph glyph) {
 }
 
 // The disabled look of the old tool bars: the shape in white, one pixel down
-// and right, under the shape in grey. Set pixel by pixel (every tool bar
-// button has one, made as the window starts).
+// and right, under the shape in grey (every tool bar button has one, made as
+// the window starts).
 QPixmap disabledImage(const QPixmap& normal) {
-    const QImage alpha = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    // Its alpha is the same premultiplied or not.
+    const QImage shape = normal.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage image(Size, Size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    for (const auto& [offset, colour] : {std::pair{QPoint(1, 1), qRgb(255, 255, 255)},
-                                         std::pair{QPoint(0, 0), qRgb(128, 128, 128)}}) {
-        for (int y = 0; y < Size; ++y) {
-            for (int x = 0; x < Size; ++x) {
-                const QPoint at = QPoint(x, y) + offset;
-                if (qAlpha(alpha.pixel(x, y)) > 96 && image.rect().contains(at)) {
-                    image.setPixel(at, colour);
+    for (const auto& [offset, colour] :
+         {std::pair{1, qRgb(255, 255, 255)}, std::pair{0, qRgb(128, 128, 128)}}) {
+        for (int y = 0; y + offset < Size; ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+            auto* to = reinterpret_cast<QRgb*>(image.scanLine(y + offset));
+            for (int x = 0; x + offset < Size; ++x) {
+                if (qAlpha(from[x]) > 96) {
+                    to[x + offset] = colour;
                 }
             }
         }
@@ -219,14 +223,41 @@ QPixmap picture(bool review) {
     return image;
 }
 
-} // namespace
-
-QIcon icon(Glyph glyph) {
+QIcon drawnIcon(Glyph glyph) {
     QIcon result;
     const QPixmap normal = normalImage(glyph);
     result.addPixmap(normal, QIcon::Normal);
     result.addPixmap(disabledImage(normal), QIcon::Disabled);
     return result;
+}
+
+// The icons drawn so far, kept by the application (and gone with it):
+// several buttons show the same glyph, drawn once.
+class IconCache final : public QObject {
+public:
+    using QObject::QObject;
+    std::map<Glyph, QIcon> icons;
+};
+
+} // namespace
+
+QIcon icon(Glyph glyph) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) {
+        return drawnIcon(glyph);
+    }
+    const QString name = QStringLiteral("talora-glyph-icons");
+    auto* cache = dynamic_cast<IconCache*>(
+        application->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+    if (cache == nullptr) {
+        cache = new IconCache(application);
+        cache->setObjectName(name);
+    }
+    const auto [at, isNew] = cache->icons.try_emplace(glyph);
+    if (isNew) {
+        at->second = drawnIcon(glyph);
+    }
+    return at->second;
 }
 
 QPixmap questionnairePicture() {

@@ -286,7 +286,10 @@ void TE_FMAIN::buildViewPanel() {
                     QStringLiteral("Choix de l'imprimante"), "Ctrl+Shift+P");
     connect(SBImprimante, &QToolButton::clicked, this, &TE_FMAIN::SB_IMPRIMANTEClick);
 
-    tableau = new QTableWidget(GridBodyRows, GridColumns, Panel);
+    // The rows have no header of their own: it is hidden before the rows
+    // and the grid's font are there, so that it never measures a row.
+    tableau = new QTableWidget(Panel);
+    tableau->verticalHeader()->hide();
     tableau->setObjectName(QStringLiteral("tableau"));
     tableau->setAccessibleName(QStringLiteral("Questions, réponses de l'élève et solutions"));
     // A cell that its column cuts shows the whole text as its tool tip.
@@ -301,10 +304,11 @@ void TE_FMAIN::buildViewPanel() {
     tableau->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableau->setSelectionMode(QAbstractItemView::SingleSelection);
     tableau->setWordWrap(false);
-    tableau->verticalHeader()->hide();
     tableau->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tableau->verticalHeader()->setDefaultSectionSize(24);
     tableau->verticalHeader()->setMinimumSectionSize(24);
+    tableau->setColumnCount(GridColumns);
+    tableau->setRowCount(GridBodyRows);
     QHeaderView* header = tableau->horizontalHeader();
     header->setFont(look::timesBold(13));
     header->setFixedHeight(24);
