@@ -101,6 +101,7 @@ EditorWindow::EditorWindow(EditorPrompts& prompts, QWidget* parent)
     });
     newQuestionnaire();
     fitScreen();
+    started_ = true;
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -280,19 +281,18 @@ QWidget* EditorWindow::buildPreviews() {
     apercuEleve_->setMinimumWidth(320);
     apercuEleve_->setStyleSheet(QStringLiteral("font-size: 12pt; background: white;"));
     apercu_->addTab(apercuEleve_, QStringLiteral("L'élève (TALOXE)"));
-    apercuGrille_ = new QTableWidget(9, 3, apercu_);
-    apercuGrille_->setObjectName(QStringLiteral("Apercu_Grille"));
-    apercuGrille_->setAccessibleName(
-        QStringLiteral("Aperçu de la question dans la grille de TALOVUE, avec ses solutions"));
-    apercuGrille_->horizontalHeader()->hide();
-    apercuGrille_->verticalHeader()->hide();
-    apercuGrille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    apercuGrille_->setColumnWidth(0, 140);
-    apercuGrille_->setColumnWidth(1, 125);
-    apercuGrille_->horizontalHeader()->setStretchLastSection(true);
-    apercuGrille_->setWordWrap(true);
+    // The grid's page is empty until the grid is first needed (see grid()):
+    // it is not on view when the window comes up.
+    apercuGrillePage_ = new QWidget(apercu_);
+    auto* page = new QVBoxLayout(apercuGrillePage_);
+    page->setContentsMargins(0, 0, 0, 0);
     apercu_->setMinimumWidth(360);
-    apercu_->addTab(apercuGrille_, QStringLiteral("La grille (TALOVUE)"));
+    apercu_->addTab(apercuGrillePage_, QStringLiteral("La grille (TALOVUE)"));
+    connect(apercu_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (apercu_->widget(index) == apercuGrillePage_ && apercuGrille_ == nullptr) {
+            refreshGrid(*grid());
+        }
+    });
     return apercu_;
 }
 
@@ -440,13 +440,43 @@ void EditorWindow::refreshWarnings() {
 }
 
 void EditorWindow::refreshPreviews() {
-    apercuGrille_->clearContents();
     if (current_ < 0) {
         apercuEleve_->clear();
+    } else {
+        apercuEleve_->setText(document_.pupilPreview(current_));
+    }
+    // Once the window is up the grid follows the question, built if need be;
+    // before, it waits for the first change or the first look at its tab.
+    if (apercuGrille_ != nullptr || started_) {
+        refreshGrid(*grid());
+    }
+}
+
+QTableWidget* EditorWindow::grid() {
+    if (apercuGrille_ != nullptr) {
+        return apercuGrille_;
+    }
+    apercuGrille_ = new QTableWidget(9, 3, apercuGrillePage_);
+    apercuGrille_->setObjectName(QStringLiteral("Apercu_Grille"));
+    apercuGrille_->setAccessibleName(
+        QStringLiteral("Aperçu de la question dans la grille de TALOVUE, avec ses solutions"));
+    apercuGrille_->horizontalHeader()->hide();
+    apercuGrille_->verticalHeader()->hide();
+    apercuGrille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    apercuGrille_->setColumnWidth(0, 140);
+    apercuGrille_->setColumnWidth(1, 125);
+    apercuGrille_->horizontalHeader()->setStretchLastSection(true);
+    apercuGrille_->setWordWrap(true);
+    apercuGrillePage_->layout()->addWidget(apercuGrille_);
+    apercuGrille_->show();
+    return apercuGrille_;
+}
+
+void EditorWindow::refreshGrid(QTableWidget& grid) {
+    grid.clearContents();
+    if (current_ < 0) {
         return;
     }
-    apercuEleve_->setText(document_.pupilPreview(current_));
-
     // As the reviewer's grid shows it, with its solutions, for a sheet with
     // nothing ticked.
     // The questions up to this one, so that it has its own number and rows.
@@ -466,13 +496,13 @@ void EditorWindow::refreshPreviews() {
             auto* item = new QTableWidgetItem(
                 fromAnsi(cells[from][static_cast<std::size_t>(column)].view()));
             item->setToolTip(item->text());
-            apercuGrille_->setItem(row, column, item);
+            grid.setItem(row, column, item);
         }
         // The marks as words for a screen reader.
         if (row != 0) {
             const auto words = spokenCells(cells[from][1].view(), cells[from][2].view());
-            apercuGrille_->item(row, 1)->setData(Qt::AccessibleTextRole, fromUtf8(words.proposal));
-            apercuGrille_->item(row, 2)->setData(Qt::AccessibleTextRole, fromUtf8(words.solution));
+            grid.item(row, 1)->setData(Qt::AccessibleTextRole, fromUtf8(words.proposal));
+            grid.item(row, 2)->setData(Qt::AccessibleTextRole, fromUtf8(words.solution));
         }
     }
 }
