@@ -259,7 +259,8 @@ QWidget* EditorWindow::buildQuestionEditor() {
     layout->addLayout(buttons);
     lRefus_ = describedLabel(box, "L_Refus", QStringLiteral("Saisie refusée"));
     lRefus_->setWordWrap(true);
-    lRefus_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    // Red and bold from its first refusal on (see showRefusal): empty, it
+    // takes the same room, and its bold font is not loaded at the start.
     layout->addWidget(lRefus_);
     lAvertissements_ = describedLabel(box, "L_Avertissements", QStringLiteral("Avertissements"));
     lAvertissements_->setWordWrap(true);
@@ -568,9 +569,16 @@ void EditorWindow::setModified(bool modified) {
 // --- typing -----------------------------------------------------------------
 
 void EditorWindow::refuse(const QString& why) {
-    lRefus_->setText(why);
+    showRefusal(why);
     statusBar()->showMessage(why, 8000);
     QApplication::beep();
+}
+
+void EditorWindow::showRefusal(const QString& why) {
+    if (lRefus_->styleSheet().isEmpty()) {
+        lRefus_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    }
+    lRefus_->setText(why);
 }
 
 void EditorWindow::questionTextEdited() {
@@ -663,8 +671,8 @@ void EditorWindow::coefficientEdited() {
                 eCoef_[i]->setStyleSheet(QStringLiteral("background: #ffd0d0;"));
             }
         }
-        lRefus_->setText(QStringLiteral("Un coefficient du barème n'est pas un nombre (par "
-                                        "exemple -0,5 ou -0.5)."));
+        showRefusal(QStringLiteral("Un coefficient du barème n'est pas un nombre (par "
+                                   "exemple -0,5 ou -0.5)."));
     }
 }
 

@@ -82,6 +82,7 @@ private:
     void correctToggled(int slot, bool checked);
     void coefficientEdited();
     void refuse(const QString& why);
+    void showRefusal(const QString& why);
 
     void questionCommand(EditCommand command);
     void proposalCommand(EditCommand command);
