@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -264,7 +265,11 @@ QWidget* EditorWindow::buildQuestionEditor() {
     layout->addWidget(lRefus_);
     lAvertissements_ = describedLabel(box, "L_Avertissements", QStringLiteral("Avertissements"));
     lAvertissements_->setWordWrap(true);
-    lAvertissements_->setStyleSheet(QStringLiteral("color: #8a5a00;"));
+    // In amber; a palette, not a style sheet, so that the window comes up
+    // without Qt's style sheet machinery.
+    QPalette amber = lAvertissements_->palette();
+    amber.setColor(QPalette::WindowText, QColor(0x8a, 0x5a, 0x00));
+    lAvertissements_->setPalette(amber);
     layout->addWidget(lAvertissements_);
     layout->addStretch();
     return box;
@@ -280,7 +285,14 @@ QWidget* EditorWindow::buildPreviews() {
     apercuEleve_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     apercuEleve_->setMargin(10);
     apercuEleve_->setMinimumWidth(320);
-    apercuEleve_->setStyleSheet(QStringLiteral("font-size: 12pt; background: white;"));
+    // The pupil's 12-point text on white.
+    QFont pupilFont = apercuEleve_->font();
+    pupilFont.setPointSize(12);
+    apercuEleve_->setFont(pupilFont);
+    QPalette white = apercuEleve_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    apercuEleve_->setPalette(white);
+    apercuEleve_->setAutoFillBackground(true);
     apercu_->addTab(apercuEleve_, QStringLiteral("L'élève (TALOXE)"));
     // The grid's page is empty until the grid is first needed (see grid()):
     // it is not on view when the window comes up.
