@@ -4,6 +4,7 @@
 #include "bank_commands.h"
 #include "byte_arguments.h"
 #include "command_line.h"
+#include "stdio_stream.h"
 #include "terminal_text.h"
 #include "window_library.h"
 
@@ -11,7 +12,6 @@
 #include <QStringList>
 
 #include <csignal>
-#include <iostream>
 
 int main(int argc, char** argv) {
     // A file-size limit makes a write fail like a full disk, not kill us.
@@ -20,28 +20,33 @@ int main(int argc, char** argv) {
     using talora::editor::TaloeditOptions;
     namespace exitstatus = talora::exitstatus;
     const TaloeditOptions options = talora::editor::parseTaloeditOptions(arguments);
+    if (options.mode == TaloeditOptions::Mode::Window) {
+        return talora::runWindowLibrary({"taloedit", "taloedit-window.so"}, argc, argv);
+    }
+    // The headless commands' streams (the window's start makes none).
+    talora::StandardStreams streams;
     switch (options.mode) {
     case TaloeditOptions::Mode::Help:
     case TaloeditOptions::Mode::Version:
-        std::cout << options.message << '\n';
+        streams.out << options.message << '\n';
         return exitstatus::Ok;
     case TaloeditOptions::Mode::Error:
-        std::cerr << "taloedit : " << talora::terminalText(options.message) << '\n'
-                  << "taloedit : voir taloedit --help.\n";
+        streams.err << "taloedit : " << talora::terminalText(options.message) << '\n'
+                    << "taloedit : voir taloedit --help.\n";
         return exitstatus::UsageError;
     case TaloeditOptions::Mode::Import: {
         QCoreApplication app(argc, argv);
         return talora::editor::runImport(
-            {options.file, options.output, options.format, options.scale, options.split}, std::cout,
-            std::cerr);
+            {options.file, options.output, options.format, options.scale, options.split},
+            streams.out, streams.err);
     }
     case TaloeditOptions::Mode::Export: {
         QCoreApplication app(argc, argv);
-        return talora::editor::runExport({options.file, options.format, options.output}, std::cout,
-                                         std::cerr);
+        return talora::editor::runExport({options.file, options.format, options.output},
+                                         streams.out, streams.err);
     }
     case TaloeditOptions::Mode::Window:
         break;
     }
-    return talora::runWindowLibrary({"taloedit", "taloedit-window.so"}, argc, argv);
+    return exitstatus::Failed;
 }

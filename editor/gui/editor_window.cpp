@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -101,6 +102,7 @@ EditorWindow::EditorWindow(EditorPrompts& prompts, QWidget* parent)
     });
     newQuestionnaire();
     fitScreen();
+    started_ = true;
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -258,11 +260,16 @@ QWidget* EditorWindow::buildQuestionEditor() {
     layout->addLayout(buttons);
     lRefus_ = describedLabel(box, "L_Refus", QStringLiteral("Saisie refusée"));
     lRefus_->setWordWrap(true);
-    lRefus_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    // Red and bold from its first refusal on (see showRefusal): empty, it
+    // takes the same room, and its bold font is not loaded at the start.
     layout->addWidget(lRefus_);
     lAvertissements_ = describedLabel(box, "L_Avertissements", QStringLiteral("Avertissements"));
     lAvertissements_->setWordWrap(true);
-    lAvertissements_->setStyleSheet(QStringLiteral("color: #8a5a00;"));
+    // In amber; a palette, not a style sheet, so that the window comes up
+    // without Qt's style sheet machinery.
+    QPalette amber = lAvertissements_->palette();
+    amber.setColor(QPalette::WindowText, QColor(0x8a, 0x5a, 0x00));
+    lAvertissements_->setPalette(amber);
     layout->addWidget(lAvertissements_);
     layout->addStretch();
     return box;
@@ -278,21 +285,27 @@ QWidget* EditorWindow::buildPreviews() {
     apercuEleve_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     apercuEleve_->setMargin(10);
     apercuEleve_->setMinimumWidth(320);
-    apercuEleve_->setStyleSheet(QStringLiteral("font-size: 12pt; background: white;"));
+    // The pupil's 12-point text on white.
+    QFont pupilFont = apercuEleve_->font();
+    pupilFont.setPointSize(12);
+    apercuEleve_->setFont(pupilFont);
+    QPalette white = apercuEleve_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    apercuEleve_->setPalette(white);
+    apercuEleve_->setAutoFillBackground(true);
     apercu_->addTab(apercuEleve_, QStringLiteral("L'élève (TALOXE)"));
-    apercuGrille_ = new QTableWidget(9, 3, apercu_);
-    apercuGrille_->setObjectName(QStringLiteral("Apercu_Grille"));
-    apercuGrille_->setAccessibleName(
-        QStringLiteral("Aperçu de la question dans la grille de TALOVUE, avec ses solutions"));
-    apercuGrille_->horizontalHeader()->hide();
-    apercuGrille_->verticalHeader()->hide();
-    apercuGrille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    apercuGrille_->setColumnWidth(0, 140);
-    apercuGrille_->setColumnWidth(1, 125);
-    apercuGrille_->horizontalHeader()->setStretchLastSection(true);
-    apercuGrille_->setWordWrap(true);
+    // The grid's page is empty until the grid is first needed (see grid()):
+    // it is not on view when the window comes up.
+    apercuGrillePage_ = new QWidget(apercu_);
+    auto* page = new QVBoxLayout(apercuGrillePage_);
+    page->setContentsMargins(0, 0, 0, 0);
     apercu_->setMinimumWidth(360);
-    apercu_->addTab(apercuGrille_, QStringLiteral("La grille (TALOVUE)"));
+    apercu_->addTab(apercuGrillePage_, QStringLiteral("La grille (TALOVUE)"));
+    connect(apercu_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (apercu_->widget(index) == apercuGrillePage_ && apercuGrille_ == nullptr) {
+            refreshGrid(*grid());
+        }
+    });
     return apercu_;
 }
 
@@ -440,13 +453,43 @@ void EditorWindow::refreshWarnings() {
 }
 
 void EditorWindow::refreshPreviews() {
-    apercuGrille_->clearContents();
     if (current_ < 0) {
         apercuEleve_->clear();
+    } else {
+        apercuEleve_->setText(document_.pupilPreview(current_));
+    }
+    // Once the window is up the grid follows the question, built if need be;
+    // before, it waits for the first change or the first look at its tab.
+    if (apercuGrille_ != nullptr || started_) {
+        refreshGrid(*grid());
+    }
+}
+
+QTableWidget* EditorWindow::grid() {
+    if (apercuGrille_ != nullptr) {
+        return apercuGrille_;
+    }
+    apercuGrille_ = new QTableWidget(9, 3, apercuGrillePage_);
+    apercuGrille_->setObjectName(QStringLiteral("Apercu_Grille"));
+    apercuGrille_->setAccessibleName(
+        QStringLiteral("Aperçu de la question dans la grille de TALOVUE, avec ses solutions"));
+    apercuGrille_->horizontalHeader()->hide();
+    apercuGrille_->verticalHeader()->hide();
+    apercuGrille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    apercuGrille_->setColumnWidth(0, 140);
+    apercuGrille_->setColumnWidth(1, 125);
+    apercuGrille_->horizontalHeader()->setStretchLastSection(true);
+    apercuGrille_->setWordWrap(true);
+    apercuGrillePage_->layout()->addWidget(apercuGrille_);
+    apercuGrille_->show();
+    return apercuGrille_;
+}
+
+void EditorWindow::refreshGrid(QTableWidget& grid) {
+    grid.clearContents();
+    if (current_ < 0) {
         return;
     }
-    apercuEleve_->setText(document_.pupilPreview(current_));
-
     // As the reviewer's grid shows it, with its solutions, for a sheet with
     // nothing ticked.
     // The questions up to this one, so that it has its own number and rows.
@@ -466,13 +509,13 @@ void EditorWindow::refreshPreviews() {
             auto* item = new QTableWidgetItem(
                 fromAnsi(cells[from][static_cast<std::size_t>(column)].view()));
             item->setToolTip(item->text());
-            apercuGrille_->setItem(row, column, item);
+            grid.setItem(row, column, item);
         }
         // The marks as words for a screen reader.
         if (row != 0) {
             const auto words = spokenCells(cells[from][1].view(), cells[from][2].view());
-            apercuGrille_->item(row, 1)->setData(Qt::AccessibleTextRole, fromUtf8(words.proposal));
-            apercuGrille_->item(row, 2)->setData(Qt::AccessibleTextRole, fromUtf8(words.solution));
+            grid.item(row, 1)->setData(Qt::AccessibleTextRole, fromUtf8(words.proposal));
+            grid.item(row, 2)->setData(Qt::AccessibleTextRole, fromUtf8(words.solution));
         }
     }
 }
@@ -538,9 +581,16 @@ void EditorWindow::setModified(bool modified) {
 // --- typing -----------------------------------------------------------------
 
 void EditorWindow::refuse(const QString& why) {
-    lRefus_->setText(why);
+    showRefusal(why);
     statusBar()->showMessage(why, 8000);
     QApplication::beep();
+}
+
+void EditorWindow::showRefusal(const QString& why) {
+    if (lRefus_->styleSheet().isEmpty()) {
+        lRefus_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    }
+    lRefus_->setText(why);
 }
 
 void EditorWindow::questionTextEdited() {
@@ -633,8 +683,8 @@ void EditorWindow::coefficientEdited() {
                 eCoef_[i]->setStyleSheet(QStringLiteral("background: #ffd0d0;"));
             }
         }
-        lRefus_->setText(QStringLiteral("Un coefficient du barème n'est pas un nombre (par "
-                                        "exemple -0,5 ou -0.5)."));
+        showRefusal(QStringLiteral("Un coefficient du barème n'est pas un nombre (par "
+                                   "exemple -0,5 ou -0.5)."));
     }
 }
 

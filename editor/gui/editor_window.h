@@ -68,6 +68,9 @@ private:
     void refreshCounters();
     void refreshWarnings();
     void refreshPreviews();
+    // The reviewer's grid of the question, built the first time it is needed.
+    QTableWidget* grid();
+    void refreshGrid(QTableWidget& grid);
     void refreshMarks();
     void refreshTitle();
     void refreshButtons();
@@ -79,6 +82,7 @@ private:
     void correctToggled(int slot, bool checked);
     void coefficientEdited();
     void refuse(const QString& why);
+    void showRefusal(const QString& why);
 
     void questionCommand(EditCommand command);
     void proposalCommand(EditCommand command);
@@ -95,6 +99,7 @@ private:
     int current_ = -1;      // question being edited, -1 = none
     int currentSlot_ = 0;   // proposal the proposal commands act on
     bool updating_ = false; // the window is filling its controls
+    bool started_ = false;  // the window is built
 
     QChar decimalSign_ = QLatin1Char('.'); // as the teacher types coefficients
 
@@ -111,7 +116,8 @@ private:
     QLabel* lAvertissements_ = nullptr;
     QTabWidget* apercu_ = nullptr;
     QLabel* apercuEleve_ = nullptr;
-    QTableWidget* apercuGrille_ = nullptr;
+    QWidget* apercuGrillePage_ = nullptr;
+    QTableWidget* apercuGrille_ = nullptr; // built when first needed
     std::array<QLineEdit*, 4> eCoef_{};
     QLabel* lBareme_ = nullptr;
     QLabel* lNoteParfaite_ = nullptr;

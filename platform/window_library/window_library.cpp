@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 
 namespace talora {
@@ -57,19 +57,29 @@ std::optional<std::string> findWindowLibrary(const WindowLibrary& library,
     return std::nullopt;
 }
 
-int runWindowLibrary(const WindowLibrary& library, const std::string& programFolder,
-                     const std::string& privateFolder, int argc, char** argv, std::ostream& err) {
+namespace {
+
+using Entry = int (*)(int, char**);
+
+// The library's entry, or what to say on standard error without it.
+struct OpenedLibrary {
+    Entry entry = nullptr;
+    std::string error;
+};
+
+OpenedLibrary openWindowLibrary(const WindowLibrary& library, const std::string& programFolder,
+                                const std::string& privateFolder) {
     const auto found = findWindowLibrary(library, programFolder, privateFolder);
     if (!found) {
-        err << library.program << " : la bibliothèque des fenêtres "
-            << terminalText(library.fileName)
-            << " est introuvable (cherchée dans : " << terminalText(programFolder);
+        std::string error = library.program + " : la bibliothèque des fenêtres " +
+                            terminalText(library.fileName) +
+                            " est introuvable (cherchée dans : " + terminalText(programFolder);
         if (!privateFolder.empty()) {
-            err << ", " << terminalText(privatePlace(programFolder, privateFolder).string());
+            error += ", " + terminalText(privatePlace(programFolder, privateFolder).string());
         }
-        err << "). Sans elle, seules les commandes sans fenêtre ni impression fonctionnent ; "
-               "réinstallez TALORA.\n";
-        return exitstatus::Failed;
+        error += "). Sans elle, seules les commandes sans fenêtre ni impression fonctionnent ; "
+                 "réinstallez TALORA.\n";
+        return {nullptr, error};
     }
     const std::string& candidate = *found;
     // Never closed: the window's objects live until the program ends.
@@ -83,20 +93,30 @@ int runWindowLibrary(const WindowLibrary& library, const std::string& programFol
     void* handle = ::dlopen(candidate.c_str(), RTLD_LAZY | RTLD_GLOBAL);
     if (handle == nullptr) {
         const char* reason = ::dlerror();
-        err << library.program << " : la bibliothèque des fenêtres " << terminalText(candidate)
-            << " ne peut pas être chargée ("
-            << terminalText(reason != nullptr ? reason : "raison inconnue")
-            << "). Réinstallez TALORA.\n";
-        return exitstatus::Failed;
+        return {nullptr, library.program + " : la bibliothèque des fenêtres " +
+                             terminalText(candidate) + " ne peut pas être chargée (" +
+                             terminalText(reason != nullptr ? reason : "raison inconnue") +
+                             "). Réinstallez TALORA.\n"};
     }
-    using Entry = int (*)(int, char**);
     auto entry = reinterpret_cast<Entry>(::dlsym(handle, WindowEntryName));
     if (entry == nullptr) {
-        err << library.program << " : la bibliothèque des fenêtres " << terminalText(candidate)
-            << " n'est pas celle de ce programme. Réinstallez TALORA.\n";
+        return {nullptr, library.program + " : la bibliothèque des fenêtres " +
+                             terminalText(candidate) +
+                             " n'est pas celle de ce programme. Réinstallez TALORA.\n"};
+    }
+    return {entry, {}};
+}
+
+} // namespace
+
+int runWindowLibrary(const WindowLibrary& library, const std::string& programFolder,
+                     const std::string& privateFolder, int argc, char** argv, std::ostream& err) {
+    const OpenedLibrary opened = openWindowLibrary(library, programFolder, privateFolder);
+    if (opened.entry == nullptr) {
+        err << opened.error;
         return exitstatus::Failed;
     }
-    return entry(argc, argv);
+    return opened.entry(argc, argv);
 }
 
 std::string runningProgramFolder() {
@@ -110,8 +130,15 @@ std::string privateLibraryFolder() {
 }
 
 int runWindowLibrary(const WindowLibrary& library, int argc, char** argv) {
-    return runWindowLibrary(library, runningProgramFolder(), privateLibraryFolder(), argc, argv,
-                            std::cerr);
+    // Said through C's standard error: a C++ stream, even std::cerr, sets up
+    // the C++ locale, which costs the window's start half a megabyte.
+    const OpenedLibrary opened =
+        openWindowLibrary(library, runningProgramFolder(), privateLibraryFolder());
+    if (opened.entry == nullptr) {
+        std::fputs(opened.error.c_str(), stderr);
+        return exitstatus::Failed;
+    }
+    return opened.entry(argc, argv);
 }
 
 } // namespace talora

@@ -102,6 +102,25 @@ private slots:
         QCOMPARE(said(w.statusBar()), QStringLiteral("Enregistré : GEO.QCM"));
     }
 
+    // The reviewer's grid, first looked at on its tab, shows the question
+    // being edited, as after an edit.
+    void gridPreviewShownOnItsTabFollowsTheQuestion() {
+        PresetEditorPrompts prompts;
+        EditorWindow w(prompts);
+        w.show();
+        auto* tabs = child<QTabWidget>(w, "P_Apercu");
+        tabs->setCurrentIndex(1);
+        auto* grid = child<QTableWidget>(w, "Apercu_Grille");
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Questions posées"));
+        QVERIFY(grid->item(1, 0)->text().startsWith(QStringLiteral("1-")));
+        tabs->setCurrentIndex(0);
+        auto* question = child<QPlainTextEdit>(w, "E_Question");
+        question->setFocus();
+        type(question, QStringLiteral("Capitale ?"));
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("1-Capitale ?"));
+    }
+
     // Inside the screen, its status bar on view, down to 1280 x 720.
     void fitsTheSmallScreens() {
         PresetEditorPrompts prompts;
