@@ -52,6 +52,10 @@ int expectedStatus(const std::vector<std::string>& args, bool* printed) {
     std::vector<std::string> positional;
     std::string drive, install;
     bool error = false, optionsEnd = false;
+    // An option given twice, under any of its names, is refused.
+    const auto note = [&set, &error](const std::string& name) {
+        error = !set.insert(name).second || error;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (optionsEnd || a.size() < 2 || a[0] != '-') {
@@ -63,7 +67,7 @@ int expectedStatus(const std::vector<std::string>& args, bool* printed) {
             const std::string name = a.substr(2, eq == std::string::npos ? eq : eq - 2);
             if (flags.count(name) != 0) {
                 error = error || eq != std::string::npos;
-                set.insert(name.size() == 1 ? (name == "h" ? "help" : "version") : name);
+                note(name.size() == 1 ? (name == "h" ? "help" : "version") : name);
             } else if (name == "drive" || name == "install") {
                 std::string value;
                 if (eq != std::string::npos) {
@@ -74,14 +78,14 @@ int expectedStatus(const std::vector<std::string>& args, bool* printed) {
                     error = true;
                 }
                 (name == "drive" ? drive : install) = value;
-                set.insert(name);
+                note(name);
             } else {
                 error = true;
             }
         } else {
             for (std::size_t k = 1; k < a.size(); ++k) {
                 if (a[k] == 'h' || a[k] == 'v') {
-                    set.insert(a[k] == 'h' ? "help" : "version");
+                    note(a[k] == 'h' ? "help" : "version");
                 } else {
                     error = true;
                 }
