@@ -142,6 +142,14 @@ PageImage PdfScan::page(int i) const {
     return {view.clone(), {}};
 }
 
+// The file starts as a PNG or a JPEG image does.
+bool pngOrJpeg(const std::vector<char>& bytes) {
+    static constexpr char Png[] = "\x89PNG\r\n\x1a\n";
+    static constexpr char Jpeg[] = "\xff\xd8\xff";
+    return (bytes.size() >= 8 && std::memcmp(bytes.data(), Png, 8) == 0) ||
+           (bytes.size() >= 3 && std::memcmp(bytes.data(), Jpeg, 3) == 0);
+}
+
 } // namespace
 
 std::variant<std::vector<cv::Mat>, std::string> decodeImagePages(const std::vector<char>& bytes) {
@@ -171,7 +179,9 @@ std::variant<std::vector<cv::Mat>, std::string> decodeImagePages(const std::vect
             }
             ::unlink(name.c_str());
             pages = std::move(read);
-        } else {
+        } else if (pngOrJpeg(bytes)) {
+            // Only the formats a scanner or a phone writes: the decoders of
+            // other formats (medical, GIS...) are not for a pupil's file.
             cv::Mat one = cv::imdecode(data, cv::IMREAD_GRAYSCALE);
             if (!one.empty()) {
                 pages.push_back(one);
