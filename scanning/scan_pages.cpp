@@ -142,12 +142,21 @@ PageImage PdfScan::page(int i) const {
     return {view.clone(), {}};
 }
 
-// The file starts as a PNG or a JPEG image does.
-bool pngOrJpeg(const std::vector<char>& bytes) {
-    static constexpr char Png[] = "\x89PNG\r\n\x1a\n";
-    static constexpr char Jpeg[] = "\xff\xd8\xff";
-    return (bytes.size() >= 8 && std::memcmp(bytes.data(), Png, 8) == 0) ||
-           (bytes.size() >= 3 && std::memcmp(bytes.data(), Jpeg, 3) == 0);
+// What a file's first bytes say it is, among the formats a scanner or a
+// phone writes.
+enum class ImageKind { Tiff, PngOrJpeg, Other };
+
+ImageKind imageKind(const std::vector<char>& bytes) {
+    const auto startsWith = [&bytes](const char* signature, std::size_t size) {
+        return bytes.size() >= size && std::memcmp(bytes.data(), signature, size) == 0;
+    };
+    if (startsWith("II*", 4) || startsWith("MM\0*", 4)) {
+        return ImageKind::Tiff;
+    }
+    if (startsWith("\x89PNG\r\n\x1a\n", 8) || startsWith("\xff\xd8\xff", 3)) {
+        return ImageKind::PngOrJpeg;
+    }
+    return ImageKind::Other;
 }
 
 } // namespace
@@ -158,9 +167,8 @@ std::variant<std::vector<cv::Mat>, std::string> decodeImagePages(const std::vect
     try {
         const cv::Mat data(1, static_cast<int>(bytes.size()), CV_8UC1,
                            const_cast<char*>(bytes.data()));
-        const bool tiff = bytes.size() >= 4 && (std::memcmp(bytes.data(), "II*", 4) == 0 ||
-                                                std::memcmp(bytes.data(), "MM\0*", 4) == 0);
-        if (tiff) {
+        const ImageKind kind = imageKind(bytes);
+        if (kind == ImageKind::Tiff) {
             // Several pages: through a file, which is all the decoder reads
             // them from.
             std::error_code ec;
@@ -179,7 +187,7 @@ std::variant<std::vector<cv::Mat>, std::string> decodeImagePages(const std::vect
             }
             ::unlink(name.c_str());
             pages = std::move(read);
-        } else if (pngOrJpeg(bytes)) {
+        } else if (kind == ImageKind::PngOrJpeg) {
             // Only the formats a scanner or a phone writes: the decoders of
             // other formats (medical, GIS...) are not for a pupil's file.
             cv::Mat one = cv::imdecode(data, cv::IMREAD_GRAYSCALE);

@@ -35,9 +35,10 @@ int runPaperCommand(const TalovueOptions& options) {
         return runReadScans(args, context, std::cout, std::cerr);
     }
     default:
-        std::cerr << "talovue : cette commande n'est pas encore disponible.\n";
-        return exitstatus::UsageError;
+        // Main hands this library the paper tests' modes alone (commandHome).
+        break;
     }
+    return exitstatus::UsageError;
 }
 
 } // namespace talora
